@@ -1,0 +1,68 @@
+// Fixed places of the PC that programs read directly: BIOS data bytes, display segments, I/O ports
+// and the bits of the status bytes behind them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+
+namespace huetrace {
+
+namespace bios_data {
+inline constexpr FarPtr video_mode{0x0049, 0x0040};          // byte: current BIOS video mode
+inline constexpr FarPtr cursor_shape{0x0060, 0x0040};        // word: end line low, start line high
+inline constexpr FarPtr crt_controller_port{0x0063, 0x0040};  // word: 0x3D4 colour, 0x3B4 mono
+inline constexpr FarPtr tick_count_low{0x006C, 0x0040};      // word: low half of the tick count
+inline constexpr FarPtr print_screen_status{0x0000, 0x0050};  // byte: 1 while a print screen runs
+inline constexpr std::uint8_t print_screen_running = 1;
+}  // namespace bios_data
+
+namespace display {
+inline constexpr std::uint16_t colour_text_segment = 0xB800;
+inline constexpr std::uint16_t mono_text_segment = 0xB000;
+inline constexpr std::uint16_t graphics_segment = 0xA000;
+inline constexpr std::uint16_t crt_status_offset = 6;  // status port = controller base + 6
+inline constexpr std::uint8_t crt_status_retrace = 0x01;
+}  // namespace display
+
+// Equipment list (int 11h): both bits of the initial video field set means a monochrome adapter.
+namespace equipment {
+inline constexpr std::uint16_t video_field = 0x0030;
+inline constexpr std::uint16_t monochrome_video = 0x0030;
+constexpr bool is_monochrome(std::uint16_t list) { return (list & video_field) == monochrome_video; }
+}  // namespace equipment
+
+namespace port {
+inline constexpr std::uint16_t pic_command = 0x20;
+inline constexpr std::uint16_t keyboard_data = 0x60;
+inline constexpr std::uint16_t speaker = 0x61;
+}  // namespace port
+
+namespace pic {
+inline constexpr std::uint8_t end_of_interrupt = 0x20;
+inline constexpr std::uint8_t read_in_service = 0x0B;
+}  // namespace pic
+
+namespace speaker_bit {
+inline constexpr std::uint8_t timer_gate = 0x01;
+inline constexpr std::uint8_t speaker_data = 0x02;
+}  // namespace speaker_bit
+
+// Status byte of int 17h.
+namespace printer_status {
+inline constexpr std::uint8_t time_out = 0x01;
+inline constexpr std::uint8_t io_error = 0x08;
+inline constexpr std::uint8_t selected = 0x10;
+inline constexpr std::uint8_t out_of_paper = 0x20;
+inline constexpr std::uint8_t acknowledge = 0x40;
+inline constexpr std::uint8_t not_busy = 0x80;
+}  // namespace printer_status
+
+// PSP fields.
+namespace psp {
+inline constexpr std::uint16_t environment_segment = 0x2C;  // word
+inline constexpr std::uint16_t command_tail = 0x80;         // length byte, text, CR
+inline constexpr std::uint16_t default_dta = 0x80;
+}  // namespace psp
+
+}  // namespace huetrace

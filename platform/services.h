@@ -1,0 +1,357 @@
+// Typed BIOS and DOS services. Each builds the registers of its call and issues the interrupt, so
+// every hook in the chain (HT's own included) sees it exactly as a PC program would make it.
+// Register-level code outside this file appears only where a register contract is the subject.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc.h"
+#include "platform/pc_layout.h"
+
+namespace huetrace {
+
+template <class Record>
+Record& own_record(Pc& pc) {
+  return *static_cast<Record*>(program_data(pc));
+}
+
+// Registers for a call made by the running program: DS and ES address its own data.
+inline Registers call_registers(Pc& pc) {
+  Registers regs;
+  regs.ds = regs.es = far_address(pc, program_data(pc)).segment;
+  return regs;
+}
+
+inline void copy_from_far(Pc& pc, void* to, FarPtr from, std::uint16_t count) {
+  auto* bytes = static_cast<std::uint8_t*>(to);
+  for (std::uint16_t i = 0; i < count; ++i) bytes[i] = read_byte(pc, from.plus(i));
+}
+inline void copy_to_far(Pc& pc, FarPtr to, const void* from, std::uint16_t count) {
+  const auto* bytes = static_cast<const std::uint8_t*>(from);
+  for (std::uint16_t i = 0; i < count; ++i) write_byte(pc, to.plus(i), bytes[i]);
+}
+
+// --- Video BIOS (int 10h) ----------------------------------------------------------------------
+
+struct VideoState {
+  std::uint8_t mode = 0;     // as the BIOS reports it, bit 7 included
+  std::uint8_t columns = 0;  // characters per row
+  std::uint8_t page = 0;     // active display page
+};
+
+inline VideoState get_video_mode(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x0F);
+  interrupt(pc, 0x10, regs);
+  return VideoState{regs.al(), regs.ah(), regs.bh()};
+}
+
+inline void set_video_mode(Pc& pc, std::uint8_t mode) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x00, mode);
+  interrupt(pc, 0x10, regs);
+}
+
+inline void set_cursor_shape(Pc& pc, std::uint8_t start_line, std::uint8_t end_line) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x01);
+  regs.cx = make_word(start_line, end_line);
+  interrupt(pc, 0x10, regs);
+}
+
+inline void set_cursor_position(Pc& pc, std::uint8_t page, std::uint8_t column, std::uint8_t row) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x02);
+  regs.set_bh(page);
+  regs.dx = make_word(row, column);
+  interrupt(pc, 0x10, regs);
+}
+
+// A window of the text screen, inclusive corners.
+struct TextWindow {
+  std::uint8_t top = 0, left = 0, bottom = 24, right = 79;
+};
+
+// Scrolls the window up (or down) by `lines`; 0 lines blanks it. New lines get `attribute`.
+inline void scroll_window(Pc& pc, bool up, std::uint8_t lines, std::uint8_t attribute,
+                          TextWindow window) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(up ? 0x06 : 0x07, lines);
+  regs.set_bh(attribute);
+  regs.cx = make_word(window.top, window.left);
+  regs.dx = make_word(window.bottom, window.right);
+  interrupt(pc, 0x10, regs);
+}
+
+inline void write_pixel(Pc& pc, std::uint8_t page, std::uint16_t column, std::uint16_t row,
+                        std::uint8_t colour) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x0C, colour);
+  regs.set_bh(page);
+  regs.cx = column;
+  regs.dx = row;
+  interrupt(pc, 0x10, regs);
+}
+
+inline std::uint8_t read_pixel(Pc& pc, std::uint8_t page, std::uint16_t column,
+                               std::uint16_t row) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x0D);
+  regs.set_bh(page);
+  regs.cx = column;
+  regs.dx = row;
+  interrupt(pc, 0x10, regs);
+  return regs.al();
+}
+
+inline void teletype_output(Pc& pc, std::uint8_t character) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x0E, character);
+  interrupt(pc, 0x10, regs);
+}
+
+// --- Other BIOS services -----------------------------------------------------------------------
+
+inline std::uint16_t equipment_list(Pc& pc) {
+  Registers regs = call_registers(pc);
+  interrupt(pc, 0x11, regs);
+  return regs.ax;
+}
+
+struct Keystroke {
+  bool available = false;
+  std::uint8_t scan_code = 0;
+  std::uint8_t character = 0;
+};
+
+// int 16h AH=00h (or 10h): waits for a key and removes it from the buffer.
+inline Keystroke read_keystroke(Pc& pc, bool extended = false) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(extended ? 0x10 : 0x00);
+  interrupt(pc, 0x16, regs);
+  return Keystroke{true, regs.ah(), regs.al()};
+}
+
+// int 16h AH=01h (or 11h): the next key without removing it; not available when ZF is set.
+inline Keystroke check_keystroke(Pc& pc, bool extended = false) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(extended ? 0x11 : 0x01);
+  interrupt(pc, 0x16, regs);
+  return Keystroke{!regs.zero(), regs.ah(), regs.al()};
+}
+
+// int 17h AH=00h: hands one byte to printer `port` (0 = LPT1) and returns the status byte.
+inline std::uint8_t print_character(Pc& pc, std::uint16_t port, std::uint8_t byte) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x00, byte);
+  regs.dx = port;
+  interrupt(pc, 0x17, regs);
+  return regs.ah();
+}
+
+// int 1Ah AH=00h: ticks since midnight.
+inline std::uint32_t tick_count(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x00);
+  interrupt(pc, 0x1A, regs);
+  return static_cast<std::uint32_t>(regs.cx) << 16 | regs.dx;
+}
+
+// --- DOS (int 21h, 20h, 28h) -------------------------------------------------------------------
+
+inline Registers dos_call(Pc& pc, Registers regs) {
+  interrupt(pc, 0x21, regs);
+  return regs;
+}
+
+struct DosVersion {
+  std::uint8_t major = 0, minor = 0;
+};
+
+inline DosVersion dos_version(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x30);
+  regs = dos_call(pc, regs);
+  return DosVersion{regs.al(), regs.ah()};
+}
+
+inline FarPtr indos_address(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x34);
+  return dos_call(pc, regs).es_bx();
+}
+
+inline Vector get_vector(Pc& pc, std::uint8_t number) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x35, number);
+  return Vector{dos_call(pc, regs).es_bx()};
+}
+
+inline void set_vector(Pc& pc, std::uint8_t number, Vector vector) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x25, number);
+  regs.ds = vector.address.segment;
+  regs.dx = vector.address.offset;
+  dos_call(pc, regs);
+}
+
+inline FarPtr get_dta(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x2F);
+  return dos_call(pc, regs).es_bx();
+}
+
+inline void set_dta(Pc& pc, FarPtr dta) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x1A);
+  regs.ds = dta.segment;
+  regs.dx = dta.offset;
+  dos_call(pc, regs);
+}
+
+inline std::uint16_t get_psp(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x51);
+  return dos_call(pc, regs).bx;
+}
+
+inline void set_psp(Pc& pc, std::uint16_t psp) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x50);
+  regs.bx = psp;
+  dos_call(pc, regs);
+}
+
+inline std::uint8_t get_break_state(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.ax = 0x3300;
+  return dos_call(pc, regs).dl();
+}
+
+inline void set_break_state(Pc& pc, std::uint8_t state) {
+  Registers regs = call_registers(pc);
+  regs.ax = 0x3301;
+  regs.set_dl(state);
+  dos_call(pc, regs);
+}
+
+// The eight words of int 21h AH=59h, in the order of the AX=5D0Ah parameter block.
+struct ExtendedError {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
+};
+
+inline ExtendedError get_extended_error(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x59);
+  regs.bx = 0;
+  regs = dos_call(pc, regs);
+  return ExtendedError{regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.ds, regs.es};
+}
+
+// `block` holds an ExtendedError, the DS word included.
+inline void set_extended_error(Pc& pc, FarPtr block) {
+  Registers regs = call_registers(pc);
+  regs.ax = 0x5D0A;
+  regs.ds = block.segment;
+  regs.dx = block.offset;
+  dos_call(pc, regs);
+}
+
+// A file call's outcome: on success `value` is the handle or the byte count, else the DOS error.
+struct DosResult {
+  bool ok = false;
+  std::uint16_t value = 0;
+};
+
+inline DosResult dos_result(const Registers& regs) { return DosResult{!regs.carry(), regs.ax}; }
+
+inline constexpr std::uint8_t open_for_reading = 0x00;
+
+// `name` is a NUL-terminated path inside the program's data.
+inline DosResult open_file(Pc& pc, FarPtr name, std::uint8_t access = open_for_reading) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x3D, access);
+  regs.ds = name.segment;
+  regs.dx = name.offset;
+  return dos_result(dos_call(pc, regs));
+}
+
+inline DosResult create_file(Pc& pc, FarPtr name) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x3C);
+  regs.cx = 0;  // normal attributes
+  regs.ds = name.segment;
+  regs.dx = name.offset;
+  return dos_result(dos_call(pc, regs));
+}
+
+inline DosResult read_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x3F);
+  regs.bx = handle;
+  regs.cx = count;
+  regs.ds = buffer.segment;
+  regs.dx = buffer.offset;
+  return dos_result(dos_call(pc, regs));
+}
+
+inline DosResult write_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x40);
+  regs.bx = handle;
+  regs.cx = count;
+  regs.ds = buffer.segment;
+  regs.dx = buffer.offset;
+  return dos_result(dos_call(pc, regs));
+}
+
+inline DosResult close_file(Pc& pc, std::uint16_t handle) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x3E);
+  regs.bx = handle;
+  return dos_result(dos_call(pc, regs));
+}
+
+inline constexpr std::uint16_t standard_output = 1;
+
+inline void free_memory(Pc& pc, std::uint16_t segment) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x49);
+  regs.es = segment;
+  dos_call(pc, regs);
+}
+
+// The program ends with these; on the virtual PC they return to the caller, which must then
+// return straight away (the host acts on the recorded result).
+inline void stay_resident(Pc& pc, std::uint16_t paragraphs, std::uint8_t exit_code) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x31, exit_code);
+  regs.dx = paragraphs;
+  dos_call(pc, regs);
+}
+
+inline void terminate(Pc& pc, std::uint8_t exit_code) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(0x4C, exit_code);
+  dos_call(pc, regs);
+}
+
+// int 20h: the old way to end, exit code 0.
+inline void terminate_old_style(Pc& pc) {
+  Registers regs = call_registers(pc);
+  interrupt(pc, 0x20, regs);
+}
+
+// int 21h AH=07h: one character from standard input, no echo; waits for it.
+inline std::uint8_t read_character_no_echo(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x07);
+  return dos_call(pc, regs).al();
+}
+
+inline void dos_idle(Pc& pc) {
+  Registers regs = call_registers(pc);
+  interrupt(pc, 0x28, regs);
+}
+
+}  // namespace huetrace
