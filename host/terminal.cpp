@@ -1,8 +1,6 @@
 #include "host/terminal.h"
 
 #include <langinfo.h>
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +13,9 @@
 #include "host/terminal_cp437.h"
 #include "host/terminal_keys.h"
 #include "platform/virtual/machine.h"
+
+// Last: curses defines macros (scroll, ...) that would rename the project's own names.
+#include <ncursesw/curses.h>
 
 namespace huetrace {
 
@@ -31,9 +32,13 @@ void use_utf8_locale() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-bool capability_present(const char* capability) {
-  return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
-         *capability != '\0';
+// A terminfo string capability, or nothing where the terminal lacks it.
+const char* capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
+    return nullptr;
+  }
+  return value;
 }
 
 void append_utf8(std::string& to, char32_t c) {
@@ -69,12 +74,17 @@ struct CursesLook {
 // How the PC's colours map onto what the terminal has.
 struct ColourPlan {
   enum class Mode { sixteen, eight_and_bold, none } mode = Mode::none;
+  // Pair 0 is the terminal's own default colours. Where the terminal has pairs enough, every
+  // combination gets one of the others; where it has just one for each (the console's 64), pair
+  // 0 serves light grey on black, which such a terminal's default is taken to be.
+  bool pair_zero_used = false;
 
-  // Pair 0 is fixed as the terminal's default, which open() sets to light grey on black: the
-  // numbering puts that combination there.
+  short foregrounds() const { return mode == Mode::sixteen ? 16 : 8; }
   short pair(const CursesLook& look) const {
-    const short foregrounds = mode == Mode::sixteen ? 16 : 8;
-    return static_cast<short>(look.background * foregrounds + (look.foreground ^ COLOR_WHITE));
+    if (pair_zero_used) {
+      return static_cast<short>(look.background * foregrounds() + (look.foreground ^ COLOR_WHITE));
+    }
+    return static_cast<short>(1 + look.background * foregrounds() + look.foreground);
   }
 
   CursesLook look(std::uint8_t attribute) const {
@@ -103,9 +113,8 @@ struct ColourPlan {
   void define_pairs() const {
     if (mode == Mode::none)
       return;
-    const short foregrounds = mode == Mode::sixteen ? 16 : 8;
     for (short background = 0; background < 8; ++background) {
-      for (short foreground = 0; foreground < foregrounds; ++foreground) {
+      for (short foreground = 0; foreground < foregrounds(); ++foreground) {
         const short number = pair(CursesLook{foreground, background});
         if (number != 0)
           init_pair(number, foreground, background);
@@ -120,17 +129,16 @@ std::variant<std::unique_ptr<Terminal>, std::string> Terminal::open(std::string_
     return *problem;
   }
   use_utf8_locale();
-  // Asked first, because curses would print its own complaint about an unknown type.
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    const char* type = std::getenv("TERM");
-    return std::string(program) + ": needs a terminal type that terminfo describes (TERM=" +
-           (type != nullptr ? type : "") + ")";
-  }
-  del_curterm(cur_term);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr)
-    return std::string(program) + ": cannot open the terminal";
+  if (screen == nullptr || capability("cup") == nullptr) {
+    if (screen != nullptr) {
+      endwin();
+      delscreen(screen);
+    }
+    const char* type = std::getenv("TERM");
+    return std::string(program) + ": needs a terminal type that terminfo describes, with cursor " +
+           "addressing (TERM=" + (type != nullptr ? type : "") + ")";
+  }
   return std::unique_ptr<Terminal>(new Terminal(screen, at_end));
 }
 
@@ -145,15 +153,17 @@ Terminal::Terminal(SCREEN* screen, ScreenAtEnd at_end)
   set_escdelay(escape_delay_ms);
   curs_set(0);
   if (has_colors() && start_color() == OK) {
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) {
+    if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
       colours_->mode = ColourPlan::Mode::sixteen;
     } else if (COLOR_PAIRS >= 8 * 8) {
       colours_->mode = ColourPlan::Mode::eight_and_bold;
+      colours_->pair_zero_used = COLOR_PAIRS == 8 * 8;
+      if (colours_->pair_zero_used)
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
     colours_->define_pairs();
   }
-  cursor_style_ = tigetstr("Ss");
+  cursor_style_ = capability("Ss");
   linux_console_ = std::strncmp(termname(), "linux", 5) == 0;
 }
 
@@ -276,22 +286,20 @@ void Terminal::show_cursor(const TextFrame& frame) {
     return;
   }
   move(frame.cursor_row, frame.cursor_column);
-  const bool can_shape = capability_present(cursor_style_) || linux_console_;
-  if (!can_shape) {
-    // Only "normal" and "very visible" to choose from.
-    curs_set(frame.cursor_shape == CursorShape::underline ? 1 : 2);
-    return;
-  }
-  curs_set(1);  // on the console this also resets the shape, so the shape follows it
   if (cursor_shown_ && frame.cursor_shape == shown_cursor_shape_)
     return;
+  // "Normal" first: on some terminals "very visible" alone does not show a hidden cursor, and on
+  // the console it resets the shape, which therefore follows.
+  curs_set(1);
   if (linux_console_) {
     static constexpr const char* console_shapes[] = {"\033[?6c", "\033[?4c", "\033[?2c"};
     putp(console_shapes[static_cast<int>(frame.cursor_shape)]);
-  } else {
+  } else if (cursor_style_ != nullptr) {
     // Blinking block and blinking underline, as a PC cursor blinks; a half block has no
     // equivalent there and shows as the block.
     putp(tiparm(cursor_style_, frame.cursor_shape == CursorShape::underline ? 3 : 1));
+  } else if (frame.cursor_shape != CursorShape::underline) {
+    curs_set(2);  // "very visible" is all there is for a larger cursor
   }
   cursor_shown_ = true;
   shown_cursor_shape_ = frame.cursor_shape;
@@ -301,7 +309,7 @@ void Terminal::end_full_screen() {
   if (!active_)
     return;
   active_ = false;
-  if (capability_present(cursor_style_))
+  if (cursor_style_ != nullptr)
     putp(tiparm(cursor_style_, 0));  // the terminal's own
   endwin();
   if (at_end_ == ScreenAtEnd::keep)
@@ -313,21 +321,22 @@ void Terminal::end_full_screen() {
 std::string Terminal::look_sequence(std::uint8_t attribute) const {
   const CursesLook look = colours_->look(attribute);
   std::string sequence;
-  auto add = [&sequence](const char* capability) {
-    if (capability_present(capability))
-      sequence += capability;
+  auto add = [&sequence](const char* name, auto... parameters) {
+    if (const char* value = capability(name)) {
+      sequence += sizeof...(parameters) == 0 ? value : tiparm(value, parameters...);
+    }
   };
-  add(exit_attribute_mode);
+  add("sgr0");
   if (colours_->mode != ColourPlan::Mode::none) {
-    add(tiparm(set_a_foreground, look.foreground));
-    add(tiparm(set_a_background, look.background));
+    add("setaf", static_cast<int>(look.foreground));
+    add("setab", static_cast<int>(look.background));
   }
   if (look.bold)
-    add(enter_bold_mode);
+    add("bold");
   if (look.reverse)
-    add(enter_reverse_mode);
+    add("rev");
   if (look.blink)
-    add(enter_blink_mode);
+    add("blink");
   return sequence;
 }
 
@@ -338,16 +347,16 @@ void Terminal::leave_frame_on_terminal(const TextFrame& frame) {
   const int end_row = frame.cursor_visible ? frame.cursor_row : TextFrame::rows;
   const int end_column = frame.cursor_visible ? frame.cursor_column : 0;
   std::string text;
-  if (!capability_present(enter_ca_mode)) {
+  if (capability("smcup") == nullptr) {
     // No alternate screen: the frame is still there.
-    text += tiparm(cursor_address, std::min(end_row, TextFrame::rows - 1), end_column);
+    text += tiparm(capability("cup"), std::min(end_row, TextFrame::rows - 1), end_column);
     if (end_row == TextFrame::rows)
       text += "\r\n";
     std::fputs(text.c_str(), stdout);
     return;
   }
-  int last_attribute = -1;
   for (int row = 0; row < TextFrame::rows; ++row) {
+    int last_attribute = -1;
     for (int column = 0; column < TextFrame::columns; ++column) {
       const std::uint8_t attribute = frame.attribute(column, row);
       if (attribute != last_attribute)
@@ -355,9 +364,8 @@ void Terminal::leave_frame_on_terminal(const TextFrame& frame) {
       last_attribute = attribute;
       append_utf8(text, cp437_glyph(frame.character(column, row)));
     }
-    if (capability_present(exit_attribute_mode))
-      text += exit_attribute_mode;
-    last_attribute = -1;
+    if (const char* reset = capability("sgr0"))
+      text += reset;
     if (row + 1 < TextFrame::rows)
       text += "\r\n";
   }
@@ -365,10 +373,12 @@ void Terminal::leave_frame_on_terminal(const TextFrame& frame) {
   if (end_row == TextFrame::rows) {
     text += '\n';
   } else {
-    for (int row = end_row; row + 1 < TextFrame::rows; ++row)
-      text += cursor_up;
-    if (end_column > 0)
-      text += tiparm(parm_right_cursor, end_column);
+    const char* up = capability("cuu1");
+    for (int row = end_row; up != nullptr && row + 1 < TextFrame::rows; ++row)
+      text += up;
+    if (const char* right = capability("cuf"); right != nullptr && end_column > 0) {
+      text += tiparm(right, end_column);
+    }
   }
   std::fputs(text.c_str(), stdout);
 }

@@ -76,8 +76,7 @@ class WriterMachine {
  public:
   // `before_init` sees the machine as the program finds it, before screen_init.
   WriterMachine(WriterForm form, bool monochrome, const std::function<void(Pc&)>& before_init = {})
-      : pc_(MachineConfig{.monochrome = monochrome}),
-        writer_(pc_.start_program<WriterProgram>("").writer) {
+      : pc_(config(monochrome)), writer_(pc_.start_program<WriterProgram>("").writer) {
     if (before_init)
       before_init(pc_);
     screen_init(pc_, writer_, form);
@@ -113,6 +112,12 @@ class WriterMachine {
   std::uint8_t video_mode() const { return pc_.memory().read_byte(bios_data::video_mode); }
 
  private:
+  static MachineConfig config(bool monochrome) {
+    MachineConfig config;
+    config.monochrome = monochrome;
+    return config;
+  }
+
   Pc pc_;
   ScreenWriter& writer_;
 };
