@@ -1,6 +1,8 @@
 #include "printer/private/paper.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace huetrace::printer {
 namespace {
@@ -14,6 +16,11 @@ std::uint8_t through(std::uint8_t paper, std::uint8_t ink) {
 }  // namespace
 
 Rgb Page::pixel(int x, int y) const {
+  if (x < 0 || x >= width || y < 0 || y >= height) {
+    throw std::out_of_range("no pixel " + std::to_string(x) + "," + std::to_string(y) +
+                            " on a page of " + std::to_string(width) + "x" +
+                            std::to_string(height));
+  }
   const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                    static_cast<std::size_t>(x)) *
                   bytes_per_pixel;

@@ -31,7 +31,7 @@ struct Page {
   int dpi = dots_per_inch;
   std::vector<std::uint8_t> rgb;  // rows top first, three bytes a pixel
 
-  Rgb pixel(int x, int y) const;
+  Rgb pixel(int x, int y) const;  // throws std::out_of_range off the page
 };
 
 struct Printout {
