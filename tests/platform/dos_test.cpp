@@ -98,6 +98,16 @@ TEST(Dos, CharacterInputWaitsInsideDosGivingIdleCalls) {
   EXPECT_EQ(read_word(pc, bios_data::tick_count_low), 2);  // ticks kept coming meanwhile
 }
 
+TEST(Dos, CharacterInputWithoutKeysEndsInTheHostWithDosLeft) {
+  MachineConfig config;
+  config.idle_tick_limit = 5;
+  Pc pc(config);
+  auto& program = pc.start_program<Program>("");
+  program.indos = indos_address(pc);
+  EXPECT_THROW(read_character_no_echo(pc), InputExhausted);
+  EXPECT_EQ(read_byte(pc, program.indos), 0);
+}
+
 TEST(Dos, CharacterInputGivesAnExtendedKeyAsZeroThenItsScanCode) {
   Pc pc;
   pc.start_program<Program>("");
