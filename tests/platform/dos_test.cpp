@@ -201,6 +201,21 @@ TEST(Dos, StayResidentKeepsTheParagraphsAndRecordsTheResult) {
   EXPECT_NE(pc.current_psp(), psp);
 }
 
+TEST(Dos, MemoryAStayingProgramGivesUpGoesToTheNextProgram) {
+  struct Large {
+    std::array<std::uint8_t, 40000> image;
+  };
+  Pc pc;
+  pc.start_program<Large>("");
+  const std::uint16_t resident = pc.current_psp();
+  stay_resident(pc, 0x100, 0);
+  pc.start_program<Program>("");
+  // The next program's environment block (behind its control block) follows the kept memory.
+  const std::uint16_t environment =
+      read_word(pc, FarPtr{psp::environment_segment, pc.current_psp()});
+  EXPECT_EQ(environment, resident + 0x100 + 1);
+}
+
 TEST(Dos, TerminateRecordsTheExitCodeAndFreesTheProgram) {
   struct Case {
     const char* what;
