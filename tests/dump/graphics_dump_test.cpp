@@ -124,8 +124,9 @@ TEST(GraphicsDump, MonochromeEgaPrintsOnlyItsTwoColours) {
   machine.set_mode(0x0F);
   machine.settings.ega_inks = {ink::white, ink::green, ink::cyan, ink::cyan,
                                ink::cyan,  ink::cyan,  ink::cyan, ink::cyan};
+  // The adapter keeps planes 0 and 2 in this mode: pixels read back as 0, 1, 4 or 5.
   machine.put_pixel(1, 1, 1);
-  machine.put_pixel(2, 2, 3);
+  machine.put_pixel(2, 2, 4);
   machine.put_pixel(3, 340, 5);
   const escp::Page page = printed_page(machine.dump());
   EXPECT_EQ(page.of_ink(ink::green), blocks({{1, 1}}, 1));
