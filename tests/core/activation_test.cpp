@@ -241,7 +241,10 @@ TEST(Activation, IdleCallsNeverCountTheRequestDown) {
 TEST(Activation, ASequenceCompletedDuringADumpIsDroppedWithIt) {
   HtMachine machine;
   machine.printer.action_at = 5;
-  machine.printer.action = [&machine] { machine.press_hot_key(); };
+  machine.printer.action = [&machine] {
+    machine.press_hot_key();
+    machine.printer.refusals = 3;  // ticks that fall within the dump find the new request
+  };
   machine.press_hot_key();
   machine.ticks(1);
   EXPECT_EQ(machine.probes.count(0x09), 8u);  // the second sequence did arrive
