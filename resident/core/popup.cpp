@@ -40,12 +40,7 @@ void pop_registers(Pc& pc, FarPtr stack_top, Registers& regs) {
 
 // The vectors a dump takes over, in the order they are kept, and what they point to meanwhile:
 // no break handling, no other program's tick hook, and no critical-error prompt.
-struct PopupVector {
-  std::uint8_t number;
-  Handler handler;
-  Vector SavedContext::*saved;
-};
-constexpr std::array<PopupVector, 4> popup_vectors = {{
+constexpr std::array<VectorTakeover<SavedContext>, 4> popup_vectors = {{
     {0x1B, null_handler, &SavedContext::break_vector},
     {0x1C, null_handler, &SavedContext::tick_vector},
     {0x23, null_handler, &SavedContext::ctrl_c_vector},
@@ -78,11 +73,11 @@ void save_dos_state(Pc& pc, ResidentImage& image) {
   }
   saved.break_state = get_break_state(pc);
   set_break_state(pc, 0);
-  for (const PopupVector& vector : popup_vectors) {
-    saved.*vector.saved = get_vector(pc, vector.number);
+  for (const auto& vector : popup_vectors) {
+    saved.*vector.kept = get_vector(pc, vector.number);
   }
-  for (const PopupVector& vector : popup_vectors) {
-    set_vector(pc, vector.number, handler_vector(pc, vector.handler, saved.*vector.saved));
+  for (const auto& vector : popup_vectors) {
+    set_vector(pc, vector.number, handler_vector(pc, vector.handler, saved.*vector.kept));
   }
   saved.dta = get_dta(pc);
   set_dta(pc, image.own_dta);
@@ -94,8 +89,8 @@ void restore_dos_state(Pc& pc, ResidentImage& image) {
   const SavedContext& saved = image.saved_context;
   set_psp(pc, saved.psp);
   set_dta(pc, saved.dta);
-  for (const PopupVector& vector : popup_vectors) {
-    set_vector(pc, vector.number, saved.*vector.saved);
+  for (const auto& vector : popup_vectors) {
+    set_vector(pc, vector.number, saved.*vector.kept);
   }
   set_break_state(pc, saved.break_state);
   if (image.core_flags.has(CoreFlag::dos3)) {

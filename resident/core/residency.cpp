@@ -11,13 +11,7 @@
 namespace huetrace {
 namespace {
 
-struct Hook {
-  std::uint8_t number;
-  Handler handler;
-  Vector PreviousHandlers::*previous;
-};
-
-constexpr std::array<Hook, 6> hooks = {{
+constexpr std::array<VectorTakeover<PreviousHandlers>, 6> hooks = {{
     {0x08, timer_hook, &PreviousHandlers::timer},
     {0x09, keyboard_hook, &PreviousHandlers::keyboard},
     {0x13, disk_hook, &PreviousHandlers::disk},
@@ -45,14 +39,14 @@ void hook_resident_handlers(Pc& pc, const ResidentSetup& setup) {
   image.request_flags = RequestFlags{};
   image.core_flags.set(CoreFlag::popup_outside_dos);
 
-  for (const Hook& hook : hooks)
-    image.previous.*hook.previous = get_vector(pc, hook.number);
+  for (const auto& hook : hooks)
+    image.previous.*hook.kept = get_vector(pc, hook.number);
   // DOS puts int 23h back from the PSP when the installer ends; the slot named here is only ever
   // filled by a dump, since null_handler never continues at a previous handler.
   set_vector(pc, ctrl_c_vector,
              handler_vector(pc, null_handler, image.saved_context.ctrl_c_vector));
-  for (const Hook& hook : hooks) {
-    set_vector(pc, hook.number, handler_vector(pc, hook.handler, image.previous.*hook.previous));
+  for (const auto& hook : hooks) {
+    set_vector(pc, hook.number, handler_vector(pc, hook.handler, image.previous.*hook.kept));
   }
 }
 

@@ -14,6 +14,15 @@
 
 namespace huetrace {
 
+// A vector HT points at one of its handlers, and the field of `Record` where it keeps the vector's
+// previous value.
+template <class Record>
+struct VectorTakeover {
+  std::uint8_t number;
+  Handler handler;
+  Vector Record::*kept;
+};
+
 // The handlers that were in the six hooked vectors before HT.
 struct PreviousHandlers {
   Vector timer, keyboard, disk, service, dos, idle;
