@@ -1,18 +1,14 @@
 #include "host/terminal_frame.h"
 
+#include <algorithm>
+
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
+#include "platform/virtual/private/bios_data.h"  // where the virtual BIOS keeps the cursor
 
 namespace huetrace {
 
 namespace {
-
-namespace bios_field {
-inline constexpr FarPtr equipment{0x0010, 0x0040};
-inline constexpr FarPtr page_start{0x004E, 0x0040};        // word: offset of the active page
-inline constexpr FarPtr cursor_positions{0x0050, 0x0040};  // a word per page: column, row
-inline constexpr FarPtr active_page{0x0062, 0x0040};
-}  // namespace bios_field
 
 // Bit 5 of the start line switches the cursor off on the 6845 and its successors.
 inline constexpr std::uint8_t cursor_off_bit = 0x20;
@@ -51,9 +47,9 @@ TextFrame capture_text_frame(Pc& pc) {
     return frame;
 
   // A monochrome adapter has its memory at B000 whatever mode was asked of it.
-  const bool monochrome = equipment::is_monochrome(memory.read_word(bios_field::equipment));
+  const bool monochrome = equipment::is_monochrome(memory.read_word(vpc::bios_area::equipment));
   const std::uint16_t segment = monochrome ? display::mono_text_segment : mode.segment;
-  const std::uint16_t page_start = memory.read_word(bios_field::page_start);
+  const std::uint16_t page_start = memory.read_word(vpc::bios_area::video_page_start);
   const int columns = std::min<int>(mode.columns, TextFrame::columns);
   const int rows = std::min<int>(mode.rows, TextFrame::rows);
   for (int row = 0; row < rows; ++row) {
@@ -65,9 +61,9 @@ TextFrame capture_text_frame(Pc& pc) {
     }
   }
 
-  const std::uint8_t page = memory.read_byte(bios_field::active_page);
+  const std::uint8_t page = memory.read_byte(vpc::bios_area::active_page);
   const std::uint16_t position =
-      memory.read_word(bios_field::cursor_positions.plus(static_cast<std::uint16_t>(page * 2)));
+      memory.read_word(vpc::bios_area::cursor_positions.plus(static_cast<std::uint16_t>(page * 2)));
   const std::uint16_t shape = memory.read_word(bios_data::cursor_shape);
   frame.cursor_column = low_byte(position);
   frame.cursor_row = high_byte(position);
