@@ -54,6 +54,37 @@ void append_utf8(std::string& to, char32_t c) {
   }
 }
 
+// The rest of an escape sequence after its introducer ("[" or "O"); false when nothing follows.
+bool skip_unknown_sequence(wint_t introducer) {
+  wint_t c = 0;
+  if (get_wch(&c) != OK)
+    return false;
+  if (introducer == 'O')
+    return true;  // one character follows SS3
+  // Control sequences end with a byte from "@" to "~".
+  while (c < 0x40 || c > 0x7E) {
+    if (get_wch(&c) != OK)
+      break;
+  }
+  return true;
+}
+
+// Home and End as terminals other than the one described send them.
+void define_other_home_and_end_keys() {
+  struct Sequence {
+    const char* text;
+    int key;
+  };
+  static constexpr Sequence sequences[] = {
+      {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+      {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
+  };
+  for (const Sequence& sequence : sequences) {
+    if (key_defined(sequence.text) == 0)
+      define_key(sequence.text, sequence.key);
+  }
+}
+
 // PC colour numbers have blue in bit 0 and red in bit 2; curses' have them the other way round.
 constexpr short curses_colour(std::uint8_t pc_colour) {
   return static_cast<short>((pc_colour & 1) << 2 | (pc_colour & 2) | (pc_colour & 4) >> 2 |
@@ -151,6 +182,7 @@ Terminal::Terminal(SCREEN* screen, ScreenAtEnd at_end)
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(escape_delay_ms);
+  define_other_home_and_end_keys();
   curs_set(0);
   if (has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
@@ -210,10 +242,14 @@ void Terminal::read_keys(Pc& pc) {
     }
     bool alt = false;
     if (input == escape) {
-      // Terminals send Alt+key as Escape and the key at once: a letter right behind an Escape
-      // is one.
+      // Terminals send Alt+key as Escape and the key at once, so a letter right behind an Escape
+      // is Alt+letter. "[" or "O" with more behind them start a key sequence curses does not
+      // know: it is dropped whole, not typed as Escape and characters.
       wint_t next = 0;
       const int next_status = get_wch(&next);
+      const bool introducer = next_status == OK && (next == '[' || next == 'O');
+      if (introducer && skip_unknown_sequence(next))
+        continue;
       if (next_status == OK && next < 0x80 && std::isalpha(static_cast<int>(next))) {
         alt = true;
         input = next;
