@@ -293,8 +293,11 @@ void Terminal::draw(const TextFrame& frame) {
         draw_cell(frame, column, row);
     }
   }
-  show_cursor(frame);
+  const std::string shape_sequence = show_cursor(frame);
   refresh();
+  // Written past curses, so after what refresh() sent.
+  std::fputs(shape_sequence.c_str(), stdout);
+  std::fflush(stdout);
   shown_ = frame;
   redraw_all_ = false;
 }
@@ -315,39 +318,41 @@ void Terminal::draw_cell(const TextFrame& frame, int column, int row) {
   mvadd_wch(row, column, &cell);
 }
 
-void Terminal::show_cursor(const TextFrame& frame) {
+std::string Terminal::show_cursor(const TextFrame& frame) {
   if (!frame.cursor_visible) {
     curs_set(0);
     cursor_shown_ = false;
-    return;
+    return {};
   }
   move(frame.cursor_row, frame.cursor_column);
   if (cursor_shown_ && frame.cursor_shape == shown_cursor_shape_)
-    return;
+    return {};
   // "Normal" first: on some terminals "very visible" alone does not show a hidden cursor, and on
   // the console it resets the shape, which therefore follows.
   curs_set(1);
-  if (linux_console_) {
-    static constexpr const char* console_shapes[] = {"\033[?6c", "\033[?4c", "\033[?2c"};
-    putp(console_shapes[static_cast<int>(frame.cursor_shape)]);
-  } else if (cursor_style_ != nullptr) {
-    // Blinking block and blinking underline, as a PC cursor blinks; a half block has no
-    // equivalent there and shows as the block.
-    putp(tiparm(cursor_style_, frame.cursor_shape == CursorShape::underline ? 3 : 1));
-  } else if (frame.cursor_shape != CursorShape::underline) {
-    curs_set(2);  // "very visible" is all there is for a larger cursor
-  }
   cursor_shown_ = true;
   shown_cursor_shape_ = frame.cursor_shape;
+  if (linux_console_) {
+    static constexpr const char* console_shapes[] = {"\033[?6c", "\033[?4c", "\033[?2c"};
+    return console_shapes[static_cast<int>(frame.cursor_shape)];
+  }
+  if (cursor_style_ != nullptr) {
+    // Blinking block and blinking underline, as a PC cursor blinks; a half block has no
+    // equivalent there and shows as the block.
+    return tiparm(cursor_style_, frame.cursor_shape == CursorShape::underline ? 3 : 1);
+  }
+  if (frame.cursor_shape != CursorShape::underline)
+    curs_set(2);  // "very visible" is all there is for a larger cursor
+  return {};
 }
 
 void Terminal::end_full_screen() {
   if (!active_)
     return;
   active_ = false;
-  if (cursor_style_ != nullptr)
-    putp(tiparm(cursor_style_, 0));  // the terminal's own
   endwin();
+  if (cursor_style_ != nullptr)
+    std::fputs(tiparm(cursor_style_, 0), stdout);  // the terminal's own shape again
   if (at_end_ == ScreenAtEnd::keep)
     leave_frame_on_terminal(shown_);
   std::fflush(stdout);

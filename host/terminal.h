@@ -52,7 +52,9 @@ class Terminal {
   void read_keys(Pc& pc);
   void draw(const TextFrame& frame);
   void draw_cell(const TextFrame& frame, int column, int row);
-  void show_cursor(const TextFrame& frame);
+  // Shows or hides the cursor; gives the sequence that sets its shape, to be written after the
+  // screen is refreshed.
+  std::string show_cursor(const TextFrame& frame);
   void end_full_screen();
   std::string look_sequence(std::uint8_t attribute) const;
   void leave_frame_on_terminal(const TextFrame& frame);

@@ -99,8 +99,13 @@ int run(Terminal& terminal, bool keep) {
       put_text(pc, program.writer, hidden ? screen_text(hide_cursor) : screen_text(show_cursor));
     }
   }
-  if (keep)
+  if (keep) {
+    // As a program ends for DOS to carry on below its screen: the bottom row blank, the cursor
+    // at its start.
+    put_text(pc, program.writer,
+             screen_text(move_to(0, 24), set_attribute(0x07), clear_to_row_end));
     cursor_to_bottom(pc, program.writer);
+  }
   // Through DOS, as a program writes its parting line.
   std::copy(std::begin(ended_line), std::end(ended_line) - 1, program.ended.begin());
   program.ended[sizeof(ended_line) - 1] = '\n';
