@@ -1,0 +1,251 @@
+#include "platform/virtual/machine.h"
+
+#include <string>
+
+#include "platform/pc_layout.h"
+#include "platform/virtual/private/bios_data.h"
+
+namespace huetrace {
+
+namespace {
+
+constexpr std::uint16_t program_record_offset = 0x100;  // behind the PSP, as a .COM program
+
+// Puts a value back when the scope ends, however it ends: a host exception thrown through a
+// handler must leave the machine as consistent as an IRET would.
+template <class T>
+class Restore {
+ public:
+  Restore(T& place, T value) : place_(place), value_(value) {}
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+  ~Restore() { place_ = value_; }
+
+ private:
+  T& place_;
+  T value_;
+};
+
+std::string hex_address(FarPtr at) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const std::uint16_t word : {at.segment, at.offset}) {
+    if (!text.empty())
+      text += ':';
+    for (int shift = 12; shift >= 0; shift -= 4)
+      text += digits[(word >> shift) & 0xF];
+  }
+  return text;
+}
+
+}  // namespace
+
+Pc::Pc(const MachineConfig& config)
+    : config_(config),
+      clock_(config.clock),
+      video_bios_(memory_, video_),
+      bios_(*this, memory_, printers_, vpc::BiosConfig{config.monochrome, config.printer_time_out}),
+      dos_(*this, memory_,
+           vpc::DosConfig{config.dos_version, config.dos_critical_error_pattern,
+                          config.dos_folder}) {
+  // The wiring step: the firmware fills the vector table as a PC boots, the BIOS first and DOS
+  // over it, and the BIOS sets the video mode that the equipment list names.
+  bios_.install(handlers_);
+  video_bios_.install(handlers_);
+  dos_.install(handlers_);
+  video_bios_.set_mode(config.monochrome ? 0x07 : 0x03);
+}
+
+Pc::~Pc() = default;
+
+void* Pc::load_program(std::size_t record_bytes, std::string_view command_tail) {
+  code_owner_ = dos_.load_program(record_bytes, command_tail);
+  return memory_.host_pointer(FarPtr{program_record_offset, code_owner_});
+}
+
+// --- Time -------------------------------------------------------------------------------------
+
+void Pc::advance(std::chrono::nanoseconds duration) {
+  spend(duration);
+}
+
+void Pc::advance_ticks(std::uint32_t ticks) {
+  for (std::uint32_t i = 0; i < ticks; ++i)
+    spend_until(timer_.next_tick_time());
+}
+
+void Pc::spend(std::chrono::nanoseconds duration) {
+  spend_until(clock_.now() + duration);
+}
+
+void Pc::spend_until(std::chrono::nanoseconds when) {
+  while (timer_.next_tick_time() <= when) {
+    clock_.wait_until(timer_.next_tick_time());
+    safe_point();
+  }
+  clock_.wait_until(when);
+  safe_point();
+}
+
+void Pc::delay_loop(std::uint16_t passes) {
+  clock_.wait_until(clock_.now() + passes * config_.delay_pass);
+  safe_point();
+}
+
+// --- Keyboard and waits -----------------------------------------------------------------------
+
+void Pc::queue_scan_codes(std::span<const std::uint8_t> bytes) {
+  keyboard_.queue(bytes);
+  ++input_serial_;
+}
+
+bool Pc::type_keystroke(std::uint8_t scan_code, std::uint8_t character) {
+  ++input_serial_;
+  return bios_.put_keystroke(scan_code, character);
+}
+
+void Pc::wait_for_input(std::uint32_t& idle_ticks) {
+  const std::uint64_t before = input_serial_;
+  // By index: a hook may add another.
+  for (std::size_t i = 0; i < wait_hooks_.size(); ++i)
+    wait_hooks_[i](*this);
+  if (input_serial_ != before) {
+    safe_point();
+    return;
+  }
+  if (config_.idle_tick_limit && idle_ticks >= *config_.idle_tick_limit) {
+    throw InputExhausted("a program waited for input for " + std::to_string(idle_ticks) +
+                         " ticks and none came");
+  }
+  ++idle_ticks;
+  spend_until(timer_.next_tick_time());
+}
+
+// --- Interrupts -------------------------------------------------------------------------------
+
+Vector Pc::vector(std::uint8_t number) const {
+  const FarPtr slot{static_cast<std::uint16_t>(number * 4), 0};
+  return Vector{FarPtr{memory_.read_word(slot), memory_.read_word(slot.plus(2))}};
+}
+
+void Pc::interrupt(std::uint8_t number, Registers& regs) {
+  safe_point();
+  enter(vector(number), regs);
+}
+
+void Pc::call_as_interrupt(Vector handler, Registers& regs) {
+  enter(handler, regs);
+}
+
+void Pc::enter(Vector handler, Registers& regs) {
+  const Restore<bool> restore(interrupts_enabled_, interrupts_enabled_);
+  interrupts_enabled_ = false;
+  run_chain(handler, regs);
+}
+
+void Pc::run_chain(Vector handler, Registers& regs) {
+  for (Vector at = handler;;) {
+    const vpc::HandlerTable::Target target = handlers_.find(at.address);
+    if (target.firmware != nullptr) {
+      (*target.firmware)(regs);
+      return;
+    }
+    if (target.program == nullptr) {
+      throw MachineFault("an interrupt went to " + hex_address(at.address) +
+                         ", where no handler lives");
+    }
+    bool jump = false;
+    {
+      const Restore<std::uint16_t> restore(code_owner_, code_owner_);
+      code_owner_ = target.program->owner;
+      jump = target.program->function(*this, regs);
+    }
+    if (!jump)
+      return;
+    at = *target.program->previous;
+  }
+}
+
+Vector Pc::handler_vector(Handler handler, const Vector& previous) {
+  if (code_owner_ == 0)
+    throw MachineFault("a handler needs a running program to own it");
+  return handlers_.add_program_handler(vpc::ProgramHandler{handler, code_owner_, &previous});
+}
+
+void Pc::raise_due_requests() {
+  while (timer_.next_tick_time() <= clock_.now()) {
+    timer_.take_tick();
+    pic_.request(vpc::irq::timer);
+  }
+  if (!pic_.requested(vpc::irq::keyboard) && !pic_.in_service(vpc::irq::keyboard) &&
+      keyboard_.latch_next()) {
+    pic_.request(vpc::irq::keyboard);
+  }
+}
+
+void Pc::safe_point() {
+  raise_due_requests();
+  while (interrupts_enabled_) {
+    const auto line = pic_.next_deliverable();
+    if (!line)
+      return;
+    pic_.acknowledge(*line);
+    // The handler runs on the stack that was in use when the interrupt came.
+    Registers regs;
+    regs.ss = stack_.segment;
+    regs.sp = stack_.offset;
+    regs.flags = cpu_flag::interrupt_enable;
+    enter(vector(static_cast<std::uint8_t>(vpc::first_irq_vector + *line)), regs);
+    raise_due_requests();
+  }
+}
+
+FarPtr Pc::switch_stack(FarPtr top) {
+  const FarPtr previous = stack_;
+  stack_ = top;
+  return previous;
+}
+
+// --- Program memory ---------------------------------------------------------------------------
+
+void* Pc::program_data() {
+  if (code_owner_ == 0)
+    throw MachineFault("no program is running");
+  return memory_.host_pointer(FarPtr{program_record_offset, code_owner_});
+}
+
+FarPtr Pc::far_address(const void* inside_program_data) {
+  if (code_owner_ == 0)
+    throw MachineFault("no program is running");
+  const std::uint32_t base = std::uint32_t{code_owner_} * 16;
+  if (!memory_.contains(inside_program_data) || memory_.linear_of(inside_program_data) < base ||
+      memory_.linear_of(inside_program_data) - base > 0xFFFF) {
+    throw MachineFault("a far address was asked of memory outside the program's segment");
+  }
+  return FarPtr{static_cast<std::uint16_t>(memory_.linear_of(inside_program_data) - base),
+                code_owner_};
+}
+
+// --- Ports ------------------------------------------------------------------------------------
+
+std::uint8_t Pc::in_byte(std::uint16_t port) {
+  if (port == port::pic_command)
+    return pic_.read_status();
+  if (port == port::keyboard_data)
+    return keyboard_.read_data();
+  if (port == port::speaker)
+    return speaker_.read();
+  if (port == memory_.read_word(vpc::bios_area::crt_controller_port) + display::crt_status_offset) {
+    return video_.read_status();
+  }
+  return 0xFF;  // nothing answers: the bus floats high
+}
+
+void Pc::out_byte(std::uint16_t port, std::uint8_t value) {
+  if (port == port::pic_command)
+    pic_.write_command(value);
+  if (port == port::speaker)
+    speaker_.write(clock_.now(), value);
+}
+
+}  // namespace huetrace

@@ -1,0 +1,363 @@
+#include "platform/virtual/private/dos.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/pc_layout.h"
+#include "platform/virtual/machine.h"
+
+namespace huetrace::vpc {
+
+namespace {
+
+constexpr std::uint16_t first_memory_block = 0x0600, end_of_conventional_memory = 0xA000;
+constexpr std::uint16_t psp_paragraphs = 0x10;
+constexpr std::uint16_t min_resident_paragraphs = 6;
+constexpr std::size_t max_command_tail = 126;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::string_view environment{"COMSPEC=C:\\COMMAND.COM\0\0", 25};
+
+// PSP fields beyond those programs read (platform/pc_layout.h).
+namespace psp_field {
+inline constexpr std::uint16_t int20_instruction = 0x00;  // CD 20
+inline constexpr std::uint16_t memory_top = 0x02;         // segment after the program's block
+inline constexpr std::uint16_t terminate_vector = 0x0A;   // int 22h, 23h, 24h as they were at load
+inline constexpr std::uint16_t parent_psp = 0x16;
+}  // namespace psp_field
+constexpr std::array<std::uint8_t, 3> vectors_kept_in_psp{0x22, 0x23, 0x24};
+
+FarPtr dos_routine(std::uint8_t number) {
+  return FarPtr{static_cast<std::uint16_t>(0x0400 + number * 0x10), Dos::kernel_segment};
+}
+
+std::uint16_t paragraphs_for(std::size_t bytes) {
+  return static_cast<std::uint16_t>((bytes + 15) / 16);
+}
+
+// Error class, suggested action and locus that int 21h AH=59h reports with each error code.
+std::uint16_t error_class_and_action(DosError error) {
+  constexpr std::uint8_t out_of_resource = 1, authorization = 3, application_error = 7;
+  constexpr std::uint8_t not_found = 8, abort_action = 4, user_action = 3;
+  switch (error) {
+    case DosError::file_not_found:
+    case DosError::path_not_found:
+      return make_word(not_found, user_action);
+    case DosError::too_many_open_files:
+      return make_word(out_of_resource, abort_action);
+    case DosError::access_denied:
+      return make_word(authorization, user_action);
+    default:
+      return make_word(application_error, abort_action);
+  }
+}
+
+}  // namespace
+
+Dos::Dos(Pc& pc, Memory& memory, const DosConfig& config)
+    : pc_(pc),
+      memory_(memory),
+      config_(config),
+      arena_(memory, first_memory_block, end_of_conventional_memory),
+      files_(config.folder) {}
+
+void Dos::install(HandlerTable& table) {
+  install_firmware(table, memory_, 0x21, dos_routine(0x21),
+                   [this](Registers& regs) { serve(regs); });
+  install_firmware(table, memory_, 0x20, dos_routine(0x20), [this](Registers&) {
+    end_program(ProgramEnd{ProgramEndKind::terminated, 0, 0});
+  });
+  // The terminate address, Ctrl-C, critical-error and idle interrupts: plain returns.
+  for (const std::uint8_t number : {0x22, 0x23, 0x24, 0x28}) {
+    const auto vector = static_cast<std::uint8_t>(number);
+    install_firmware(table, memory_, vector, dos_routine(vector), [](Registers&) {});
+  }
+  if (config_.critical_error_pattern) {
+    const FarPtr flag = critical_error_flag;
+    const std::array<std::uint8_t, 10> code{
+        0x80, 0x3E, low_byte(flag.offset), high_byte(flag.offset), 0x00, 0x75, 0x05, 0xBC,
+        0x00, 0x0A};
+    for (std::uint16_t i = 0; i < code.size(); ++i) {
+      memory_.write_byte(critical_error_test.plus(i), code[i]);
+    }
+  }
+}
+
+std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view command_tail) {
+  if (command_tail.size() > max_command_tail) {
+    throw std::invalid_argument("a command tail holds at most 126 characters");
+  }
+  const auto environment_segment = arena_.allocate(0xFFFF, paragraphs_for(environment.size()));
+  const auto paragraphs = static_cast<std::uint16_t>(psp_paragraphs + paragraphs_for(record_bytes));
+  const auto psp = environment_segment ? arena_.allocate(0xFFFF, paragraphs) : std::nullopt;
+  if (!psp) {
+    if (environment_segment)
+      arena_.release(*environment_segment);
+    throw std::runtime_error("not enough memory to load a program");
+  }
+  arena_.set_owner(*environment_segment, *psp);
+  arena_.set_owner(*psp, *psp);
+  for (std::uint16_t i = 0; i < environment.size(); ++i) {
+    memory_.write_byte(FarPtr{i, *environment_segment}, static_cast<std::uint8_t>(environment[i]));
+  }
+
+  memory_.fill(FarPtr{0, *psp}, std::uint32_t{paragraphs} * 16, 0);
+  memory_.write_word(FarPtr{psp_field::int20_instruction, *psp}, make_word(0x20, 0xCD));
+  memory_.write_word(FarPtr{psp_field::memory_top, *psp},
+                     static_cast<std::uint16_t>(*psp + paragraphs));
+  for (std::uint16_t i = 0; i < vectors_kept_in_psp.size(); ++i) {
+    const Vector kept = vector(vectors_kept_in_psp[i]);
+    const FarPtr slot{static_cast<std::uint16_t>(psp_field::terminate_vector + i * 4), *psp};
+    memory_.write_word(slot, kept.address.offset);
+    memory_.write_word(slot.plus(2), kept.address.segment);
+  }
+  memory_.write_word(FarPtr{psp_field::parent_psp, *psp}, current_psp_);
+  memory_.write_word(FarPtr{psp::environment_segment, *psp}, *environment_segment);
+  const FarPtr tail{psp::command_tail, *psp};
+  memory_.write_byte(tail, static_cast<std::uint8_t>(command_tail.size()));
+  for (std::uint16_t i = 0; i < command_tail.size(); ++i) {
+    memory_.write_byte(tail.plus(static_cast<std::uint16_t>(1 + i)),
+                       static_cast<std::uint8_t>(command_tail[i]));
+  }
+  memory_.write_byte(tail.plus(static_cast<std::uint16_t>(1 + command_tail.size())),
+                     carriage_return);
+
+  current_psp_ = *psp;
+  dta_ = FarPtr{psp::default_dta, *psp};
+  end_.reset();
+  return *psp;
+}
+
+Vector Dos::vector(std::uint8_t number) const {
+  const FarPtr slot{static_cast<std::uint16_t>(number * 4), 0};
+  return Vector{FarPtr{memory_.read_word(slot), memory_.read_word(slot.plus(2))}};
+}
+
+void Dos::set_vector(std::uint8_t number, Vector value) {
+  const FarPtr slot{static_cast<std::uint16_t>(number * 4), 0};
+  memory_.write_word(slot, value.address.offset);
+  memory_.write_word(slot.plus(2), value.address.segment);
+}
+
+void Dos::fail(Registers& regs, DosError error) {
+  regs.ax = static_cast<std::uint16_t>(error);
+  regs.set_carry(true);
+  extended_error_ = {regs.ax, error_class_and_action(error), make_word(2, 0), 0, 0, 0, 0, 0};
+}
+
+void Dos::serve(Registers& regs) {
+  // DOS runs its calls with interrupts enabled, and says so in the InDOS byte.
+  huetrace::enable_interrupts(pc_);
+  memory_.write_byte(indos_flag, static_cast<std::uint8_t>(memory_.read_byte(indos_flag) + 1));
+  struct LeaveDos {
+    Memory& memory;
+    ~LeaveDos() {
+      memory.write_byte(indos_flag, static_cast<std::uint8_t>(memory.read_byte(indos_flag) - 1));
+    }
+  } leave{memory_};
+
+  switch (regs.ah()) {
+    case 0x07:
+      read_character(regs);
+      break;
+    case 0x1A:
+      dta_ = regs.ds_dx();
+      break;
+    case 0x25:
+      set_vector(regs.al(), Vector{regs.ds_dx()});
+      break;
+    case 0x2F:
+      regs.es = dta_.segment;
+      regs.bx = dta_.offset;
+      break;
+    case 0x30:
+      // DOS 1 has no version call; its answer to an unknown function, AL=0, reads as version 0.
+      if (config_.version.major < 2) {
+        regs.set_al(0);
+      } else {
+        regs.ax = make_word(config_.version.minor, config_.version.major);
+        regs.bx = regs.cx = 0;
+      }
+      break;
+    case 0x31: {
+      const auto kept = std::max(regs.dx, min_resident_paragraphs);
+      // The kept paragraphs count from the PSP, which is where the program's block starts; a
+      // block that cannot grow that far stays as it is.
+      arena_.resize(current_psp_, kept);
+      end_program(ProgramEnd{ProgramEndKind::stayed_resident, regs.al(), kept});
+      break;
+    }
+    case 0x33:
+      if (regs.al() == 0x00) {
+        regs.set_dl(break_checking_);
+      } else if (regs.al() == 0x01) {
+        break_checking_ = regs.dl() & 1;
+      } else {
+        regs.set_al(0xFF);
+      }
+      break;
+    case 0x34:
+      regs.es = indos_flag.segment;
+      regs.bx = indos_flag.offset;
+      break;
+    case 0x35: {
+      const Vector found = vector(regs.al());
+      regs.es = found.address.segment;
+      regs.bx = found.address.offset;
+      break;
+    }
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x3F:
+    case 0x40:
+      file_call(regs);
+      break;
+    case 0x49:
+      if (arena_.release(regs.es)) {
+        regs.set_carry(false);
+      } else {
+        fail(regs, DosError::invalid_memory_block);
+      }
+      break;
+    case 0x4C:
+      end_program(ProgramEnd{ProgramEndKind::terminated, regs.al(), 0});
+      break;
+    case 0x50:
+      current_psp_ = regs.bx;
+      break;
+    case 0x51:
+      regs.bx = current_psp_;
+      break;
+    case 0x59:
+      if (!dos3()) {
+        regs.set_al(0);
+        break;
+      }
+      regs.ax = extended_error_[0];
+      regs.bx = extended_error_[1];
+      regs.cx = extended_error_[2];
+      regs.dx = extended_error_[3];
+      regs.si = extended_error_[4];
+      regs.di = extended_error_[5];
+      regs.ds = extended_error_[6];
+      regs.es = extended_error_[7];
+      break;
+    case 0x5D:
+      if (!dos3() || regs.al() != 0x0A) {
+        regs.set_al(0);
+        break;
+      }
+      for (std::uint16_t i = 0; i < extended_error_.size(); ++i) {
+        extended_error_[i] =
+            memory_.read_word(regs.ds_dx().plus(static_cast<std::uint16_t>(i * 2)));
+      }
+      break;
+    default:
+      // What DOS answers to a function it does not have.
+      regs.set_al(0);
+      break;
+  }
+}
+
+// AH=07h: a character from the keyboard without echo, waiting for it as DOS does: checking
+// through int 16h and giving DOS's idle interrupt to others in between. An extended key comes as
+// 0 first and its scan code at the next call.
+void Dos::read_character(Registers& regs) {
+  if (pending_scan_code_) {
+    regs.set_al(*pending_scan_code_);
+    pending_scan_code_.reset();
+    return;
+  }
+  std::uint32_t idle_ticks = 0;
+  for (;;) {
+    Registers check;
+    check.set_ah(0x01);
+    huetrace::interrupt(pc_, 0x16, check);
+    if (!check.zero())
+      break;
+    Registers idle;
+    huetrace::interrupt(pc_, 0x28, idle);
+    pc_.wait_for_input(idle_ticks);
+  }
+  Registers read;
+  read.set_ah(0x00);
+  huetrace::interrupt(pc_, 0x16, read);
+  if (read.al() == 0)
+    pending_scan_code_ = read.ah();
+  regs.set_al(read.al());
+}
+
+void Dos::file_call(Registers& regs) {
+  // A NUL-terminated name at DS:DX, no longer than a DOS path may be.
+  const auto name = [this, &regs]() -> std::optional<std::string> {
+    constexpr std::uint16_t max_path = 128;
+    std::string text;
+    for (std::uint16_t i = 0; i < max_path; ++i) {
+      const std::uint8_t c = memory_.read_byte(regs.ds_dx().plus(i));
+      if (c == 0)
+        return text;
+      text.push_back(static_cast<char>(c));
+    }
+    return std::nullopt;
+  };
+  FileResult result;
+  switch (regs.ah()) {
+    case 0x3C:
+    case 0x3D: {
+      const auto path = name();
+      if (!path) {
+        result.error = DosError::path_not_found;
+      } else if (regs.ah() == 0x3C) {
+        result = files_.create(*path, current_psp_);
+      } else {
+        result = files_.open(*path, regs.al(), current_psp_);
+      }
+      break;
+    }
+    case 0x3E:
+      result = files_.close(regs.bx);
+      break;
+    case 0x3F: {
+      std::vector<std::uint8_t> buffer(regs.cx);
+      result = files_.read(regs.bx, buffer);
+      for (std::uint16_t i = 0; !result.error && i < result.value; ++i) {
+        memory_.write_byte(regs.ds_dx().plus(i), buffer[i]);
+      }
+      break;
+    }
+    default: {
+      std::vector<std::uint8_t> buffer(regs.cx);
+      for (std::uint16_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = memory_.read_byte(regs.ds_dx().plus(i));
+      result = files_.write(regs.bx, buffer);
+      break;
+    }
+  }
+  if (result.error) {
+    fail(regs, *result.error);
+    return;
+  }
+  regs.ax = result.value;
+  regs.set_carry(false);
+}
+
+// Ends the current process: DOS puts back the vectors it kept in the PSP and returns to the
+// parent; a process that terminated also loses its memory and its files.
+void Dos::end_program(ProgramEnd end) {
+  const std::uint16_t psp = current_psp_;
+  for (std::uint16_t i = 0; i < vectors_kept_in_psp.size(); ++i) {
+    const FarPtr slot{static_cast<std::uint16_t>(psp_field::terminate_vector + i * 4), psp};
+    set_vector(vectors_kept_in_psp[i],
+               Vector{FarPtr{memory_.read_word(slot), memory_.read_word(slot.plus(2))}});
+  }
+  if (end.kind == ProgramEndKind::terminated) {
+    files_.close_all_of(psp);
+    arena_.release_all_of(psp);
+  }
+  current_psp_ = memory_.read_word(FarPtr{psp_field::parent_psp, psp});
+  end_ = end;
+}
+
+}  // namespace huetrace::vpc

@@ -1,0 +1,89 @@
+// DOS: int 21h with the functions the programs use, int 20h, the idle and default interrupts,
+// its kernel segment (InDOS and critical-error bytes, the code that locates the latter), memory
+// blocks, programs with their PSP, and how a program ended.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/pc.h"
+#include "platform/services.h"
+#include "platform/virtual/private/dos_files.h"
+#include "platform/virtual/private/handler_table.h"
+#include "platform/virtual/private/memory.h"
+#include "platform/virtual/private/memory_arena.h"
+
+namespace huetrace {
+
+enum class ProgramEndKind { terminated, stayed_resident };
+
+struct ProgramEnd {
+  ProgramEndKind kind = ProgramEndKind::terminated;
+  std::uint8_t exit_code = 0;
+  std::uint16_t paragraphs = 0;  // kept resident; 0 for a program that terminated
+  friend bool operator==(const ProgramEnd&, const ProgramEnd&) = default;
+};
+
+namespace vpc {
+
+struct DosConfig {
+  DosVersion version{3, 30};
+  bool critical_error_pattern = true;
+  std::filesystem::path folder;
+};
+
+class Dos {
+ public:
+  static constexpr std::uint16_t kernel_segment = 0x0100;
+  static constexpr FarPtr critical_error_flag{0x0320, kernel_segment};
+  static constexpr FarPtr indos_flag{0x0321, kernel_segment};
+  // DOS's own test of the critical-error byte: cmp byte [flag], 0 / jnz / mov sp, ...
+  static constexpr FarPtr critical_error_test{0x1234, kernel_segment};
+
+  Dos(Pc& pc, Memory& memory, const DosConfig& config);
+
+  void install(HandlerTable& table);
+
+  // Builds a program's environment and PSP with a block for `record_bytes` behind it and makes
+  // it the current program; gives its PSP segment.
+  std::uint16_t load_program(std::size_t record_bytes, std::string_view command_tail);
+
+  const std::optional<ProgramEnd>& program_end() const { return end_; }
+  std::uint16_t current_psp() const { return current_psp_; }
+  std::optional<MemoryBlock> memory_block(std::uint16_t segment) const {
+    return arena_.block(segment);
+  }
+  void on_standard_output(std::function<void(std::span<const std::uint8_t>)> output) {
+    files_.on_standard_output(std::move(output));
+  }
+  void limit_disk_space(std::optional<std::uint64_t> bytes) { files_.limit_disk_space(bytes); }
+
+ private:
+  void serve(Registers& regs);
+  void read_character(Registers& regs);
+  void file_call(Registers& regs);
+  void end_program(ProgramEnd end);
+  void fail(Registers& regs, DosError error);
+  Vector vector(std::uint8_t number) const;
+  void set_vector(std::uint8_t number, Vector value);
+  bool dos3() const { return config_.version.major >= 3; }
+
+  Pc& pc_;
+  Memory& memory_;
+  DosConfig config_;
+  MemoryArena arena_;
+  DosFiles files_;
+  std::uint16_t current_psp_ = 0;
+  FarPtr dta_{};
+  std::uint8_t break_checking_ = 0;
+  std::array<std::uint16_t, 8> extended_error_{};  // AX BX CX DX SI DI DS ES, as 59h gives them
+  std::optional<std::uint8_t> pending_scan_code_;  // second half of an extended key for 07h
+  std::optional<ProgramEnd> end_;
+};
+
+}  // namespace vpc
+}  // namespace huetrace

@@ -1,0 +1,44 @@
+// The 8259 interrupt controller, as far as a PC's BIOS and resident programs use it: a request
+// and an in-service bit per line, fixed priorities (line 0 first), end of interrupt, and a read
+// of either register chosen by the last command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace huetrace::vpc {
+
+namespace irq {
+inline constexpr unsigned timer = 0;
+inline constexpr unsigned keyboard = 1;
+inline constexpr unsigned lines = 8;
+}  // namespace irq
+
+// The interrupt number of each line: the BIOS programs the controller to start at int 08h.
+inline constexpr std::uint8_t first_irq_vector = 0x08;
+
+class Pic {
+ public:
+  // A line that is already requested stays requested once: requests do not pile up.
+  void request(unsigned line) { request_ |= bit(line); }
+  bool requested(unsigned line) const { return (request_ & bit(line)) != 0; }
+  bool in_service(unsigned line) const { return (in_service_ & bit(line)) != 0; }
+
+  // The requested line that the controller would pass to the processor now: one of higher
+  // priority than every line in service.
+  std::optional<unsigned> next_deliverable() const;
+  // The processor takes the interrupt of `line`: in service until an end of interrupt.
+  void acknowledge(unsigned line);
+
+  void write_command(std::uint8_t value);
+  std::uint8_t read_status() const { return read_in_service_ ? in_service_ : request_; }
+
+ private:
+  static constexpr std::uint8_t bit(unsigned line) { return static_cast<std::uint8_t>(1u << line); }
+
+  std::uint8_t request_ = 0;
+  std::uint8_t in_service_ = 0;
+  bool read_in_service_ = false;
+};
+
+}  // namespace huetrace::vpc

@@ -1,0 +1,34 @@
+// LPT1 to LPT3, each with the sink the host attached to it, or none.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace huetrace {
+
+// Where a printer port's bytes go. A sink that cannot take a byte now says so; the BIOS then
+// reports a time-out and the program offers the byte again.
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  virtual bool take(std::uint8_t byte) = 0;
+};
+
+namespace vpc {
+
+class PrinterPorts {
+ public:
+  static constexpr unsigned count = 3;
+
+  void attach(unsigned port, PrinterSink* sink) { sinks_.at(port) = sink; }
+  // True when the port exists, has a sink and the sink took the byte.
+  bool offer(unsigned port, std::uint8_t byte) {
+    return port < count && sinks_[port] != nullptr && sinks_[port]->take(byte);
+  }
+
+ private:
+  std::array<PrinterSink*, count> sinks_{};
+};
+
+}  // namespace vpc
+}  // namespace huetrace
