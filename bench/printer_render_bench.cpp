@@ -1,0 +1,75 @@
+// The largest stream the dump engine makes: a 640x350 EGA screen at magnification 4 in landscape,
+// 27 bands of 4 strips, each strip one pass per screen colour of 1400 density-39 columns.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "printer/printout.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t esc = 0x1B;
+constexpr int bands = 27;
+constexpr int strips_per_band = 4;
+constexpr int colours = 8;
+constexpr int columns = 1400;
+
+void append(Bytes& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+Bytes largest_dump_stream() {
+  Bytes out;
+  append(out, "\r\x1Bx1\x1Bk1\x1Bt1\x1Br\x06");
+  append(out, " Screen mode = 16  640 x 350 Graphics\r\n Magnification = x4\r\n\r\n\x07");
+  append(out, "\x1B\x33\x18");
+  std::uint32_t noise = 12345;
+  for (int strip = 0; strip < bands * strips_per_band; ++strip) {
+    for (int colour = 0; colour < colours; ++colour) {
+      out.insert(out.end(), {esc, 'r', static_cast<std::uint8_t>(colour)});
+      out.insert(out.end(), {esc, '*', 39, columns % 256, columns / 256});
+      for (int column = 0; column < columns; ++column) {
+        // Blocks of 4x4 dots, as magnified pixels are, each colour on about one pixel in eight.
+        noise = noise * 1103515245 + 12345;
+        const bool lit = column % 4 == 0 ? (noise >> 16) % colours == 0 : out.back() != 0;
+        const std::uint8_t byte = lit ? 0xF0 : 0x00;
+        out.insert(out.end(), {byte, byte, byte});
+      }
+      out.push_back('\r');
+    }
+    out.push_back('\n');
+  }
+  append(out, "\r\x1Br0Printed using HUETRACE from Quillon\r\n\x07\x1B@");
+  return out;
+}
+
+void render_largest_stream_to_png(benchmark::State& state) {
+  const Bytes stream = largest_dump_stream();
+  const huetrace::printer::PageOptions options;
+  std::size_t png_bytes = 0;
+  for (auto _ : state) {
+    const auto printout = huetrace::printer::render_stream(stream, options);
+    for (const auto& page : printout.pages) {
+      png_bytes = huetrace::printer::encode_png(page).size();
+      benchmark::DoNotOptimize(png_bytes);
+    }
+  }
+  state.counters["stream_bytes"] = static_cast<double>(stream.size());
+  state.counters["last_png_bytes"] = static_cast<double>(png_bytes);
+}
+BENCHMARK(render_largest_stream_to_png)->Unit(benchmark::kMillisecond);
+
+void render_largest_stream(benchmark::State& state) {
+  const Bytes stream = largest_dump_stream();
+  const huetrace::printer::PageOptions options;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(huetrace::printer::render_stream(stream, options));
+  }
+}
+BENCHMARK(render_largest_stream)->Unit(benchmark::kMillisecond);
+
+}  // namespace

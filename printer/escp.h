@@ -1,0 +1,121 @@
+// ESC/P byte streams as typed commands.
+//
+// The parser knows the length of the common ESC/P commands of 24-pin printers, so a command the
+// printer model does not render is still skipped whole and the stream stays in step. It is
+// streaming: bytes may arrive in any pieces, and a command cut at the end of the stream comes out
+// as Truncated. Tests of the dump engine use the same parser to assert on command sequences.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace huetrace::printer {
+
+// The ribbon colours of ESC r; White is the paper: nothing prints.
+enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green, brown, white };
+
+// A printable byte: a character of the code page (0x20-0x7E, 0x80-0xFF).
+struct Text {
+  std::uint8_t code = 0;
+  friend bool operator==(const Text&, const Text&) = default;
+};
+struct CarriageReturn {
+  friend bool operator==(const CarriageReturn&, const CarriageReturn&) = default;
+};
+struct LineFeed {
+  friend bool operator==(const LineFeed&, const LineFeed&) = default;
+};
+struct FormFeed {
+  friend bool operator==(const FormFeed&, const FormFeed&) = default;
+};
+struct Backspace {
+  friend bool operator==(const Backspace&, const Backspace&) = default;
+};
+struct Bell {
+  friend bool operator==(const Bell&, const Bell&) = default;
+};
+// ESC @
+struct Reset {
+  friend bool operator==(const Reset&, const Reset&) = default;
+};
+// ESC r n; n as sent, a byte value or an ASCII digit (both select the same ink).
+struct SelectInk {
+  std::uint8_t n = 0;
+  // The ink n selects, or nothing for a value the printer ignores.
+  std::optional<Ink> ink() const;
+  friend bool operator==(const SelectInk&, const SelectInk&) = default;
+};
+// ESC * m nL nH and its data (ESC K, L, Y, Z arrive as densities 0 to 3).
+struct BitImage {
+  std::uint8_t density = 0;
+  std::uint16_t columns = 0;
+  std::vector<std::uint8_t> data;  // columns x bytes per column, each column top byte first
+  friend bool operator==(const BitImage&, const BitImage&) = default;
+};
+// ESC \ nL nH: a move relative to the print position, in quality-dependent units.
+struct Skip {
+  std::int16_t units = 0;
+  friend bool operator==(const Skip&, const Skip&) = default;
+};
+// ESC 3 n: line spacing n/180 inch.
+struct LineSpacing {
+  std::uint8_t n = 0;
+  friend bool operator==(const LineSpacing&, const LineSpacing&) = default;
+};
+// ESC and a command byte with no parameter or one (argument 0 when it takes none): ESC x, k, t,
+// pitch, emphasis, the other line spacings.
+struct Setting {
+  std::uint8_t command = 0;
+  std::uint8_t argument = 0;
+  friend bool operator==(const Setting&, const Setting&) = default;
+};
+// A control code the printer model passes over (NUL, HT, SO, SI, DC2, DEL, ...).
+struct Control {
+  std::uint8_t code = 0;
+  friend bool operator==(const Control&, const Control&) = default;
+};
+// Any other command, whole: known ones with longer parameters, and ESC with an unknown byte.
+struct Unknown {
+  std::vector<std::uint8_t> bytes;
+  friend bool operator==(const Unknown&, const Unknown&) = default;
+};
+// The bytes of a command the stream ended in the middle of.
+struct Truncated {
+  std::vector<std::uint8_t> bytes;
+  friend bool operator==(const Truncated&, const Truncated&) = default;
+};
+
+using Command =
+    std::variant<Text, CarriageReturn, LineFeed, FormFeed, Backspace, Bell, Reset, SelectInk,
+                 BitImage, Skip, LineSpacing, Setting, Control, Unknown, Truncated>;
+
+// The bit-image densities of ESC *: pins fired per column and horizontal resolution.
+struct BitImageDensity {
+  int pins = 0;              // 8 or 24
+  int columns_per_inch = 0;  // 60 to 360
+  int bytes_per_column() const { return pins / 8; }
+};
+std::optional<BitImageDensity> bit_image_density(std::uint8_t m);
+
+class Parser {
+ public:
+  // Appends the commands these bytes complete; a command still incomplete waits for more.
+  void feed(std::span<const std::uint8_t> bytes, std::vector<Command>& out);
+  // Ends the stream: an incomplete command becomes Truncated.
+  void finish(std::vector<Command>& out);
+
+ private:
+  std::vector<std::uint8_t> pending_;
+};
+
+// A whole stream as commands.
+std::vector<Command> parse(std::span<const std::uint8_t> stream);
+
+// For test failure messages.
+std::ostream& operator<<(std::ostream& out, const Command& command);
+
+}  // namespace huetrace::printer

@@ -1,0 +1,55 @@
+// What a colour 24-pin ESC/P printer makes of a byte stream: pages of 180 dpi paper, as PNG.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace huetrace::printer {
+
+inline constexpr int dots_per_inch = 180;
+
+struct PageOptions {
+  bool wide_carriage = false;  // 13.6 inches printable (132 columns) instead of 8 (80 columns)
+  std::optional<double> page_length_inches = 11.0;  // nothing: one continuous strip
+  // Continuous paper has no end of its own; a stream that feeds further than this is cut off.
+  double paper_limit_inches = 200.0;
+  std::filesystem::path font;  // empty: DejaVu Sans Mono, looked for in the system's font folders
+};
+
+struct Rgb {
+  std::uint8_t red = 255, green = 255, blue = 255;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// One page (or the continuous strip), white where nothing printed.
+struct Page {
+  int width = 0;
+  int height = 0;
+  int dpi = dots_per_inch;
+  std::vector<std::uint8_t> rgb;  // rows top first, three bytes a pixel
+
+  Rgb pixel(int x, int y) const;  // throws std::out_of_range off the page
+};
+
+struct Printout {
+  std::vector<Page> pages;  // at least one
+  bool blank = true;        // no dot was printed
+  bool truncated = false;   // the stream ended inside a command
+  bool paper_ran_out = false;
+};
+
+// Throws std::invalid_argument for options out of range, std::runtime_error when the stream holds
+// text and no font can be loaded.
+Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options);
+
+// The page resampled to another resolution (areas averaged when shrinking).
+Page scale_to_dpi(const Page& page, int dpi);
+
+std::vector<std::uint8_t> encode_png(const Page& page);
+// Throws std::runtime_error naming the file and the reason.
+void write_png(const Page& page, const std::filesystem::path& path);
+
+}  // namespace huetrace::printer

@@ -1,0 +1,35 @@
+// The printer's characters: code page 437 in cells of 18 x 30 dots (10 per inch, 6 lines per inch).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace huetrace::printer {
+
+inline constexpr int cell_width = 18;
+inline constexpr int cell_height = 30;
+
+// Bit x of row y is the dot at column x, row y of the cell.
+using CellMask = std::array<std::uint32_t, cell_height>;
+
+// Box-drawing, shade and block characters (0xB0-0xDF), drawn to the cell's edges so that they
+// join their neighbours on the line and on the lines above and below; nothing for other codes.
+std::optional<CellMask> drawn_character(std::uint8_t code);
+
+// Every code page 437 character: the drawn ones, and letters and signs from a font.
+class Typeface {
+ public:
+  // Throws std::runtime_error naming the file when it cannot be loaded.
+  static Typeface load(const std::filesystem::path& font);
+  // DejaVu Sans Mono from the system's font folders, loaded once; throws when it is not there.
+  static const Typeface& system_default();
+
+  const CellMask& glyph(std::uint8_t code) const { return glyphs_[code]; }
+
+ private:
+  std::array<CellMask, 256> glyphs_{};
+};
+
+}  // namespace huetrace::printer

@@ -1,0 +1,298 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+#include "printer/escp.h"
+#include "printer/printout.h"
+#include "printer/private/glyphs.h"
+#include "printer/private/paper.h"
+
+namespace huetrace::printer {
+namespace {
+
+// The head moves in 1/720 inch, the smallest step every ESC/P unit (1/60 to 1/360 inch, 1/240 for
+// one bit-image density) is a whole number of; a dot of the paper is 4 of them.
+constexpr int units_per_inch = 720;
+constexpr int units_per_dot = units_per_inch / dots_per_inch;
+
+constexpr int units_of_180ths(int n) {
+  return n * (units_per_inch / 180);
+}
+
+constexpr int default_line_spacing = units_of_180ths(30);  // 1/6 inch
+constexpr int ten_per_inch = units_per_inch / 10;
+constexpr int draft_skip_unit = units_per_inch / 120;
+constexpr int letter_quality_skip_unit = units_per_inch / 180;
+
+constexpr double narrow_carriage_inches = 8.0;
+constexpr double wide_carriage_inches = 13.6;
+constexpr double default_page_inches = 11.0;
+
+// What each ribbon colour leaves on white paper; ink over ink multiplies these.
+constexpr std::array<Rgb, 8> ink_colours = {{
+    {40, 40, 45},    // black
+    {205, 40, 125},  // magenta
+    {20, 150, 215},  // cyan
+    {105, 55, 155},  // violet
+    {250, 215, 10},  // yellow
+    {240, 135, 30},  // orange
+    {35, 150, 65},   // green
+    {135, 85, 45},   // brown
+}};
+
+int inches_to_units(double inches) {
+  return static_cast<int>(std::lround(inches * units_per_inch));
+}
+
+int dot_of(long long units) {
+  return static_cast<int>(units / units_per_dot);
+}
+
+// The printer: its head, its settings and the paper.
+class PrinterModel {
+ public:
+  explicit PrinterModel(const PageOptions& options)
+      : options_(options),
+        right_margin_(
+            inches_to_units(options.wide_carriage ? wide_carriage_inches : narrow_carriage_inches)),
+        paper_limit_(inches_to_units(options.paper_limit_inches)),
+        paper_(right_margin_ / units_per_dot, paper_limit_ / units_per_dot) {}
+
+  void execute(const Command& command) {
+    std::visit([this](const auto& c) { apply(c); }, command);
+  }
+
+  Printout finish() const {
+    const int page_rows =
+        options_.page_length_inches ? dot_of(inches_to_units(*options_.page_length_inches)) : 0;
+    const int fed_rows = static_cast<int>((y_ + units_per_dot - 1) / units_per_dot);
+    const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
+    return Printout{paper_.cut(page_rows, fed_rows, blank_strip_rows), paper_.blank(), truncated_,
+                    paper_.ran_out() || fed_past_limit_};
+  }
+
+ private:
+  void apply(const Text& text) {
+    if (x_ + pitch_ > right_margin_) {
+      // A line full to the right margin goes on at the start of the next one.
+      x_ = 0;
+      feed(line_spacing_);
+    }
+    if (ink_ != Ink::white) {
+      print_glyph(typeface().glyph(text.code));
+    }
+    x_ += pitch_;
+  }
+  void apply(const CarriageReturn&) { x_ = 0; }
+  void apply(const LineFeed&) {
+    x_ = 0;
+    feed(line_spacing_);
+  }
+  void apply(const FormFeed&) {
+    const long long page =
+        inches_to_units(options_.page_length_inches.value_or(default_page_inches));
+    x_ = 0;
+    feed((y_ / page + 1) * page - y_);
+  }
+  void apply(const Backspace&) {
+    if (x_ >= pitch_) {
+      x_ -= pitch_;
+    }
+  }
+  void apply(const Bell&) {}
+  void apply(const Reset&) {
+    x_ = 0;
+    ink_ = Ink::black;
+    line_spacing_ = default_line_spacing;
+    pitch_ = ten_per_inch;
+    letter_quality_ = false;
+  }
+  void apply(const SelectInk& select) {
+    if (const auto ink = select.ink()) {
+      ink_ = *ink;
+    }
+  }
+  void apply(const BitImage& image);
+  void print_columns(const BitImage& image, BitImageDensity density, int column_units);
+  void apply(const Skip& skip) {
+    const long long to = x_ + static_cast<long long>(skip.units) *
+                                  (letter_quality_ ? letter_quality_skip_unit : draft_skip_unit);
+    // The printer ignores a move beyond the margins.
+    if (to >= 0 && to <= right_margin_) {
+      x_ = to;
+    }
+  }
+  void apply(const LineSpacing& spacing) { line_spacing_ = units_of_180ths(spacing.n); }
+  void apply(const Setting& setting);
+  void apply(const Control&) {}
+  void apply(const Unknown&) {}
+  void apply(const Truncated&) { truncated_ = true; }
+
+  void feed(long long units) {
+    y_ += units;
+    if (y_ > paper_limit_) {
+      y_ = paper_limit_;
+      fed_past_limit_ = true;
+    }
+  }
+
+  void print_glyph(const CellMask& glyph) {
+    const Rgb ink = ink_colours[static_cast<std::size_t>(ink_)];
+    const int left = dot_of(x_);
+    const int top = dot_of(y_);
+    for (int row = 0; row < cell_height; ++row) {
+      for (std::uint32_t bits = glyph[row]; bits != 0; bits &= bits - 1) {
+        paper_.print(left + std::countr_zero(bits), top + row, 1, 1, ink);
+      }
+    }
+  }
+
+  const Typeface& typeface() {
+    if (options_.font.empty()) {
+      return Typeface::system_default();
+    }
+    if (!own_typeface_) {
+      own_typeface_ = Typeface::load(options_.font);
+    }
+    return *own_typeface_;
+  }
+
+  const PageOptions& options_;
+  const long long right_margin_;
+  const long long paper_limit_;
+  Paper paper_;
+  std::optional<Typeface> own_typeface_;
+
+  long long x_ = 0;  // the print position, in 1/720 inch from the left margin
+  long long y_ = 0;  // the top pin's row, in 1/720 inch from the top of the paper
+  Ink ink_ = Ink::black;
+  long long line_spacing_ = default_line_spacing;
+  long long pitch_ = ten_per_inch;
+  bool letter_quality_ = false;  // draft at power-on and after ESC @
+  bool truncated_ = false;
+  bool fed_past_limit_ = false;
+};
+
+void PrinterModel::apply(const BitImage& image) {
+  const auto density = bit_image_density(image.density);
+  if (!density) {
+    return;
+  }
+  const int column_units = units_per_inch / density->columns_per_inch;
+  if (ink_ != Ink::white) {
+    print_columns(image, *density, column_units);
+  }
+  x_ = std::min(x_ + static_cast<long long>(image.columns) * column_units, right_margin_);
+}
+
+void PrinterModel::print_columns(const BitImage& image, BitImageDensity density, int column_units) {
+  // An 8-dot image fires every third pin, so each of its dots stands for three rows.
+  const int rows_per_dot = 24 / density.pins;
+  const auto bytes_per_column = static_cast<std::size_t>(density.bytes_per_column());
+  const std::size_t columns =
+      std::min<std::size_t>(image.columns, image.data.size() / bytes_per_column);
+  const int top = dot_of(y_);
+  const Rgb ink = ink_colours[static_cast<std::size_t>(ink_)];
+  for (std::size_t column = 0; column < columns; ++column) {
+    const long long at = x_ + static_cast<long long>(column) * column_units;
+    if (at >= right_margin_) {
+      break;  // the printer drops dots beyond the right margin
+    }
+    const int left = dot_of(at);
+    const int width = std::max(1, dot_of(at + column_units) - left);
+    // The column's pins, the highest in the most significant bit of the first byte.
+    std::uint32_t pins = 0;
+    for (std::size_t b = 0; b < bytes_per_column; ++b) {
+      pins = pins << 8 | image.data[column * bytes_per_column + b];
+    }
+    // Runs of neighbouring dots go on the paper as one block.
+    for (int pin = 0; pin < density.pins;) {
+      const auto fires = [&](int p) { return (pins >> (density.pins - 1 - p) & 1u) != 0; };
+      if (!fires(pin)) {
+        ++pin;
+        continue;
+      }
+      const int first = pin;
+      while (pin < density.pins && fires(pin)) {
+        ++pin;
+      }
+      paper_.print(left, top + first * rows_per_dot, width, (pin - first) * rows_per_dot, ink);
+    }
+  }
+}
+
+void PrinterModel::apply(const Setting& setting) {
+  const int n = setting.argument;
+  switch (setting.command) {
+    case 'x':
+      if (n == 0 || n == '0') {
+        letter_quality_ = false;
+      } else if (n == 1 || n == '1') {
+        letter_quality_ = true;
+      }
+      break;
+    case 'P':
+      pitch_ = units_per_inch / 10;
+      break;
+    case 'M':
+      pitch_ = units_per_inch / 12;
+      break;
+    case 'g':
+      pitch_ = units_per_inch / 15;
+      break;
+    case '0':
+      line_spacing_ = units_per_inch / 8;
+      break;
+    case '2':
+      line_spacing_ = default_line_spacing;
+      break;
+    case 'A':
+      line_spacing_ = static_cast<long long>(n) * (units_per_inch / 60);
+      break;
+    case '+':
+      line_spacing_ = static_cast<long long>(n) * (units_per_inch / 360);
+      break;
+    case 'J':
+      feed(units_of_180ths(n));
+      break;
+    default:
+      break;  // typeface (ESC k), character table (ESC t) and the like change nothing drawn here
+  }
+}
+
+}  // namespace
+
+Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
+  const auto within = [](double value, double low, double high) {
+    return value >= low && value <= high;  // false for NaN too
+  };
+  if (options.page_length_inches && !within(*options.page_length_inches, 1, 100)) {
+    throw std::invalid_argument("the page length must be from 1 to 100 inches");
+  }
+  if (!within(options.paper_limit_inches, 1, 1000)) {
+    throw std::invalid_argument("the paper limit must be from 1 to 1000 inches");
+  }
+  PrinterModel printer(options);
+  Parser parser;
+  std::vector<Command> commands;
+  // Pieces of the stream at a time, so that only one piece's commands are held at once.
+  constexpr std::size_t piece = 64 * 1024;
+  for (std::size_t at = 0; at < stream.size(); at += piece) {
+    parser.feed(stream.subspan(at, std::min(piece, stream.size() - at)), commands);
+    for (const Command& command : commands) {
+      printer.execute(command);
+    }
+    commands.clear();
+  }
+  parser.finish(commands);
+  for (const Command& command : commands) {
+    printer.execute(command);
+  }
+  return printer.finish();
+}
+
+}  // namespace huetrace::printer

@@ -1,0 +1,87 @@
+// Ribbon colours on white paper, and ink over ink.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/printer/printout_test_support.h"
+
+namespace huetrace::printer::testing {
+namespace {
+
+Bytes dot_in_ink(int n) {
+  return cat({bytes({esc, 'r', n}), bit_image(39, {{0x80, 0, 0}})});
+}
+Rgb colour_of_dot(const Bytes& stream) {
+  return strip(stream).pixel(0, 0);
+}
+
+TEST(Inks, EachRibbonColourPrintsItsHue) {
+  struct Case {
+    int n;
+    const char* name;
+    std::function<bool(Rgb)> looks_right;
+  };
+  const std::vector<Case> cases = {
+      {0, "black", [](Rgb c) { return c.red < 80 && c.green < 80 && c.blue < 80; }},
+      {1, "magenta", [](Rgb c) { return c.red > 150 && c.green < 90 && c.blue > c.green + 40; }},
+      {2, "cyan", [](Rgb c) { return c.red < 90 && c.green > 100 && c.blue > 150; }},
+      {3, "violet", [](Rgb c) { return c.blue > c.green + 40 && c.red > c.green && c.blue < 220; }},
+      {4, "yellow", [](Rgb c) { return c.red > 200 && c.green > 180 && c.blue < 80; }},
+      {5, "orange",
+       [](Rgb c) { return c.red > 200 && c.green > 80 && c.green < 180 && c.blue < 80; }},
+      {6, "green", [](Rgb c) { return c.green > c.red + 50 && c.green > c.blue + 40; }},
+      {7, "brown",
+       [](Rgb c) { return c.red > c.green && c.green > c.blue && c.red < 180 && c.red > 80; }},
+  };
+  for (const Case& c : cases) {
+    const Rgb colour = colour_of_dot(dot_in_ink(c.n));
+    EXPECT_TRUE(c.looks_right(colour))
+        << c.name << ": " << int{colour.red} << "," << int{colour.green} << "," << int{colour.blue};
+  }
+  EXPECT_EQ(colour_of_dot(dot_in_ink(8)), Rgb{}) << "white is the paper";
+}
+
+// The closing line of a dump selects its inks with ASCII digits.
+TEST(Inks, AnInkDigitSelectsTheSameInkAsItsByte) {
+  for (int n = 0; n <= 8; ++n) {
+    EXPECT_EQ(colour_of_dot(dot_in_ink('0' + n)), colour_of_dot(dot_in_ink(n))) << n;
+  }
+  EXPECT_NE(colour_of_dot(dot_in_ink('2')), colour_of_dot(dot_in_ink(0)));
+}
+
+TEST(Inks, AValueThatIsNoInkKeepsTheInkBefore) {
+  const Bytes cyan_then_nine = cat({bytes({esc, 'r', 2}), dot_in_ink(9)});
+  EXPECT_EQ(colour_of_dot(cyan_then_nine), colour_of_dot(dot_in_ink(2)));
+}
+
+// Ribbons mix subtractively: a second pass lets through only what both inks let through.
+TEST(Inks, InkOverInkMixesAndDarkens) {
+  struct Case {
+    int first, second;
+    const char* mixture;
+    std::function<bool(Rgb)> looks_right;
+  };
+  const std::vector<Case> cases = {
+      {2, 4, "cyan over yellow: green",
+       [](Rgb c) { return c.green > c.red + 60 && c.green > c.blue + 60; }},
+      {1, 4, "magenta over yellow: red",
+       [](Rgb c) { return c.red > c.green + 100 && c.red > c.blue + 60; }},
+      {1, 2, "magenta over cyan: blue-violet",
+       [](Rgb c) { return c.blue > c.red && c.blue > c.green; }},
+      {4, 4, "yellow twice: a deeper yellow",
+       [](Rgb c) { return c.red > c.blue + 100 && c.green > c.blue + 100; }},
+  };
+  for (const Case& c : cases) {
+    const Rgb first = colour_of_dot(dot_in_ink(c.first));
+    const Rgb second = colour_of_dot(dot_in_ink(c.second));
+    const Rgb both = colour_of_dot(cat({dot_in_ink(c.first), bytes({cr}), dot_in_ink(c.second)}));
+    EXPECT_TRUE(c.looks_right(both)) << c.mixture;
+    EXPECT_LE(both.red, std::min(first.red, second.red)) << c.mixture;
+    EXPECT_LE(both.green, std::min(first.green, second.green)) << c.mixture;
+    EXPECT_LE(both.blue, std::min(first.blue, second.blue)) << c.mixture;
+    EXPECT_GT(darkness(both), std::max(darkness(first), darkness(second))) << c.mixture;
+  }
+}
+
+}  // namespace
+}  // namespace huetrace::printer::testing

@@ -1,0 +1,20 @@
+// The fuzz entry of the printer model: any bytes through the parser and the paper. It builds into
+// the test binary, whose robustness test runs it, and, with clang, into a libFuzzer program.
+#include "tests/printer/printer_stream_fuzz_target.h"
+
+namespace huetrace::printer::testing {
+
+Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
+  PageOptions options;
+  // One strip as long as the stream feeds, up to a limit that still gives several pages' worth.
+  options.page_length_inches.reset();
+  options.paper_limit_inches = 40;
+  return render_stream(stream, options);
+}
+
+}  // namespace huetrace::printer::testing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  huetrace::printer::testing::render_fuzz_input({data, size});
+  return 0;
+}
