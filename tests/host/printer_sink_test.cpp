@@ -7,7 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include "tests/host/test_folder.h"
 
 namespace huetrace::host {
 namespace {
@@ -23,11 +24,6 @@ Bytes stream_of(std::size_t count) {
   return bytes;
 }
 
-Bytes read_all(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::unique_ptr<HostPrinterSink> opened(OpenedSink sink) {
   if (auto* error = std::get_if<std::string>(&sink)) {
     ADD_FAILURE() << *error;
@@ -38,14 +34,9 @@ std::unique_ptr<HostPrinterSink> opened(OpenedSink sink) {
 
 class PrinterSinks : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("huetrace-sink-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  static Bytes read_all(const fs::path& path) { return testing::TestFolder::read(path); }
+  testing::TestFolder folder;
+  const fs::path& folder_ = folder.root();
 };
 
 TEST_F(PrinterSinks, FileSinkAppendsAndReplacedFileStartsAfresh) {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "tests/host/snapshot_test_files.h"
+#include "tests/host/test_folder.h"
 
 namespace huetrace::host {
 namespace {
@@ -12,24 +11,9 @@ using testing::Bytes;
 
 class SnapshotFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() /
-        ("huetrace-snapshot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path write(const std::string& name, const Bytes& bytes) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  fs::path folder_;
+  fs::path write(const std::string& name, const Bytes& bytes) { return folder.write(name, bytes); }
+  huetrace::testing::TestFolder folder;
+  const fs::path& folder_ = folder.root();
 };
 
 TEST_F(SnapshotFile, TheExtensionInAnyCaseOrTheOptionChoosesTheLoader) {

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-
 #include "host/snapshot_display.h"
+#include "tests/host/dump_stream_rules.h"
 
 namespace huetrace::host {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::contains;
+using testing::mode_line;
 
 class RecordingPrinter : public PrinterSink {
  public:
@@ -30,17 +30,6 @@ ScreenSnapshot text_snapshot(std::uint8_t mode, std::uint8_t page, std::size_t p
     }
   }
   return ScreenSnapshot{mode, page, TextScreen{memory}, {}};
-}
-
-bool contains(const Bytes& bytes, std::string_view text) {
-  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
-}
-
-// The header's mode line, built as the header writes it: mode in two digits, then the size.
-std::string mode_line(unsigned mode, unsigned width, unsigned height) {
-  char line[64];
-  std::snprintf(line, sizeof line, " Screen mode = %02u  %03u x %03u ", mode, width, height);
-  return line;
 }
 
 TEST(ShowSnapshot, TextGoesToDisplayMemoryFromItsFirstByteAndItsPageIsActive) {
@@ -90,8 +79,7 @@ TEST(PrintSnapshot, TheDumpGoesToThePortOfTheSettingsAndItsCorrectionsComeBack) 
   EXPECT_EQ(printed.settings.magnify, 4);
   EXPECT_TRUE(printed.settings.has(option::landscape));
   EXPECT_TRUE(contains(printer.bytes, mode_line(14, 640, 200)));
-  ASSERT_GE(printer.bytes.size(), 2u);
-  EXPECT_EQ((Bytes{printer.bytes.end() - 2, printer.bytes.end()}), (Bytes{0x1B, 0x40}));
+  EXPECT_TRUE(testing::ends_with_reset(printer.bytes));
 }
 
 TEST(PrintSnapshot, TheActivePageIsPrinted) {

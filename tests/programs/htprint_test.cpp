@@ -6,53 +6,28 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/settings/settings_block.h"
 #include "host/snapshot_png_encode.h"
+#include "tests/host/dump_stream_rules.h"
+#include "tests/host/test_folder.h"
 
 extern char** environ;
 
 namespace huetrace {
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::contains;
+using testing::ends_with_reset;
+using testing::mode_line;
 
 struct Outcome {
   int status = -1;
   Bytes out;
   std::string err;
 };
-
-Bytes read_all(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-bool contains(const Bytes& bytes, std::string_view text) {
-  return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
-}
-
-std::string mode_line(unsigned mode, unsigned width, unsigned height) {
-  char line[64];
-  std::snprintf(line, sizeof line, " Screen mode = %02u  %03u x %03u ", mode, width, height);
-  return line;
-}
-
-// Every printed dump ends by resetting the printer.
-bool ends_with_reset(const Bytes& stream) {
-  return stream.size() >= 2 && stream[stream.size() - 2] == 0x1B && stream.back() == 0x40;
-}
 
 Bytes settings_file(SettingsBlock block) {
   block.checksum = settings_checksum(block);
@@ -63,22 +38,21 @@ Bytes settings_file(SettingsBlock block) {
 class Htprint : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("huetrace-htprint-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
     Bytes screen;
     for (int cell = 0; cell < 80 * 25; ++cell)
       screen.insert(screen.end(), {'H', 0x1E});
-    write_all(path("screen.bin"), screen);
+    folder_.write("screen.bin", screen);
     host::PngPicture picture{640, 200, {}, Bytes(640 * 200 * 3, 0)};
     for (std::size_t i = 0; i < picture.samples.size(); i += 3 * 7)
       picture.samples[i] = 0xAA;  // red
-    write_all(path("picture.png"), host::encode_png(picture));
+    folder_.write("picture.png", host::encode_png(picture));
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  static Bytes read_all(const std::string& file) { return testing::TestFolder::read(file); }
+  void write_all(const std::string& file, const Bytes& bytes) const {
+    folder_.write(std::filesystem::path(file).filename().string(), bytes);
+  }
 
   Outcome run(std::vector<std::string> args) const {
     args.insert(args.begin(), HUETRACE_HTPRINT_PATH);
@@ -108,7 +82,7 @@ class Htprint : public ::testing::Test {
     return result;
   }
 
-  fs::path folder_;
+  testing::TestFolder folder_;
 };
 
 TEST_F(Htprint, PrintsASnapshotToAFileAndNothingElseToStandardOutput) {
@@ -230,7 +204,8 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
     EXPECT_EQ(result.status, c.status) << c.said << ": " << result.err;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
-  EXPECT_FALSE(fs::exists(path("out.prn"))) << "a refused snapshot or settings file prints nothing";
+  EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
+      << "a refused snapshot or settings file prints nothing";
 }
 
 TEST_F(Htprint, NotesGoToStandardError) {
