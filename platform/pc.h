@@ -34,7 +34,9 @@ inline constexpr std::uint16_t zero = 0x0040;
 inline constexpr std::uint16_t interrupt_enable = 0x0200;
 }  // namespace cpu_flag
 
-constexpr std::uint8_t low_byte(std::uint16_t word) { return static_cast<std::uint8_t>(word); }
+constexpr std::uint8_t low_byte(std::uint16_t word) {
+  return static_cast<std::uint8_t>(word);
+}
 constexpr std::uint8_t high_byte(std::uint16_t word) {
   return static_cast<std::uint8_t>(word >> 8);
 }

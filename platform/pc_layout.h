@@ -9,10 +9,10 @@
 namespace huetrace {
 
 namespace bios_data {
-inline constexpr FarPtr video_mode{0x0049, 0x0040};          // byte: current BIOS video mode
-inline constexpr FarPtr cursor_shape{0x0060, 0x0040};        // word: end line low, start line high
+inline constexpr FarPtr video_mode{0x0049, 0x0040};           // byte: current BIOS video mode
+inline constexpr FarPtr cursor_shape{0x0060, 0x0040};         // word: end line low, start line high
 inline constexpr FarPtr crt_controller_port{0x0063, 0x0040};  // word: 0x3D4 colour, 0x3B4 mono
-inline constexpr FarPtr tick_count_low{0x006C, 0x0040};      // word: low half of the tick count
+inline constexpr FarPtr tick_count_low{0x006C, 0x0040};       // word: low half of the tick count
 inline constexpr FarPtr print_screen_status{0x0000, 0x0050};  // byte: 1 while a print screen runs
 inline constexpr std::uint8_t print_screen_running = 1;
 }  // namespace bios_data
@@ -29,7 +29,9 @@ inline constexpr std::uint8_t crt_status_retrace = 0x01;
 namespace equipment {
 inline constexpr std::uint16_t video_field = 0x0030;
 inline constexpr std::uint16_t monochrome_video = 0x0030;
-constexpr bool is_monochrome(std::uint16_t list) { return (list & video_field) == monochrome_video; }
+constexpr bool is_monochrome(std::uint16_t list) {
+  return (list & video_field) == monochrome_video;
+}
 }  // namespace equipment
 
 namespace port {

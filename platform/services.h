@@ -24,11 +24,13 @@ inline Registers call_registers(Pc& pc) {
 
 inline void copy_from_far(Pc& pc, void* to, FarPtr from, std::uint16_t count) {
   auto* bytes = static_cast<std::uint8_t*>(to);
-  for (std::uint16_t i = 0; i < count; ++i) bytes[i] = read_byte(pc, from.plus(i));
+  for (std::uint16_t i = 0; i < count; ++i)
+    bytes[i] = read_byte(pc, from.plus(i));
 }
 inline void copy_to_far(Pc& pc, FarPtr to, const void* from, std::uint16_t count) {
   const auto* bytes = static_cast<const std::uint8_t*>(from);
-  for (std::uint16_t i = 0; i < count; ++i) write_byte(pc, to.plus(i), bytes[i]);
+  for (std::uint16_t i = 0; i < count; ++i)
+    write_byte(pc, to.plus(i), bytes[i]);
 }
 
 // --- Video BIOS (int 10h) ----------------------------------------------------------------------
@@ -93,8 +95,7 @@ inline void write_pixel(Pc& pc, std::uint8_t page, std::uint16_t column, std::ui
   interrupt(pc, 0x10, regs);
 }
 
-inline std::uint8_t read_pixel(Pc& pc, std::uint8_t page, std::uint16_t column,
-                               std::uint16_t row) {
+inline std::uint8_t read_pixel(Pc& pc, std::uint8_t page, std::uint16_t column, std::uint16_t row) {
   Registers regs = call_registers(pc);
   regs.set_ah(0x0D);
   regs.set_bh(page);
@@ -263,7 +264,9 @@ struct DosResult {
   std::uint16_t value = 0;
 };
 
-inline DosResult dos_result(const Registers& regs) { return DosResult{!regs.carry(), regs.ax}; }
+inline DosResult dos_result(const Registers& regs) {
+  return DosResult{!regs.carry(), regs.ax};
+}
 
 inline constexpr std::uint8_t open_for_reading = 0x00;
 

@@ -13,6 +13,9 @@
 namespace huetrace::printer {
 namespace {
 
+// About 800 MB of pixels: a long continuous strip at a high resolution.
+constexpr long long max_scaled_pixels = 1LL << 28;
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -49,12 +52,13 @@ std::vector<std::uint8_t> encode_png(const Page& page) {
 
 void write_png(const Page& page, const std::filesystem::path& path) {
   const std::vector<std::uint8_t> png = encode_png(page);
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     throw write_error(path, std::strerror(errno));
   }
-  if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() ||
-      std::fflush(file.get()) != 0) {
+  const bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
+  // Closing is checked too: a full disk may only show when the last bytes go out.
+  if (!written || std::fclose(file.release()) != 0) {
     throw write_error(path, std::strerror(errno));
   }
 }
@@ -67,6 +71,11 @@ Page scale_to_dpi(const Page& page, int dpi) {
     return std::max(1, static_cast<int>(static_cast<long long>(length) * dpi / page.dpi));
   };
   Page out{scaled(page.width), scaled(page.height), dpi, {}};
+  if (static_cast<long long>(out.width) * out.height > max_scaled_pixels) {
+    throw std::length_error("a page of " + std::to_string(out.width) + " x " +
+                            std::to_string(out.height) + " pixels at " + std::to_string(dpi) +
+                            " dpi is too large to make");
+  }
   out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
   // Each output pixel averages the source pixels it covers; enlarging repeats them.
   const auto source_span = [&](int index, int source_length, int out_length) {

@@ -236,7 +236,7 @@ void PrinterModel::apply(const Setting& setting) {
       }
       break;
     case 'P':
-      pitch_ = units_per_inch / 10;
+      pitch_ = ten_per_inch;
       break;
     case 'M':
       pitch_ = units_per_inch / 12;

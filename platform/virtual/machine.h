@@ -62,7 +62,8 @@ struct MachineConfig {
   std::chrono::nanoseconds delay_pass = std::chrono::microseconds(1);
   // What the BIOS print call spends before it reports a time-out.
   std::chrono::nanoseconds printer_time_out = vpc::Timer::period();
-  // Ticks a key wait may idle with no input before it throws InputExhausted; none waits forever.
+  // Ticks a key wait may idle with no input before it throws InputExhausted: the end of a test's
+  // script. None waits forever, as a machine that people type at should.
   std::optional<std::uint32_t> idle_tick_limit = 1000;
   // The host folder behind drive C:, the current directory of every program; empty: no files.
   std::filesystem::path dos_folder;
@@ -100,13 +101,15 @@ class Pc {
 
   std::chrono::nanoseconds now() const { return clock_.now(); }
   // The foreground program runs for this long: every timer tick that falls is delivered when
-  // interrupts are enabled (with them disabled, ticks wait, and do not pile up).
+  // interrupts are enabled (with them disabled, ticks wait, and do not pile up). On a real
+  // clock this takes that long: the resident machine's idle loop.
   void advance(std::chrono::nanoseconds duration);
   void advance_ticks(std::uint32_t ticks);
 
   // --- Keyboard and waits ---------------------------------------------------------------------
 
-  // Bytes from the keyboard, each delivered as IRQ 1 with the byte at port 0x60.
+  // Bytes from the keyboard, each delivered as IRQ 1 with the byte at port 0x60, from the next
+  // safe point on, each after the previous one was read.
   void queue_scan_codes(std::span<const std::uint8_t> bytes);
   // A keystroke straight into the BIOS keyboard buffer; false when the buffer is full.
   bool type_keystroke(std::uint8_t scan_code, std::uint8_t character);

@@ -116,6 +116,11 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
     }
     arguments.output = std::filesystem::path(arguments.stream).replace_extension(".png").string();
   }
+  std::error_code error;
+  if (arguments.stream != "-" && std::filesystem::weakly_canonical(arguments.stream, error) ==
+                                     std::filesystem::weakly_canonical(arguments.output, error)) {
+    throw UsageError("the image would overwrite the stream " + arguments.stream + ": give -o PNG");
+  }
   return arguments;
 }
 

@@ -65,5 +65,18 @@ TEST(Clock, DelayLoopTakesItsPassesOfMachineTime) {
   EXPECT_EQ(read_word(pc, bios_data::tick_count_low), 1);
 }
 
+TEST(Clock, RealClockFollowsTheHostsTime) {
+  MachineConfig config;
+  config.clock = ClockKind::real_time;
+  Pc pc(config);
+  pc.start_program<Program>("");
+  const auto start = std::chrono::steady_clock::now();
+  delay_loop(pc, 2000);  // 2 ms at 1 us a pass
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2));
+  pc.advance(std::chrono::milliseconds(60));  // a tick falls within, and is delivered
+  EXPECT_EQ(read_word(pc, bios_data::tick_count_low), 1);
+  EXPECT_GE(pc.now(), std::chrono::milliseconds(62));
+}
+
 }  // namespace
 }  // namespace huetrace

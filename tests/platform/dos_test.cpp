@@ -98,6 +98,16 @@ TEST(Dos, CharacterInputWaitsInsideDosGivingIdleCalls) {
   EXPECT_EQ(read_word(pc, bios_data::tick_count_low), 2);  // ticks kept coming meanwhile
 }
 
+TEST(Dos, CharacterInputWithoutKeysEndsInTheHostWithDosLeft) {
+  MachineConfig config;
+  config.idle_tick_limit = 5;
+  Pc pc(config);
+  auto& program = pc.start_program<Program>("");
+  program.indos = indos_address(pc);
+  EXPECT_THROW(read_character_no_echo(pc), InputExhausted);
+  EXPECT_EQ(read_byte(pc, program.indos), 0);
+}
+
 TEST(Dos, CharacterInputGivesAnExtendedKeyAsZeroThenItsScanCode) {
   Pc pc;
   pc.start_program<Program>("");
@@ -166,8 +176,10 @@ TEST(Dos, FreeingTheEnvironmentFreesItsBlock) {
   pc.start_program<Program>("");
   const std::uint16_t environment =
       read_word(pc, FarPtr{psp::environment_segment, pc.current_psp()});
+  ASSERT_TRUE(pc.memory_block(environment));
   ASSERT_NE(pc.memory_block(environment)->owner, 0);
   free_memory(pc, environment);
+  ASSERT_TRUE(pc.memory_block(environment));
   EXPECT_EQ(pc.memory_block(environment)->owner, 0);
   Registers regs = call_registers(pc);
   regs.set_ah(0x49);
@@ -183,9 +195,25 @@ TEST(Dos, StayResidentKeepsTheParagraphsAndRecordsTheResult) {
   const std::uint16_t psp = pc.current_psp();
   stay_resident(pc, 0x7C5, 0);
   EXPECT_EQ(pc.program_end(), (ProgramEnd{ProgramEndKind::stayed_resident, 0, 0x7C5}));
+  ASSERT_TRUE(pc.memory_block(psp));
   EXPECT_EQ(pc.memory_block(psp)->paragraphs, 0x7C5);
   EXPECT_EQ(pc.memory_block(psp)->owner, psp);
   EXPECT_NE(pc.current_psp(), psp);
+}
+
+TEST(Dos, MemoryAStayingProgramGivesUpGoesToTheNextProgram) {
+  struct Large {
+    std::array<std::uint8_t, 40000> image;
+  };
+  Pc pc;
+  pc.start_program<Large>("");
+  const std::uint16_t resident = pc.current_psp();
+  stay_resident(pc, 0x100, 0);
+  pc.start_program<Program>("");
+  // The next program's environment block (behind its control block) follows the kept memory.
+  const std::uint16_t environment =
+      read_word(pc, FarPtr{psp::environment_segment, pc.current_psp()});
+  EXPECT_EQ(environment, resident + 0x100 + 1);
 }
 
 TEST(Dos, TerminateRecordsTheExitCodeAndFreesTheProgram) {
@@ -204,8 +232,12 @@ TEST(Dos, TerminateRecordsTheExitCodeAndFreesTheProgram) {
     EXPECT_FALSE(pc.program_end());
     c.end(pc);
     EXPECT_EQ(pc.program_end(), (ProgramEnd{ProgramEndKind::terminated, c.code, 0}));
-    EXPECT_EQ(pc.memory_block(psp)->owner, 0);
-    EXPECT_EQ(pc.memory_block(environment)->owner, 0);
+    // Both blocks are free again and merged into one that starts at the environment.
+    const auto freed = pc.memory_block(environment);
+    ASSERT_TRUE(freed);
+    EXPECT_EQ(freed->owner, 0);
+    EXPECT_GT(freed->segment + freed->paragraphs, psp);
+    EXPECT_FALSE(pc.memory_block(psp));
   }
 }
 

@@ -168,6 +168,43 @@ TEST(VideoBios, TeletypeBellRingsWithoutWriting) {
   EXPECT_EQ(read_word(pc, FarPtr{0x50, 0x40}), 0x0001);
 }
 
+TEST(VideoBios, TeletypeWrapsAndScrollsAtTheBottomRow) {
+  Pc pc;
+  pc.start_program<Program>("");
+  const auto cell = [&pc](int column, int row) {
+    return read_word(pc, FarPtr{static_cast<std::uint16_t>((row * 80 + column) * 2),
+                                display::colour_text_segment});
+  };
+  write_word(pc, FarPtr{(24 * 80 + 79) * 2, display::colour_text_segment}, 0x4F20);
+  write_word(pc, FarPtr{(24 * 80 + 0) * 2, display::colour_text_segment}, 0x1E20);
+  set_cursor_position(pc, 0, 79, 24);
+  teletype_output(pc, 'x');
+  EXPECT_EQ(cell(79, 23), 0x4F00 | 'x');  // written in the cell's attribute, then scrolled up
+  // The new line takes the attribute at the cursor, which has wrapped to column 0.
+  EXPECT_EQ(cell(79, 24), 0x1E20);
+  EXPECT_EQ(read_word(pc, FarPtr{0x50, 0x40}), 0x1800);
+  teletype_output(pc, 'y');
+  teletype_output(pc, 0x08);
+  teletype_output(pc, 'z');
+  teletype_output(pc, 0x0D);
+  EXPECT_EQ(cell(0, 24) & 0xFF, 'z');
+  EXPECT_EQ(read_word(pc, FarPtr{0x50, 0x40}), 0x1800);
+}
+
+TEST(VideoBios, GraphicsScrollMovesCharacterCellsOfPixels) {
+  Pc pc;
+  pc.start_program<Program>("");
+  set_video_mode(pc, 0x04);
+  pc.set_pixel(0, 3, 8 + 5, 2);  // in the cell of character row 1
+  scroll_window(pc, true, 1, 0, TextWindow{0, 0, 24, 39});
+  EXPECT_EQ(read_pixel(pc, 0, 3, 5), 2);
+  EXPECT_EQ(read_pixel(pc, 0, 3, 13), 0);
+  scroll_window(pc, true, 0, 1, TextWindow{0, 0, 0, 0});  // blank one cell in colour 1
+  EXPECT_EQ(read_pixel(pc, 0, 7, 7), 1);
+  EXPECT_EQ(read_pixel(pc, 0, 3, 5), 1);
+  EXPECT_EQ(read_pixel(pc, 0, 8, 0), 0);
+}
+
 TEST(VideoBios, MonochromeMachineStartsInMode7) {
   MachineConfig mono;
   mono.monochrome = true;

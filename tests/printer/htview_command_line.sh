@@ -39,6 +39,11 @@ for bad in "--dpi 0" "--dpi 7x" "--page-length 0" "--page-length short" "--frobn
   grep -q "usage:" "$work/err" || fail "'$bad' gives no usage line"
 done
 
+# A stream named .png is not overwritten by its own image.
+cp "$work/text.prn" "$work/stream.png"
+"$htview" "$work/stream.png" 2> "$work/err" && fail "a stream named .png is overwritten"
+cmp -s "$work/text.prn" "$work/stream.png" || fail "the stream named .png was changed"
+
 # An output that cannot be written names it.
 "$htview" "$work/text.prn" -o "$work/no/such/folder/x.png" 2> "$work/err" && fail "unwritable output exits 0"
 grep -q "x.png" "$work/err" || fail "unwritable output not named: $(cat "$work/err")"

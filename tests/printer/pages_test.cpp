@@ -132,6 +132,10 @@ TEST(Scale, OtherResolutionsAverageOrRepeatDots) {
   const auto mix = [](int dark) { return static_cast<std::uint8_t>((4 * dark + 5 * 255 + 4) / 9); };
   EXPECT_EQ(third.pixel(0, 0), (Rgb{mix(black.red), mix(black.green), mix(black.blue)}));
 
+  // A strip of 200 inches at 720 dpi would take gigabytes: refused before any is taken.
+  const Page long_strip{8 * 180, 200 * 180, 180, {}};
+  EXPECT_THROW(scale_to_dpi(long_strip, 720), std::length_error);
+
   const Page twice = scale_to_dpi(page, 360);
   EXPECT_EQ(twice.width, page.width * 2);
   EXPECT_EQ(inked_columns(twice, 3, 0, 10), (std::vector<int>{0, 1, 2, 3}));

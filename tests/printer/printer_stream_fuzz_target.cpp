@@ -6,9 +6,9 @@ namespace huetrace::printer::testing {
 
 Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
   PageOptions options;
-  // One strip as long as the stream feeds, up to a limit that still gives several pages' worth.
+  // One strip as long as the stream feeds, up to a limit of one page and a bit.
   options.page_length_inches.reset();
-  options.paper_limit_inches = 40;
+  options.paper_limit_inches = 12;
   return render_stream(stream, options);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/virtual/private/bios.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -19,9 +20,18 @@ inline constexpr std::uint8_t scroll_lock = 0x10, num_lock = 0x20, caps_lock = 0
 
 constexpr std::uint8_t break_bit = 0x80;  // set in the code a key sends when released
 constexpr std::uint8_t prefix_e0 = 0xE0;
-constexpr std::uint8_t ctrl_make = 0x1D, left_shift_make = 0x2A, right_shift_make = 0x36;
-constexpr std::uint8_t alt_make = 0x38, caps_lock_make = 0x3A, num_lock_make = 0x45;
-constexpr std::uint8_t scroll_lock_make = 0x46;
+inline constexpr std::uint8_t both_shifts = shift::left_shift | shift::right_shift;
+
+// The keys that change the shift state: held while down, or toggled at each press.
+struct ShiftKey {
+  std::uint8_t make, held, toggled;
+};
+constexpr std::array shift_keys{
+    ShiftKey{0x1D, shift::ctrl, 0},        ShiftKey{0x2A, shift::left_shift, 0},
+    ShiftKey{0x36, shift::right_shift, 0}, ShiftKey{0x38, shift::alt, 0},
+    ShiftKey{0x3A, 0, shift::caps_lock},   ShiftKey{0x45, 0, shift::num_lock},
+    ShiftKey{0x46, 0, shift::scroll_lock},
+};
 constexpr std::uint8_t enter_make = 0x1C, slash_make = 0x35;
 constexpr std::uint8_t first_function_key = 0x3B, last_function_key = 0x44;
 constexpr std::uint8_t first_keypad_key = 0x47, last_keypad_key = 0x53;
@@ -114,61 +124,45 @@ void Bios::timer_tick(Registers&) {
 // int 09h: one byte from the keyboard controller.
 void Bios::keyboard_byte(Registers&) {
   const std::uint8_t code = huetrace::in_byte(pc_, port::keyboard_data);
-  std::uint8_t status = memory_.read_byte(bios_area::keyboard_status);
+  const std::uint8_t status = memory_.read_byte(bios_area::keyboard_status);
   const bool after_e0 = (status & bios_area::keyboard_last_was_e0) != 0;
-  status = static_cast<std::uint8_t>(code == prefix_e0 ? status | bios_area::keyboard_last_was_e0
-                                                       : status & ~bios_area::keyboard_last_was_e0);
-  memory_.write_byte(bios_area::keyboard_status, status);
-
-  if (code != prefix_e0) {
-    const bool released = (code & break_bit) != 0;
-    const auto make = static_cast<std::uint8_t>(code & ~break_bit);
-    std::uint8_t flags = memory_.read_byte(bios_area::shift_flags);
-    std::uint8_t held = 0, toggled = 0;
-    switch (make) {
-      case ctrl_make:
-        held = shift::ctrl;
-        break;
-      case alt_make:
-        held = shift::alt;
-        break;
-      // The enhanced keyboard wraps some keys in fake shifts (0xE0 0x2A); they are not Shift.
-      case left_shift_make:
-        held = after_e0 ? 0 : shift::left_shift;
-        break;
-      case right_shift_make:
-        held = after_e0 ? 0 : shift::right_shift;
-        break;
-      case caps_lock_make:
-        toggled = shift::caps_lock;
-        break;
-      case num_lock_make:
-        toggled = shift::num_lock;
-        break;
-      case scroll_lock_make:
-        toggled = shift::scroll_lock;
-        break;
-      default:
-        break;
-    }
-    if (held != 0 || make == left_shift_make || make == right_shift_make) {
-      flags = static_cast<std::uint8_t>(released ? flags & ~held : flags | held);
-    } else if (toggled != 0) {
-      if (!released)
-        flags ^= toggled;
-    } else if (!released) {
-      const Keystroke key = translate(make, after_e0);
-      if (key.scan_code != 0)
-        put_keystroke(key.scan_code, key.character);
-    }
-    memory_.write_byte(bios_area::shift_flags, flags);
-  }
+  memory_.write_byte(
+      bios_area::keyboard_status,
+      static_cast<std::uint8_t>(code == prefix_e0 ? status | bios_area::keyboard_last_was_e0
+                                                  : status & ~bios_area::keyboard_last_was_e0));
+  if (code != prefix_e0)
+    key_code(code, after_e0);
   huetrace::out_byte(pc_, port::pic_command, pic::end_of_interrupt);
+}
+
+void Bios::key_code(std::uint8_t code, bool after_e0) {
+  const bool released = (code & break_bit) != 0;
+  const auto make = static_cast<std::uint8_t>(code & ~break_bit);
+  std::uint8_t flags = memory_.read_byte(bios_area::shift_flags);
+  const auto* shift_key = std::find_if(shift_keys.begin(), shift_keys.end(),
+                                       [make](const ShiftKey& key) { return key.make == make; });
+  if (shift_key == shift_keys.end()) {
+    if (released)
+      return;
+    const Keystroke key = translate(make, after_e0);
+    if (key.scan_code != 0)
+      put_keystroke(key.scan_code, key.character);
+    return;
+  }
+  // The enhanced keyboard wraps some keys in fake shifts (0xE0 0x2A ...): not the Shift keys.
+  const bool fake_shift = after_e0 && (shift_key->held & both_shifts) != 0;
+  if (shift_key->held != 0 && !fake_shift) {
+    flags =
+        static_cast<std::uint8_t>(released ? flags & ~shift_key->held : flags | shift_key->held);
+  }
+  if (shift_key->toggled != 0 && !released)
+    flags ^= shift_key->toggled;
+  memory_.write_byte(bios_area::shift_flags, flags);
 }
 
 Bios::Keystroke Bios::translate(std::uint8_t make, bool after_e0) const {
   const std::uint8_t flags = memory_.read_byte(bios_area::shift_flags);
-  const bool shifted = (flags & (shift::left_shift | shift::right_shift)) != 0;
+  const bool shifted = (flags & both_shifts) != 0;
   const bool ctrl = (flags & shift::ctrl) != 0, alt = (flags & shift::alt) != 0;
   if (after_e0) {
     if (make == enter_make)

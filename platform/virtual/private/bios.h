@@ -32,6 +32,8 @@ class Bios {
  private:
   void timer_tick(Registers& regs);
   void keyboard_byte(Registers& regs);
+  // A key's make or break code: the shift state changes, or a keystroke goes into the buffer.
+  void key_code(std::uint8_t code, bool after_e0);
   void keyboard_service(Registers& regs);
   void printer_service(Registers& regs);
   void time_service(Registers& regs);

@@ -15,6 +15,8 @@ namespace {
 constexpr std::uint16_t first_memory_block = 0x0600, end_of_conventional_memory = 0xA000;
 constexpr std::uint16_t psp_paragraphs = 0x10;
 constexpr std::uint16_t min_resident_paragraphs = 6;
+// Owner of a block while its program is being built, before its PSP segment is known.
+constexpr std::uint16_t owner_being_loaded = 0xFFFF;
 constexpr std::size_t max_command_tail = 126;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::string_view environment{"COMSPEC=C:\\COMMAND.COM\0\0", 25};
@@ -88,9 +90,11 @@ std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view comma
   if (command_tail.size() > max_command_tail) {
     throw std::invalid_argument("a command tail holds at most 126 characters");
   }
-  const auto environment_segment = arena_.allocate(0xFFFF, paragraphs_for(environment.size()));
+  const auto environment_segment =
+      arena_.allocate(owner_being_loaded, paragraphs_for(environment.size()));
   const auto paragraphs = static_cast<std::uint16_t>(psp_paragraphs + paragraphs_for(record_bytes));
-  const auto psp = environment_segment ? arena_.allocate(0xFFFF, paragraphs) : std::nullopt;
+  const auto psp =
+      environment_segment ? arena_.allocate(owner_being_loaded, paragraphs) : std::nullopt;
   if (!psp) {
     if (environment_segment)
       arena_.release(*environment_segment);

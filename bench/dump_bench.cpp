@@ -1,0 +1,111 @@
+// Timings of the dump engine on the virtual PC: the printer channel alone, and whole dumps of the
+// heaviest screens. Figures are read by hand; nothing here is asserted.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/services.h"
+#include "platform/virtual/machine.h"
+#include "resident/dump/dump_screen.h"
+#include "resident/dump/private/printer_channel.h"
+
+namespace huetrace {
+namespace {
+
+// Takes every byte and only counts them.
+class CountingSink : public PrinterSink {
+ public:
+  bool take(std::uint8_t) override {
+    ++bytes;
+    return true;
+  }
+  std::uint64_t bytes = 0;
+};
+
+struct BenchProgram {
+  SettingsBlock settings = builtin_block;
+  DumpEngine engine;
+};
+
+struct BenchMachine {
+  Pc pc;
+  BenchProgram& program = pc.start_program<BenchProgram>("");
+  CountingSink sink;
+
+  BenchMachine() { pc.attach_printer(0, &sink); }
+
+  // A screen in `mode` whose every band holds every colour the mode has.
+  void fill_graphics(std::uint8_t mode, std::uint16_t width, std::uint16_t height) {
+    pc.set_display_mode(mode);
+    for (std::uint16_t y = 0; y < height; ++y) {
+      for (std::uint16_t x = 0; x < width; ++x) {
+        pc.set_pixel(0, x, y, static_cast<std::uint8_t>((x / 7 + y / 5) % 16));
+      }
+    }
+  }
+};
+
+void report_bytes(benchmark::State& state, const CountingSink& sink) {
+  state.counters["printer_bytes"] =
+      benchmark::Counter(static_cast<double>(sink.bytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_SendImageLine1920Columns(benchmark::State& state) {
+  BenchMachine machine;
+  std::array<std::uint8_t, 1920 * 3> line{};
+  for (std::size_t i = 0; i < line.size(); i += 7)
+    line[i] = 0x81;
+  Dump dump{machine.pc, machine.program.settings, machine.program.engine};
+  for (auto _ : state)
+    send_image_line(dump, line, 1920);
+  report_bytes(state, machine.sink);
+}
+BENCHMARK(BM_SendImageLine1920Columns);
+
+void BM_SendStringHeaderBlock(benchmark::State& state) {
+  BenchMachine machine;
+  Dump dump{machine.pc, machine.program.settings, machine.program.engine};
+  for (auto _ : state)
+    send_string(dump, printer_strings::header_block);
+  report_bytes(state, machine.sink);
+}
+BENCHMARK(BM_SendStringHeaderBlock);
+
+void BM_DumpEga640x350Magnified3WidePrinter(benchmark::State& state) {
+  BenchMachine machine;
+  machine.fill_graphics(0x10, 640, 350);
+  machine.program.settings.magnify = 3;
+  machine.program.settings.options = option::wide_printer;
+  for (auto _ : state)
+    dump_screen(machine.pc, machine.program.settings, machine.program.engine);
+  report_bytes(state, machine.sink);
+}
+BENCHMARK(BM_DumpEga640x350Magnified3WidePrinter)->Unit(benchmark::kMillisecond);
+
+void BM_DumpEga640x350Magnified4Landscape(benchmark::State& state) {
+  BenchMachine machine;
+  machine.fill_graphics(0x10, 640, 350);
+  machine.program.settings.magnify = 4;
+  for (auto _ : state)
+    dump_screen(machine.pc, machine.program.settings, machine.program.engine);
+  report_bytes(state, machine.sink);
+}
+BENCHMARK(BM_DumpEga640x350Magnified4Landscape)->Unit(benchmark::kMillisecond);
+
+void BM_DumpText80x25(benchmark::State& state) {
+  BenchMachine machine;
+  machine.pc.set_display_mode(0x03);
+  for (std::uint16_t cell = 0; cell < 80 * 25; ++cell) {
+    const FarPtr at{static_cast<std::uint16_t>(2 * cell), 0xB800};
+    write_byte(machine.pc, at, static_cast<std::uint8_t>('A' + cell % 26));
+    write_byte(machine.pc, at.plus(1), static_cast<std::uint8_t>(cell % 16));
+  }
+  for (auto _ : state)
+    dump_screen(machine.pc, machine.program.settings, machine.program.engine);
+  report_bytes(state, machine.sink);
+}
+BENCHMARK(BM_DumpText80x25)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace huetrace

@@ -1,0 +1,21 @@
+// The single entry of the dump engine: prints the current screen on the printer that the
+// settings name. Called by the pop-up context, one dump at a time.
+#pragma once
+
+#include "common/settings/settings_block.h"
+#include "platform/pc.h"
+#include "resident/dump/dump_engine.h"
+
+namespace huetrace {
+
+// `settings` is the resident block, read in place at every use; the dump stores two corrections
+// into it (magnify 6 lowered to 4 on a narrow printer, landscape when the magnification does not
+// fit in portrait). After the dump, engine.context.printer_gave_up tells whether the printer
+// refused a byte for too long.
+void dump_screen(Pc& pc, SettingsBlock& settings, DumpEngine& engine);
+
+// The magnification step on its own: settles the magnification for a screen `screen_width` wide,
+// writing the two corrections into `settings`, and returns the magnification in effect.
+std::uint8_t check_magnification(SettingsBlock& settings, std::uint16_t screen_width);
+
+}  // namespace huetrace

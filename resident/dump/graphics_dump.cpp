@@ -1,0 +1,162 @@
+#include <algorithm>
+
+#include "platform/services.h"
+#include "resident/dump/private/dump_parts.h"
+#include "resident/dump/private/printer_channel.h"
+
+namespace huetrace {
+namespace {
+
+inline constexpr std::uint8_t screen_colour = 0x07;  // the EGA's 8 to 15 print like 0 to 7
+inline constexpr std::uint8_t displayed_page = 0;    // graphics are always read from page 0
+inline constexpr std::uint8_t top_pin = 0x80;        // band row 0 of a column byte
+inline constexpr std::uint8_t pins_per_byte = 8;
+
+// Where the dot of band row `row` lies in a column: its byte and its bit.
+struct DotPlace {
+  std::uint16_t byte;
+  std::uint8_t mask;
+};
+
+constexpr DotPlace dot_place(std::uint16_t column, std::uint16_t row) {
+  return DotPlace{static_cast<std::uint16_t>(column * column_bytes + row / pins_per_byte),
+                  static_cast<std::uint8_t>(top_pin >> row % pins_per_byte)};
+}
+
+std::span<std::uint8_t> plane(Dump& dump, std::uint8_t colour) {
+  return std::span(dump.engine.planes)
+      .subspan(colour * dump.context().plane_bytes, dump.context().plane_bytes);
+}
+
+std::uint8_t read_screen_colour(Dump& dump, std::uint16_t x, std::uint16_t y) {
+  const DumpContext& context = dump.context();
+  // Landscape turns the screen a quarter clockwise: print row y is screen column y, read from
+  // the bottom of the screen at the left end of the print line.
+  const std::uint16_t column = context.landscape ? y : x;
+  const std::uint16_t row =
+      context.landscape ? static_cast<std::uint16_t>(context.print_width - 1 - x) : y;
+  return read_pixel(dump.pc, displayed_page, column, row) & screen_colour;
+}
+
+std::span<const InkCode> inks_of(const Dump& dump) {
+  if (dump.engine.context.adapter_class == AdapterClass::ega_class)
+    return dump.settings.ega_inks;
+  return dump.settings.cga_inks;
+}
+
+std::uint8_t inverse_of(const Dump& dump) {
+  return dump.engine.context.adapter_class == AdapterClass::ega_class ? dump.settings.ega_inverse
+                                                                      : dump.settings.cga_inverse;
+}
+
+void send_strip(Dump& dump, std::uint8_t colour, std::span<const std::uint8_t> line,
+                std::uint16_t total) {
+  if (map_colour(dump, colour) == ink::white)
+    return;
+  send_image_line(dump, line, total);
+  send_string(dump, printer_strings::carriage_return);
+}
+
+void print_unmagnified_band(Dump& dump) {
+  const DumpContext& context = dump.context();
+  for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
+    if (context.colour_used[colour])
+      send_strip(dump, colour, plane(dump, colour), context.print_width);
+  }
+  send_string(dump, printer_strings::line_feed);
+}
+
+// Blows the chunk of band rows that fills one strip up into m by m dot blocks.
+void magnify_chunk(Dump& dump, std::uint8_t colour) {
+  DumpContext& context = dump.context();
+  const std::uint8_t m = context.magnification;
+  const std::span<const std::uint8_t> dots = plane(dump, colour);
+  for (std::uint16_t x = 0; x < context.print_width; ++x) {
+    for (std::uint8_t r = 0; r < context.chunk_rows; ++r) {
+      const DotPlace dot = dot_place(x, context.chunk_start + r);
+      if ((dots[dot.byte] & dot.mask) == 0)
+        continue;
+      context.chunk_has_dots = true;
+      for (std::uint8_t dx = 0; dx < m; ++dx) {
+        for (std::uint8_t dy = 0; dy < m; ++dy) {
+          const DotPlace block = dot_place(x * m + dx, r * m + dy);
+          dump.engine.magnified_line[block.byte] |= block.mask;
+        }
+      }
+    }
+  }
+}
+
+void print_magnified_band(Dump& dump) {
+  DumpContext& context = dump.context();
+  const auto total = static_cast<std::uint16_t>(context.print_width * context.magnification);
+  const std::span<std::uint8_t> line =
+      std::span(dump.engine.magnified_line).first(std::size_t{total} * column_bytes);
+  context.chunk_rows = static_cast<std::uint8_t>(band_rows / context.magnification);
+  context.chunk_has_dots = false;
+  for (context.chunk_start = 0; context.chunk_start < band_rows;
+       context.chunk_start = static_cast<std::uint8_t>(context.chunk_start + context.chunk_rows)) {
+    for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
+      if (!context.colour_used[colour])
+        continue;
+      magnify_chunk(dump, colour);
+      if (!context.chunk_has_dots)
+        continue;
+      send_strip(dump, colour, line, total);
+      std::ranges::fill(line, 0);
+      context.chunk_has_dots = false;
+    }
+    send_string(dump, printer_strings::line_feed);
+  }
+}
+
+}  // namespace
+
+void prepare_planes(Dump& dump) {
+  DumpContext& context = dump.context();
+  context.plane_bytes = static_cast<std::uint16_t>(context.print_width * column_bytes);
+}
+
+void clear_band(Dump& dump) {
+  DumpContext& context = dump.context();
+  context.colour_used.fill(false);
+  std::ranges::fill(std::span(dump.engine.planes).first(context.colour_count * context.plane_bytes),
+                    0);
+}
+
+void collect_pixel(Dump& dump, std::uint16_t x, std::uint16_t y) {
+  const std::uint8_t colour = read_screen_colour(dump, x, y);
+  dump.context().colour_used[colour] = true;
+  const DotPlace dot = dot_place(x, y % band_rows);
+  plane(dump, colour)[dot.byte] |= dot.mask;
+}
+
+void print_band(Dump& dump) {
+  if (dump.context().magnification == 1) {
+    print_unmagnified_band(dump);
+  } else {
+    print_magnified_band(dump);
+  }
+}
+
+std::uint8_t map_colour(Dump& dump, std::uint8_t colour) {
+  std::uint8_t index = colour;
+  if (dump.settings.has(option::bw_invert)) {
+    const std::uint8_t inverse = inverse_of(dump);
+    // An inverse colour the mode class cannot show swaps nothing.
+    if (inverse < inks_of(dump).size()) {
+      if (index == 0) {
+        index = inverse;
+      } else if (index == inverse) {
+        index = 0;
+      }
+    }
+  }
+  const std::uint8_t ink = ink_in_range(inks_of(dump)[index]);
+  dump.engine.ink_command[DumpEngine::ink_command_ink] = ink;
+  if (ink != ink::white)
+    send_string(dump, dump.engine.ink_command);
+  return ink;
+}
+
+}  // namespace huetrace
