@@ -32,12 +32,8 @@ int fail(ExitStatus status, const std::string& message) {
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
 // that is not a plain file), or a file started afresh.
 host::OpenedSink open_output(const std::optional<std::string>& output) {
-  if (!output || *output == "-") {
-    if (!output && ::isatty(STDOUT_FILENO)) {
-      return std::string("the printer stream is binary; not writing it to a terminal (use -o)");
-    }
+  if (!output || *output == "-")
     return host::standard_output_sink();
-  }
   for (const char* kind : {"file:", "device:", "command:"}) {
     if (output->rfind(kind, 0) == 0)
       return host::open_printer_sink(*output);
@@ -73,6 +69,11 @@ int run(const htprint::Options& options) {
     std::fprintf(stderr, "htprint: %s: %s\n", options.snapshot.c_str(), note.c_str());
   }
 
+  if (!options.output && ::isatty(STDOUT_FILENO)) {
+    return fail(
+        bad_usage_or_snapshot,
+        "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
+  }
   auto opened = open_output(options.output);
   if (const auto* error = std::get_if<std::string>(&opened))
     return fail(output_failed, *error);

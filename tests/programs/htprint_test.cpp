@@ -54,7 +54,8 @@ class Htprint : public ::testing::Test {
     folder_.write(std::filesystem::path(file).filename().string(), bytes);
   }
 
-  Outcome run(std::vector<std::string> args) const {
+  // `terminal`: standard output is a terminal (a pty's slave side) rather than a file.
+  Outcome run(std::vector<std::string> args, const std::string& terminal = "") const {
     args.insert(args.begin(), HUETRACE_HTPRINT_PATH);
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -64,7 +65,8 @@ class Htprint : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                     terminal.empty() ? out.c_str() : terminal.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -206,6 +208,18 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
       << "a refused snapshot or settings file prints nothing";
+}
+
+TEST_F(Htprint, RefusesToWriteTheStreamToATerminalUnlessAskedTo) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string slave = ptsname(terminal);
+  const Outcome refused = run({path("screen.bin")}, slave);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("terminal"), std::string::npos) << refused.err;
+  ::close(terminal);
 }
 
 TEST_F(Htprint, NotesGoToStandardError) {
