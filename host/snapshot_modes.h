@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace huetrace::host {
@@ -62,6 +63,10 @@ inline constexpr std::uint8_t blank_character = 0x20;
 inline constexpr std::uint8_t blank_attribute = 0x07;  // light grey on black
 
 // "0Dh", as mode numbers are written.
-std::string mode_label(std::uint8_t mode);
+inline std::string mode_label(std::uint8_t mode) {
+  char label[8];
+  std::snprintf(label, sizeof label, "%02Xh", mode);
+  return label;
+}
 
 }  // namespace huetrace::host

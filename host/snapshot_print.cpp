@@ -23,7 +23,9 @@ PrintedSnapshot print_snapshot(const ScreenSnapshot& snapshot, const SettingsBlo
   config.clock = clock;
   Pc pc(config);
   show_snapshot(pc, snapshot);
-  pc.attach_printer(settings.lpt_port, &printer);
+  // A port number beyond LPT3 has no printer: the dump gives up on it, as on a PC.
+  if (settings.lpt_port < vpc::PrinterPorts::count)
+    pc.attach_printer(settings.lpt_port, &printer);
   auto& program = pc.start_program<PrintingProgram>("");
   program.settings = settings;
   dump_screen(pc, program.settings, program.engine);

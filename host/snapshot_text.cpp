@@ -1,6 +1,5 @@
 #include "host/snapshot_text.h"
 
-#include <cstdio>
 #include <string>
 
 namespace huetrace::host {
@@ -11,12 +10,6 @@ SnapshotError conflict(std::string reason) {
 }
 
 }  // namespace
-
-std::string mode_label(std::uint8_t mode) {
-  char label[8];
-  std::snprintf(label, sizeof label, "%02Xh", mode);
-  return label;
-}
 
 std::variant<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& options,
                                                            std::optional<unsigned> file_columns,
