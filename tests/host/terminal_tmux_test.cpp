@@ -55,8 +55,8 @@ class TmuxPane {
   TmuxPane(const std::string& type, const std::string& arguments, int width, int height) {
     static int serial = 0;
     socket_ = "huetrace-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    const std::string command = "sleep 0.3; env TERM=" + type + " " + TERMINAL_DEMO + " " +
-                                arguments + "; echo \"exit status $?\"; sleep 60";
+    const std::string command = "sleep 0.3; env TERM=" + type + " " + HUETRACE_TERMINAL_DEMO_PATH +
+                                " " + arguments + "; echo \"exit status $?\"; sleep 60";
     tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " -s demo " + quoted(command));
   }
