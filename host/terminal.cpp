@@ -200,7 +200,7 @@ Terminal::Terminal(SCREEN* screen, ScreenAtEnd at_end)
 }
 
 Terminal::~Terminal() {
-  end_full_screen();
+  end_full_screen(shown_);
   write_held_output();
 }
 
@@ -224,7 +224,8 @@ void Terminal::present(Pc& pc) {
 
 void Terminal::finish(Pc& pc) {
   present(pc);
-  end_full_screen();
+  // The screen as the program left it, also when the terminal was too small to show it.
+  end_full_screen(capture_text_frame(pc));
   write_held_output();
 }
 
@@ -346,7 +347,7 @@ std::string Terminal::show_cursor(const TextFrame& frame) {
   return {};
 }
 
-void Terminal::end_full_screen() {
+void Terminal::end_full_screen(const TextFrame& last_frame) {
   if (!active_)
     return;
   active_ = false;
@@ -354,7 +355,7 @@ void Terminal::end_full_screen() {
   if (cursor_style_ != nullptr)
     std::fputs(tiparm(cursor_style_, 0), stdout);  // the terminal's own shape again
   if (at_end_ == ScreenAtEnd::keep)
-    leave_frame_on_terminal(shown_);
+    leave_frame_on_terminal(last_frame);
   std::fflush(stdout);
   delscreen(screen_);
 }

@@ -55,7 +55,7 @@ class Terminal {
   // Shows or hides the cursor; gives the sequence that sets its shape, to be written after the
   // screen is refreshed.
   std::string show_cursor(const TextFrame& frame);
-  void end_full_screen();
+  void end_full_screen(const TextFrame& last_frame);
   std::string look_sequence(std::uint8_t attribute) const;
   void leave_frame_on_terminal(const TextFrame& frame);
   void write_held_output();
