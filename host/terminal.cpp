@@ -112,6 +112,8 @@ struct ColourPlan {
 
   short foregrounds() const { return mode == Mode::sixteen ? 16 : 8; }
   short pair(const CursesLook& look) const {
+    if (mode == Mode::none)
+      return 0;
     if (pair_zero_used) {
       return static_cast<short>(look.background * foregrounds() + (look.foreground ^ COLOR_WHITE));
     }
