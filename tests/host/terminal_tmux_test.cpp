@@ -59,8 +59,14 @@ class TmuxPane {
                                 " " + arguments + "; echo \"exit status $?\"; sleep 60";
     tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " -s demo " + quoted(command));
+    socket_path_ = show("#{socket_path}");
   }
-  ~TmuxPane() { tmux("kill-server"); }
+  // The server's socket goes with it.
+  ~TmuxPane() {
+    tmux("kill-server");
+    if (!socket_path_.empty())
+      std::remove(socket_path_.c_str());
+  }
 
   CommandResult tmux(const std::string& arguments) const {
     return run_command("tmux -L " + socket_ + " " + arguments);
@@ -118,6 +124,7 @@ class TmuxPane {
 
  private:
   std::string socket_;
+  std::string socket_path_;
 };
 
 // A cell of `capture-pane -e`: its glyph and the graphic rendition it was drawn with.
