@@ -24,9 +24,9 @@ bool CopyingSink::take(std::uint8_t byte) {
   return true;
 }
 
-PreviewResult write_preview(std::span<const std::uint8_t> stream, const std::filesystem::path& file,
-                            bool wide_carriage, const std::vector<std::filesystem::path>& kept) {
-  PreviewResult result;
+std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
+                                         const std::filesystem::path& file, bool wide_carriage,
+                                         const std::vector<std::filesystem::path>& kept) {
   try {
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
@@ -36,28 +36,14 @@ PreviewResult write_preview(std::span<const std::uint8_t> stream, const std::fil
       const auto same = [&](const std::filesystem::path& other) {
         return resolved(other) == resolved(page);
       };
-      if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end()) {
-        result.error =
-            "the preview would replace " + clash->string() + ": give --preview another name";
-        return result;
-      }
+      if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end())
+        return "it would replace " + clash->string() + ": give --preview another name";
     }
     printer::write_pages(printout, files, printer::dots_per_inch);
-    if (printout.truncated) {
-      result.notes.push_back(
-          "the stream ends inside a printer command, which the preview leaves out");
-    }
-    if (printout.paper_ran_out) {
-      result.notes.push_back("the stream feeds more than " +
-                             std::to_string(static_cast<int>(paper.paper_limit_inches)) +
-                             " inches of paper; the preview shows no more");
-    }
-    if (printout.blank)
-      result.notes.push_back("nothing in the stream prints: the preview is blank paper");
   } catch (const std::exception& error) {
-    result.error = error.what();
+    return error.what();
   }
-  return result;
+  return std::nullopt;
 }
 
 }  // namespace huetrace::htprint

@@ -27,15 +27,12 @@ class CopyingSink : public host::HostPrinterSink {
   std::vector<std::uint8_t> stream_;
 };
 
-struct PreviewResult {
-  std::vector<std::string> notes;    // what the user should know about the pages
-  std::optional<std::string> error;  // why no preview (or not all of it) was written
-};
-
 // The stream on 11-inch pages at 180 dpi, on paper 13.6 inches wide with `wide_carriage`, else 8,
 // written to `file` or to one numbered file per page. None of those may be one of `kept` (the
-// files this run reads or writes besides the preview).
-PreviewResult write_preview(std::span<const std::uint8_t> stream, const std::filesystem::path& file,
-                            bool wide_carriage, const std::vector<std::filesystem::path>& kept);
+// files this run reads or writes besides the preview). Why the preview was not made, if it was
+// not. A stream the engine cut short (a printer that gave up) is shown as far as it goes.
+std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
+                                         const std::filesystem::path& file, bool wide_carriage,
+                                         const std::vector<std::filesystem::path>& kept);
 
 }  // namespace huetrace::htprint

@@ -121,13 +121,10 @@ int run(const htprint::Options& options) {
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    const htprint::PreviewResult preview =
-        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
-    for (const std::string& note : preview.notes)
-      std::fprintf(stderr, "htprint: preview: %s\n", note.c_str());
-    if (preview.error) {
-      const int failed = fail(preview_failed, "the preview failed: " + *preview.error +
-                                                  " (the printer stream is not affected)");
+    if (const auto error =
+            htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options))) {
+      const int failed =
+          fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
         status = failed;
     }
