@@ -84,10 +84,10 @@ enum class FrameError {
   bad_magic,
   unsupported_version,
   unknown_kind,
-  wrong_length,      // a payload length the kind does not have
-  not_a_service,     // a call whose AX is not one of the three service codes
-  bad_value,         // a key status the protocol does not know
-  trailing_bytes,    // more than one message
+  wrong_length,    // a payload length the kind does not have
+  not_a_service,   // a call whose AX is not one of the three service codes
+  bad_value,       // a key status the protocol does not know
+  trailing_bytes,  // more than one message
 };
 std::string_view frame_error_text(FrameError error);
 

@@ -173,9 +173,8 @@ void LinkServer::accept_callers() {
 }
 
 void LinkServer::read_request(Connection& connection, LinkMachine& machine) {
-  const ssize_t got =
-      ::recv(connection.fd.get(), connection.buffer.data() + connection.received,
-             connection.buffer.size() - connection.received, 0);
+  const ssize_t got = ::recv(connection.fd.get(), connection.buffer.data() + connection.received,
+                             connection.buffer.size() - connection.received, 0);
   if (got < 0 && (errno == EAGAIN || errno == EINTR))
     return;
   if (got <= 0) {

@@ -76,7 +76,8 @@ class LinkServer {
   ino_t inode_ = 0;
   std::array<Connection, max_connections> connections_;
   std::array<pollfd, max_poll_fds> poll_fds_{};
-  std::array<std::size_t, max_poll_fds> poll_owner_{};  // connection index per entry after the first
+  std::array<std::size_t, max_poll_fds>
+      poll_owner_{};  // connection index per entry after the first
   std::size_t poll_count_ = 0;
   bool serving_ = false;
 };
