@@ -58,7 +58,7 @@ bool peer_is_owner(int fd) {
 LinkServer::LinkServer(UniqueFd listener, std::filesystem::path socket, dev_t device, ino_t inode)
     : listener_(std::move(listener)), socket_(std::move(socket)), device_(device), inode_(inode) {}
 
-std::variant<LinkServer, std::string> LinkServer::listen(const std::filesystem::path& socket) {
+std::variant<LinkServer, std::string> LinkServer::claim(const std::filesystem::path& socket) {
   if (socket.native().size() >= sizeof(sockaddr_un::sun_path))
     return socket.string() + ": the socket's name is too long for a Unix socket";
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -84,13 +84,29 @@ std::variant<LinkServer, std::string> LinkServer::listen(const std::filesystem::
     }
   }
   struct stat status {};
-  if (::chmod(socket.c_str(), owner_only) != 0 || ::stat(socket.c_str(), &status) != 0 ||
-      ::listen(listener.get(), listen_backlog) != 0) {
-    const std::string error = system_error(socket, "cannot listen");
+  if (::chmod(socket.c_str(), owner_only) != 0 || ::stat(socket.c_str(), &status) != 0) {
+    const std::string error = system_error(socket, "cannot make the socket private");
     ::unlink(socket.c_str());
     return error;
   }
   return LinkServer(std::move(listener), socket, status.st_dev, status.st_ino);
+}
+
+std::optional<std::string> LinkServer::listen() {
+  if (::listen(listener_.get(), listen_backlog) != 0)
+    return system_error(socket_, "cannot listen");
+  return std::nullopt;
+}
+
+std::variant<LinkServer, std::string> LinkServer::open(const std::filesystem::path& socket) {
+  auto claimed = claim(socket);
+  if (auto* server = std::get_if<LinkServer>(&claimed)) {
+    if (auto error = server->listen()) {
+      server->remove_socket();
+      return *error;
+    }
+  }
+  return claimed;
 }
 
 void LinkServer::remove_socket() const {

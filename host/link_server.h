@@ -38,9 +38,13 @@ class LinkServer {
   static constexpr std::chrono::milliseconds request_time{2000};
   static constexpr std::size_t max_poll_fds = 1 + max_connections;
 
-  // Listens on `socket`. A socket there that nobody answers on (left by a process that died) is
-  // replaced; one that answers means another resident copy, an error, as is any other file.
-  static std::variant<LinkServer, std::string> listen(const std::filesystem::path& socket);
+  // Takes the name `socket`. A socket there that nobody answers on (left by a process that died)
+  // is replaced; one that answers means another resident copy, an error, as is any other file.
+  static std::variant<LinkServer, std::string> claim(const std::filesystem::path& socket);
+  // Starts taking callers; the process that does this is the one callers see as the peer.
+  std::optional<std::string> listen();
+  // Both, in one process.
+  static std::variant<LinkServer, std::string> open(const std::filesystem::path& socket);
 
   LinkServer(LinkServer&&) noexcept = default;
   LinkServer& operator=(LinkServer&&) noexcept = default;

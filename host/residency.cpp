@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ using std::chrono::nanoseconds;
 
 constexpr std::uint8_t keyboard_service = 0x16;
 constexpr auto install_lock_patience = std::chrono::seconds(30);
+constexpr int resident_start_ms = 10000;
 
 // The resident machine's foreground program: it idles as a DOS prompt would, and holds the
 // bytes that link calls pass at DS:SI.
@@ -179,10 +181,17 @@ std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLo
                                            const std::function<void(ResidentMachine&)>& attach) {
   if (!lock.acquire(install_lock_patience))
     return paths.install_lock.string() + ": another install holds the install lock";
-  auto listening = LinkServer::listen(paths.socket);
-  if (auto* error = std::get_if<std::string>(&listening))
+  auto claimed = LinkServer::claim(paths.socket);
+  if (auto* error = std::get_if<std::string>(&claimed))
     return *error;
-  LinkServer& server = std::get<LinkServer>(listening);
+  LinkServer& server = std::get<LinkServer>(claimed);
+  int ready_pipe[2];
+  if (::pipe2(ready_pipe, O_CLOEXEC) != 0) {
+    server.remove_socket();
+    return std::string("cannot start the resident process: ") + std::strerror(errno);
+  }
+  const UniqueFd ready_read(ready_pipe[0]);
+  UniqueFd ready_write(ready_pipe[1]);
 
   std::fflush(nullptr);  // what the parent wrote must not be written again by the child
   const pid_t child = ::fork();
@@ -190,14 +199,30 @@ std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLo
     server.remove_socket();
     return std::string("cannot start the resident process: ") + std::strerror(errno);
   }
-  if (child > 0)
-    return std::nullopt;  // the parent's copies of the socket and the lock close as it ends
+  if (child > 0) {
+    // The parent ends once the copy listens, so that whatever runs next finds it. Its own
+    // copies of the socket and the lock close as it ends.
+    ready_write.reset();
+    pollfd ready{ready_read.get(), POLLIN, 0};
+    char byte = 0;
+    if (::poll(&ready, 1, resident_start_ms) == 1 && ::read(ready_read.get(), &byte, 1) == 1)
+      return std::nullopt;
+    ::kill(child, SIGKILL);
+    server.remove_socket();
+    return std::string("the resident process did not start");
+  }
 
   detach_from_terminal();
   client.detach();
   ResidentMachine machine(pc, server, HostSpeaker::open());
   attach(machine);
-  lock.release();  // the socket listens: a waiting installer now finds this copy
+  // Listening here makes this process the peer that callers see.
+  if (server.listen())
+    ::_exit(1);
+  lock.release();  // a waiting installer now finds this copy
+  const char ready = 1;
+  [[maybe_unused]] const auto told = ::write(ready_write.get(), &ready, 1);
+  ready_write.reset();
   machine.run(stop_requested);
   server.remove_socket();
   ::_exit(0);

@@ -86,8 +86,9 @@ class ResidentMachine final : public LinkMachine {
 
 // For the program on `pc` that has just ended by staying resident. Takes the link's socket under
 // the install lock (waiting for it when the link client does not hold it) and forks.
-//   parent: gives nothing, and ends the process with the program's exit code; or gives why the
-//     machine cannot become resident (another resident copy listens, no fork), with nothing done.
+//   parent: once the child listens, gives nothing, and ends the process with the program's exit
+//     code; or gives why the machine cannot become resident (another resident copy listens, no
+//     fork, a child that did not start), with nothing left behind.
 //   child: a new session with its standard streams on /dev/null, the client detached, the
 //     machine set up by `attach` and then run until SIGTERM or SIGINT; then the socket goes and
 //     the child exits. It never returns.

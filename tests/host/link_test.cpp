@@ -199,14 +199,14 @@ TEST(LinkServer, StaleSocketIsReplacedAndALiveOneIsLeftAlone) {
   RunningResident resident(socket);
   EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
 
-  const auto second = LinkServer::listen(socket);
+  const auto second = LinkServer::open(socket);
   ASSERT_TRUE(std::holds_alternative<std::string>(second));
   EXPECT_NE(std::get<std::string>(second).find("already listens"), std::string::npos);
   EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
 
   const auto not_a_socket = folder.path() / "plain";
   std::ofstream(not_a_socket) << "x";
-  EXPECT_TRUE(std::holds_alternative<std::string>(LinkServer::listen(not_a_socket)));
+  EXPECT_TRUE(std::holds_alternative<std::string>(LinkServer::open(not_a_socket)));
 }
 
 TEST(LinkServer, MalformedSlowAndSurplusCallersAreDroppedWhileOthersAreServed) {

@@ -12,7 +12,7 @@ namespace {
 struct Fixture {
   Fixture() : pc(config()) {
     resident = &testing::install_test_resident(pc);
-    auto listening = LinkServer::listen(folder.path() / "ht.sock");
+    auto listening = LinkServer::open(folder.path() / "ht.sock");
     server = std::make_unique<LinkServer>(std::move(std::get<LinkServer>(listening)));
     machine = std::make_unique<ResidentMachine>(pc, *server);
   }

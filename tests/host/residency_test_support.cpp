@@ -34,7 +34,7 @@ TemporaryFolder::~TemporaryFolder() {
 RunningResident::RunningResident(const std::filesystem::path& socket, PrinterSink* lpt1)
     : pc_(real_time_machine()) {
   resident_ = &install_test_resident(pc_);
-  auto listening = host::LinkServer::listen(socket);
+  auto listening = host::LinkServer::open(socket);
   if (auto* error = std::get_if<std::string>(&listening))
     throw std::runtime_error(*error);
   server_ = std::make_unique<host::LinkServer>(std::move(std::get<host::LinkServer>(listening)));
