@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/link_frame.h"
-#include "tests/host/link_frame_fuzz_target.h"
 
 namespace huetrace::host::link {
 namespace {
@@ -111,7 +110,7 @@ TEST(LinkFrame, EveryShortPrefixOfAMessageAsksForTheRest) {
   }
 }
 
-TEST(LinkFrame, RandomBytesNeverDecodeBeyondTheirLength) {
+TEST(LinkFrame, MangledMessagesDecodeOnlyToWhatTheyEncode) {
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
     Bytes bytes = encoded(ServiceCall{0x3F3F, counting_block()});
@@ -120,7 +119,10 @@ TEST(LinkFrame, RandomBytesNeverDecodeBeyondTheirLength) {
       if (random() % 8 == 0)
         byte = static_cast<std::uint8_t>(random());
     }
-    EXPECT_TRUE(testing::link_frame_fuzz_input(bytes));
+    const auto decoded = decode_frame(bytes);
+    if (const auto* message = std::get_if<Decoded>(&decoded)) {
+      EXPECT_EQ(encoded(message->message), bytes);
+    }
   }
 }
 
