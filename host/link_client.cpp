@@ -20,13 +20,13 @@ bool link_driver_service(Pc& pc, Registers& regs) {
   if (!link::is_service_code(regs.ax) || driver.client->detached())
     return true;
   link::ServiceCall call{regs.ax, {}};
-  if (call.ax != link::service_code::identify)
+  if (call.ax != service_function::identify)
     copy_from_far(pc, call.block.data(), regs.ds_si(), link::settings_size);
   const auto reply = driver.client->call(call);
   if (!reply)
     return true;  // nobody resident: the BIOS answers, as it would without HT
   regs.ax = reply->ax;
-  if (call.ax == link::service_code::get_settings)
+  if (call.ax == service_function::get_settings)
     copy_to_far(pc, regs.ds_si(), reply->block.data(), link::settings_size);
   return false;
 }

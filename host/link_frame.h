@@ -18,25 +18,23 @@
 #include <string_view>
 #include <variant>
 
+#include "common/settings/settings_block.h"
+#include "resident/core/service.h"
+
 namespace huetrace::host::link {
 
 inline constexpr std::array<std::uint8_t, 4> frame_magic = {'H', 'T', 'L', 'K'};
 inline constexpr std::uint8_t frame_version = 1;
 inline constexpr std::size_t header_size = 8;
 
-// The function codes of the service interrupt that the link carries (in AX), unchanged.
-namespace service_code {
-inline constexpr std::uint16_t identify = 0x3F3F;
-inline constexpr std::uint16_t put_settings = 0x5544;
-inline constexpr std::uint16_t get_settings = 0x5354;
-}  // namespace service_code
+// The function codes of the service interrupt are what the link carries (in AX), unchanged.
 constexpr bool is_service_code(std::uint16_t ax) {
-  return ax == service_code::identify || ax == service_code::put_settings ||
-         ax == service_code::get_settings;
+  return ax == service_function::identify || ax == service_function::put_settings ||
+         ax == service_function::get_settings;
 }
 
-inline constexpr std::size_t settings_size = 42;
-using SettingsPayload = std::array<std::uint8_t, settings_size>;
+inline constexpr std::size_t settings_size = huetrace::settings_size;
+using SettingsPayload = SettingsBytes;
 inline constexpr std::size_t max_key_bytes = 64;
 
 enum class MessageKind : std::uint8_t {

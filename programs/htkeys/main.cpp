@@ -9,10 +9,13 @@
 
 #include "host/link_client.h"
 #include "host/link_folder.h"
+#include "resident/core/hot_key.h"
+#include "resident/core/service.h"
 
 namespace {
 
-using namespace huetrace::host;
+using namespace huetrace;
+using namespace host;
 
 constexpr const char* usage =
     "usage: htkeys [--spacing MS] BYTE...\n"
@@ -30,12 +33,6 @@ constexpr const char* usage =
 
 constexpr std::uint16_t tick_ms = 55;
 constexpr std::uint16_t longest_spacing_ms = 10000;
-constexpr std::size_t hot_key_offset = 31;  // `hot_key` in the 42-byte settings block
-constexpr std::uint16_t current_reply = 0x4B58;
-constexpr std::uint8_t release_bit = 0x80;
-// The make codes of HT's activation keys by `hot_key`: Ctrl, left Shift, right Shift, Alt. HT
-// takes a `hot_key` outside the table as Ctrl.
-constexpr std::uint8_t activation_keys[] = {0x1D, 0x2A, 0x36, 0x38};
 
 struct Options {
   bool help = false;
@@ -112,17 +109,19 @@ int main(int argc, char** argv) {
   LinkClient client(std::get<LinkPaths>(paths).socket);
 
   if (options.hot_key) {
-    const auto identified = client.call(link::ServiceCall{link::service_code::identify, {}});
+    const auto identified = client.call(link::ServiceCall{service_function::identify, {}});
     if (!identified || identified->ax != current_reply)
       return fail(
           identified ? "the resident program is not this version of HT" : nobody_resident(client),
           1);
-    const auto settings = client.call(link::ServiceCall{link::service_code::get_settings, {}});
+    const auto settings = client.call(link::ServiceCall{service_function::get_settings, {}});
     if (!settings)
       return fail(nobody_resident(client), 1);
-    const std::uint8_t hot_key = settings->block[hot_key_offset];
-    const std::uint8_t make = activation_keys[hot_key < std::size(activation_keys) ? hot_key : 0];
-    const auto release = static_cast<std::uint8_t>(make | release_bit);
+    // A key without an entry of its own is Ctrl, as HT takes it.
+    const std::uint8_t hot_key = settings_from_bytes(settings->block).hot_key;
+    const std::uint8_t make =
+        hot_key_entries[hot_key < hot_key_entries.size() ? hot_key : ctrl_hot_key].scan_code;
+    const auto release = static_cast<std::uint8_t>(make ^ release_bit);
     options.keys.bytes = {make, release, make, release};
     options.keys.count = 4;
   }

@@ -1,6 +1,6 @@
 // A stand-in installer for end-to-end tests of residency: it asks through int 16h whether a
 // resident copy answers, and if none does, installs the tests' resident program and stays
-// resident the way `ht` does, with the machine configuration's LPT1 (a file) attached. Exit codes
+// resident the way `ht` does, with the machine configuration's LPT1 attached. Exit codes
 // as the installer's: 0 installed, 1 already resident; 3 for a host error.
 //   huetrace_e2e_resident             install, or report the resident copy
 //   huetrace_e2e_resident pid         print the process id of the copy that listens
@@ -13,35 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "host/link_client.h"
 #include "host/link_folder.h"
 #include "host/machine_config.h"
 #include "host/residency.h"
+#include "host/residency_printer.h"
 #include "platform/services.h"
 #include "tests/host/test_resident.h"
 
 namespace {
 
 using namespace huetrace;
-
-// Appends each byte to a file as it comes: a printer that is never busy.
-class AppendingPrinter final : public PrinterSink {
- public:
-  explicit AppendingPrinter(const std::string& path)
-      : file_(path, std::ios::binary | std::ios::app) {}
-  bool take(std::uint8_t byte) override {
-    file_.put(static_cast<char>(byte));
-    return true;
-  }
-  void deliver() { file_.flush(); }
-  bool open() const { return file_.is_open(); }
-
- private:
-  std::ofstream file_;
-};
 
 struct Caller {
   std::array<std::uint8_t, 42> settings{};
@@ -105,15 +89,11 @@ int main(int argc, char** argv) {
   }
   terminate(pc, 0);
 
-  constexpr std::string_view file_sink = "file:";
-  if (!machine.lpt[0].starts_with(file_sink))
-    return fail("this stand-in prints to file: sinks only");
-  const std::string lpt1 = machine.lpt[0].substr(file_sink.size());
   testing::install_test_resident(pc);
+  host::ResidentPrinter printer(machine.lpt[0]);
   const auto refused =
-      host::become_resident(pc, client, lock, link, [&lpt1](host::ResidentMachine& resident) {
-        static AppendingPrinter printer(lpt1);  // lives as long as the resident process
-        resident.attach_printer(0, printer, [] { printer.deliver(); });
+      host::become_resident(pc, client, lock, link, [&printer](host::ResidentMachine& resident) {
+        resident.attach_printer(0, printer, [&printer] { printer.finish_job(); });
       });
   if (refused)
     return fail(*refused);
