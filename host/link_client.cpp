@@ -52,24 +52,24 @@ std::optional<link::Message> LinkClient::request(const link::Message& message) {
   }
 }
 
-std::optional<link::ServiceReply> LinkClient::call(const link::ServiceCall& call) {
-  const auto reply = request(call);
+template <class Reply>
+std::optional<Reply> LinkClient::ask(const link::Message& message) {
+  const auto reply = request(message);
   if (!reply)
     return std::nullopt;
-  if (const auto* service = std::get_if<link::ServiceReply>(&*reply))
-    return *service;
-  problem_ = "the resident copy answered a service call with another kind of message";
+  if (const auto* expected = std::get_if<Reply>(&*reply))
+    return *expected;
+  problem_ = "the resident copy answered with another kind of message";
   return std::nullopt;
 }
 
+std::optional<link::ServiceReply> LinkClient::call(const link::ServiceCall& call) {
+  return ask<link::ServiceReply>(call);
+}
+
 std::optional<link::KeyStatus> LinkClient::send_keys(const link::KeyBytes& keys) {
-  const auto reply = request(keys);
-  if (!reply)
-    return std::nullopt;
-  if (const auto* taken = std::get_if<link::KeyReply>(&*reply))
-    return taken->status;
-  problem_ = "the resident copy answered keyboard bytes with another kind of message";
-  return std::nullopt;
+  const auto reply = ask<link::KeyReply>(keys);
+  return reply ? std::optional(reply->status) : std::nullopt;
 }
 
 void attach_resident_link(Pc& pc, LinkClient& client) {

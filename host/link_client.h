@@ -39,6 +39,9 @@ class LinkClient {
 
  private:
   std::optional<link::Message> request(const link::Message& message);
+  // The reply if it is of the kind the request asks for.
+  template <class Reply>
+  std::optional<Reply> ask(const link::Message& message);
 
   std::filesystem::path socket_;
   InstallLock* install_lock_ = nullptr;
