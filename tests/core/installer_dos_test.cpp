@@ -2,6 +2,7 @@
 // cannot locate; and the search for that byte itself.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct VersionCase {
   std::string name;
   DosVersion version;
   bool dos3;
+
+  friend void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class InstalledOnDos : public ::testing::TestWithParam<VersionCase> {};
@@ -76,6 +79,8 @@ struct SearchCase {
   std::vector<Placed> code;
   bool found;
   std::uint16_t flag;
+
+  friend void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FindCriticalErrorFlag : public ::testing::TestWithParam<SearchCase> {};

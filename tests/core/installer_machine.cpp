@@ -12,7 +12,7 @@ namespace {
 
 // Sits below every copy of HT on int 21h and int 16h and records what reaches it.
 struct ProbeProgram {
-  Vector previous_dos, previous_keyboard, previous_video;
+  Vector previous_dos, previous_keyboard;
   InstallerMachine* host = nullptr;
 };
 
@@ -29,20 +29,6 @@ bool keyboard_probe(Pc& pc, Registers& regs) {
         read_word(pc, bios_data::tick_count_low));
   }
   return true;
-}
-
-// The virtual PC's video BIOS moves the CRT controller port to the colour adapter's when it sets
-// mode 3, and answers the retrace status only there; the installer's writer keeps polling the
-// port of the monochrome adapter the machine has, and would wait for ever. A machine with only a
-// monochrome adapter keeps answering at that one, which this puts back.
-bool keep_monochrome_crt_port(Pc& pc, Registers& regs) {
-  constexpr std::uint8_t set_mode = 0x00;
-  constexpr std::uint16_t mono_crt_port = 0x3B4;
-  const bool setting_mode = regs.ah() == set_mode;
-  call_as_interrupt(pc, own_record<ProbeProgram>(pc).previous_video, regs);
-  if (setting_mode)
-    write_word(pc, bios_data::crt_controller_port, mono_crt_port);
-  return false;
 }
 
 bool old_ht_service(Pc& pc, Registers& regs) {
@@ -87,10 +73,6 @@ InstallerMachine::InstallerMachine(InstallerOptions options)
   set_vector(pc, 0x21, handler_vector(pc, dos_probe, probe.previous_dos));
   probe.previous_keyboard = get_vector(pc, 0x16);
   set_vector(pc, 0x16, handler_vector(pc, keyboard_probe, probe.previous_keyboard));
-  if (options.monochrome) {
-    probe.previous_video = get_vector(pc, 0x10);
-    set_vector(pc, 0x10, handler_vector(pc, keep_monochrome_crt_port, probe.previous_video));
-  }
   pc.on_bell([this] { bells.push_back(last_->installer.writer.state.cursor); });
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,26 +93,26 @@ void expect_screen(const std::array<std::uint8_t, 4000>& actual, const ExpectedS
   }
 }
 
-TEST(InstallScreen, AfterAFirstInstallHoldsTheTitlePageTheBoxAndTheMessages) {
-  InstallerMachine machine;
-  machine.run("");
+// After a first install: the title page, the box with its two messages, row 24 in normal colours.
+ExpectedScreen installed_screen() {
   ExpectedScreen expected = title_page();
   expected.frame(13, 3, 0x17);
   expected.put(18, 14, "Installed ok.  Use HTCFG to alter preferences", 0x17);
   expected.put(13, 16, "Press < CTRL > twice to send colour screen to printer!", 0x17);
   expected.row_attribute(24, 0x07);
-  expect_screen(cells_at(machine.pc, 0xB800), expected);
+  return expected;
+}
+
+TEST(InstallScreen, AfterAFirstInstallHoldsTheTitlePageTheBoxAndTheMessages) {
+  InstallerMachine machine;
+  machine.run("");
+  expect_screen(cells_at(machine.pc, 0xB800), installed_screen());
 }
 
 TEST(InstallScreen, OnAMonochromeAdapterEveryStoreGoesToB000) {
   InstallerMachine machine(InstallerOptions{.monochrome = true});
   machine.run("");
-  ExpectedScreen expected = title_page();
-  expected.frame(13, 3, 0x17);
-  expected.put(18, 14, "Installed ok.  Use HTCFG to alter preferences", 0x17);
-  expected.put(13, 16, "Press < CTRL > twice to send colour screen to printer!", 0x17);
-  expected.row_attribute(24, 0x07);
-  expect_screen(cells_at(machine.pc, 0xB000), expected);
+  expect_screen(cells_at(machine.pc, 0xB000), installed_screen());
   expect_screen(cells_at(machine.pc, 0xB800), ExpectedScreen(0x07));  // as the mode set left it
 }
 
@@ -120,6 +121,8 @@ struct EndingCase {
   InstallerOptions options;
   std::function<void(InstallerMachine&)> before;  // what the machine holds before `ht` runs
   std::string tail;
+
+  friend void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EveryEnding : public ::testing::TestWithParam<EndingCase> {};

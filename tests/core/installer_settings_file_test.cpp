@@ -2,6 +2,7 @@
 // refuses (whether or not a copy is resident), and which it takes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct CommandLineCase {
   std::string tail;
   CommandLineName expected;
   std::string file_name;
+
+  friend void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ParseCommandLine : public ::testing::TestWithParam<CommandLineCase> {};
@@ -55,6 +58,8 @@ struct InvalidFileCase {
   std::string tail;
   std::string file;                 // a file the folder holds, if any
   std::vector<std::uint8_t> bytes;  // its contents
+
+  friend void PrintTo(const InvalidFileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<std::uint8_t> changed(std::vector<std::uint8_t> bytes, std::size_t at,
@@ -115,6 +120,8 @@ struct AcceptedFileCase {
   std::string name;
   std::vector<std::uint8_t> file;
   SettingsBytes installed;
+
+  friend void PrintTo(const AcceptedFileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<std::uint8_t> joined(std::vector<std::uint8_t> bytes,
