@@ -184,6 +184,11 @@ void Pc::raise_due_requests() {
 }
 
 void Pc::safe_point() {
+  if (safe_point_hook_ && !in_safe_point_hook_) {
+    const Restore<bool> restore(in_safe_point_hook_, false);
+    in_safe_point_hook_ = true;
+    safe_point_hook_(*this);
+  }
   raise_due_requests();
   while (interrupts_enabled_) {
     const auto line = pic_.next_deliverable();

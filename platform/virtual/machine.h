@@ -116,6 +116,10 @@ class Pc {
   // Called at every step of every wait for input (BIOS key read, DOS character input): a
   // presenter redraws, a key source types keys or queues scan codes.
   void add_wait_hook(std::function<void(Pc&)> hook) { wait_hooks_.push_back(std::move(hook)); }
+  // Called at every safe point, before what is due there is delivered: a host serves its callers
+  // or draws there while a program runs for long without waiting. It replaces the one set before;
+  // a safe point inside it does not call it again.
+  void on_safe_point(std::function<void(Pc&)> hook) { safe_point_hook_ = std::move(hook); }
 
   // --- Display, speaker, printers, standard output --------------------------------------------
 
@@ -130,6 +134,8 @@ class Pc {
   }
   void on_bell(std::function<void()> bell) { video_bios_.on_bell(std::move(bell)); }
   const std::vector<SpeakerWrite>& speaker_writes() const { return speaker_.writes(); }
+  // Forgets the writes recorded so far (a player has taken them), keeping the record's room.
+  void clear_speaker_writes() { speaker_.clear_writes(); }
   // Port 0 is LPT1. The sink stays the host's; it must outlive its attachment.
   void attach_printer(unsigned port, PrinterSink* sink) { printers_.attach(port, sink); }
   // Where DOS handle 1 (and 2) writes go; without a callback, the process's standard output.
@@ -202,6 +208,8 @@ class Pc {
   vpc::Bios bios_;
   vpc::Dos dos_;
   std::vector<std::function<void(Pc&)>> wait_hooks_;
+  std::function<void(Pc&)> safe_point_hook_;
+  bool in_safe_point_hook_ = false;
   std::uint64_t input_serial_ = 0;  // counts arriving input, so a wait step sees what hooks brought
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
@@ -130,6 +131,42 @@ TEST(HardwareInterrupts, InterruptArrivingAfterAStackSwitchRunsOnTheSwitchedStac
   EXPECT_EQ(probe.stack_segment, caller_stack.segment);
 }
 
+bool count_keyboard_entry(Pc& pc, Registers&) {
+  ++own_record<Probe>(pc).entries;
+  return true;
+}
+
+TEST(SafePointHook, RunsAtEverySafePointOnceAndWhatItQueuesArrivesThere) {
+  Pc pc;
+  auto& probe = pc.start_program<Probe>("");
+  probe.previous = get_vector(pc, 0x09);
+  set_vector(pc, 0x09, handler_vector(pc, count_keyboard_entry, probe.previous));
+  int calls = 0;
+  bool queue_key = false;
+  pc.on_safe_point([&](Pc& at) {
+    ++calls;
+    equipment_list(at);  // a service call of its own is a safe point too, but not another call
+    if (std::exchange(queue_key, false)) {
+      const std::array<std::uint8_t, 1> key{0x1E};
+      at.queue_scan_codes(key);
+    }
+  });
+  equipment_list(pc);
+  EXPECT_EQ(calls, 1);
+  delay_loop(pc, 10);
+  poll_interrupts(pc);
+  EXPECT_EQ(calls, 3);
+  queue_key = true;
+  poll_interrupts(pc);
+  EXPECT_EQ(probe.entries, 1);  // the key queued inside the hook was delivered at that safe point
+
+  int replaced_calls = 0;
+  pc.on_safe_point([&](Pc&) { ++replaced_calls; });
+  poll_interrupts(pc);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(replaced_calls, 1);
+}
+
 TEST(Ports, SpeakerWritesAreRecordedWithTheirTimes) {
   Pc pc;
   pc.start_program<Probe>("");
@@ -139,6 +176,18 @@ TEST(Ports, SpeakerWritesAreRecordedWithTheirTimes) {
   EXPECT_EQ(in_byte(pc, port::speaker), 0x4E);
   const std::vector<SpeakerWrite> expected{{std::chrono::microseconds(0), 0x4C},
                                            {std::chrono::microseconds(50), 0x4E}};
+  EXPECT_EQ(pc.speaker_writes(), expected);
+}
+
+TEST(Ports, ClearedSpeakerRecordHoldsOnlyLaterWrites) {
+  Pc pc;
+  pc.start_program<Probe>("");
+  out_byte(pc, port::speaker, 0x4C);
+  pc.clear_speaker_writes();
+  EXPECT_TRUE(pc.speaker_writes().empty());
+  delay_loop(pc, 50);
+  out_byte(pc, port::speaker, 0x4E);
+  const std::vector<SpeakerWrite> expected{{std::chrono::microseconds(50), 0x4E}};
   EXPECT_EQ(pc.speaker_writes(), expected);
 }
 

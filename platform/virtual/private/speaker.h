@@ -25,6 +25,7 @@ class Speaker {
   }
   std::uint8_t read() const { return value_; }
   const std::vector<SpeakerWrite>& writes() const { return writes_; }
+  void clear_writes() { writes_.clear(); }
 
  private:
   std::uint8_t value_ = 0;
