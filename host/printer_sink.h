@@ -15,6 +15,9 @@ namespace huetrace::host {
 
 class HostPrinterSink : public PrinterSink {
  public:
+  // Delivers what is buffered and keeps the output open for more, so that one sink can serve
+  // dump after dump; the first error met so far, if any.
+  virtual std::optional<std::string> flush() = 0;
   // Delivers what is buffered and ends the output; the first error met on the way, if any.
   // Bytes taken after an error are dropped: the error is the dump's result.
   virtual std::optional<std::string> finish() = 0;

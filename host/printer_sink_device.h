@@ -17,6 +17,8 @@ class DeviceSink : public HostPrinterSink {
 
   bool take(std::uint8_t byte) override;
   // Waits for the device to take the rest, at most `drain_limit` without progress.
+  std::optional<std::string> flush() override;
+  // Flushes, then closes the device.
   std::optional<std::string> finish() override;
 
   static constexpr std::size_t buffer_bytes = 4096;

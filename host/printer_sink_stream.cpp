@@ -34,7 +34,7 @@ std::optional<std::string> StreamSink::finish() {
   return error_;
 }
 
-void StreamSink::flush() {
+std::optional<std::string> StreamSink::flush() {
   std::size_t sent = 0;
   while (!error_ && sent < buffer_.size()) {
     const ssize_t written =
@@ -47,6 +47,7 @@ void StreamSink::flush() {
     }
   }
   buffer_.clear();
+  return error_;
 }
 
 void StreamSink::close_descriptor() {

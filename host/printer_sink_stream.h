@@ -15,11 +15,11 @@ class StreamSink : public HostPrinterSink {
   ~StreamSink() override;
 
   bool take(std::uint8_t byte) override;
+  // Writes out the buffer, waiting as the descriptor needs.
+  std::optional<std::string> flush() override;
   std::optional<std::string> finish() override;
 
  protected:
-  // Writes out the buffer, waiting as the descriptor needs; records the first error.
-  void flush();
   // Closes the descriptor once (when owned).
   void close_descriptor();
   const std::optional<std::string>& error() const { return error_; }

@@ -19,6 +19,7 @@ class CopyingSink : public host::HostPrinterSink {
   explicit CopyingSink(host::HostPrinterSink& printer) : printer_(printer) {}
 
   bool take(std::uint8_t byte) override;
+  std::optional<std::string> flush() override { return printer_.flush(); }
   std::optional<std::string> finish() override { return printer_.finish(); }
   const std::vector<std::uint8_t>& stream() const { return stream_; }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/host/test_folder.h"
 
@@ -96,6 +97,45 @@ TEST_F(PrinterSinks, DeviceThatTakesNothingLeavesBytesNotTakenUntilItReadsAgain)
   EXPECT_EQ(finished, std::nullopt);
   received.resize(got);
   EXPECT_EQ(received, stream);
+}
+
+// A resident printer keeps its sink across dumps: each dump's bytes must arrive when it ends.
+TEST_F(PrinterSinks, FlushDeliversWhatIsBufferedAndTakesMoreAfterIt) {
+  const fs::path file = folder_ / "LPT1.PRN";
+  const fs::path fifo = folder_ / "printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Bytes from_fifo;
+  const auto read_fifo = [&] {
+    std::uint8_t buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+      from_fifo.insert(from_fifo.end(), buffer, buffer + n);
+    return from_fifo;
+  };
+  struct Case {
+    std::string spec;
+    std::function<Bytes()> delivered;
+  };
+  const Case cases[] = {
+      {"file:" + file.string(), [&] { return read_all(file); }},
+      {"device:" + fifo.string(), read_fifo},
+  };
+  for (const Case& c : cases) {
+    auto sink = opened(open_printer_sink(c.spec));
+    ASSERT_NE(sink, nullptr);
+    Bytes expected;
+    for (const std::size_t dump : {100, 3000}) {
+      const Bytes stream = stream_of(dump);
+      for (const std::uint8_t byte : stream)
+        ASSERT_TRUE(sink->take(byte));
+      EXPECT_EQ(sink->flush(), std::nullopt) << c.spec;
+      expected.insert(expected.end(), stream.begin(), stream.end());
+      EXPECT_EQ(c.delivered(), expected) << c.spec << " after a dump of " << dump;
+    }
+    EXPECT_EQ(sink->finish(), std::nullopt) << c.spec;
+  }
+  ::close(reader);
 }
 
 TEST_F(PrinterSinks, DeviceNobodyReadsCannotBeOpened) {
