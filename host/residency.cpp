@@ -65,23 +65,27 @@ ResidentMachine::ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker
     : pc_(pc), server_(server), speaker_(std::move(speaker)) {
   ForegroundRecord& foreground = pc.start_program<ForegroundRecord>("");
   call_block_ = pc.far_address(foreground.call_block.data());
-  speaker_writes_played_ = pc.speaker_writes().size();
+  pc.clear_speaker_writes();  // the installer's sounds were heard where it ran
+  pc.on_safe_point([this](Pc&) { serve_at_safe_point(); });
+}
+
+ResidentMachine::~ResidentMachine() {
+  pc_.on_safe_point({});
 }
 
 void ResidentMachine::attach_printer(unsigned port, PrinterSink& sink,
                                      std::function<void()> deliver) {
-  printers_.at(port).emplace(*this, sink, std::move(deliver));
+  printers_.at(port).emplace(sink, std::move(deliver));
   pc_.attach_printer(port, &*printers_[port]);
 }
 
-bool ResidentMachine::ServingPrinter::take(std::uint8_t byte) {
-  machine_.serve_during_dump();
+bool ResidentMachine::WatchedPrinter::take(std::uint8_t byte) {
   const bool taken = sink_.take(byte);
   printed_ = printed_ || taken;
   return taken;
 }
 
-void ResidentMachine::ServingPrinter::deliver_if_printed() {
+void ResidentMachine::WatchedPrinter::deliver_if_printed() {
   if (printed_ && deliver_)
     deliver_();
   printed_ = false;
@@ -144,7 +148,9 @@ void ResidentMachine::run_once(nanoseconds longest) {
   ::ppoll(set.data(), set.size(), &timeout, nullptr);
   queue_due_keys();
   pc_.poll_interrupts();  // the ticks that fell and the keyboard bytes, each its interrupt
+  serving_ = true;
   server_.serve(*this);
+  serving_ = false;
   for (auto& printer : printers_) {
     if (printer)
       printer->deliver_if_printed();
@@ -157,7 +163,9 @@ void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
     run_once(std::chrono::seconds(1));
 }
 
-void ResidentMachine::serve_during_dump() {
+void ResidentMachine::serve_at_safe_point() {
+  if (serving_)
+    return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_served_ < serve_interval_in_dump)
     return;
@@ -168,12 +176,11 @@ void ResidentMachine::serve_during_dump() {
 
 void ResidentMachine::play_speaker() {
   const auto& writes = pc_.speaker_writes();
-  if (writes.size() == speaker_writes_played_)
+  if (writes.empty())
     return;
-  const std::span<const SpeakerWrite> fresh(writes.data() + speaker_writes_played_,
-                                            writes.size() - speaker_writes_played_);
-  speaker_writes_played_ = writes.size();
-  speaker_.play({tones_.data(), speaker_tones(fresh, tones_)});
+  const std::size_t count = speaker_tones(writes, tones_);
+  pc_.clear_speaker_writes();  // else the record would grow for the life of the machine
+  speaker_.play({tones_.data(), count});
 }
 
 std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,

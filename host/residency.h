@@ -23,19 +23,22 @@ namespace huetrace::host {
 // The machine a resident program lives in, run in real time: the timer ticks at 18.2 Hz, link
 // calls become int 16h calls of the machine, keyboard bytes reach its keyboard controller on
 // time, its speaker sounds on the host. Between these it sleeps. The loop allocates nothing.
+// While the machine runs a program for long (a dump), its safe points serve the link.
 class ResidentMachine final : public LinkMachine {
  public:
   static constexpr std::size_t key_queue_size = 256;
-  // How often the link is looked at while a dump prints.
+  // How often the link is looked at while a dump runs.
   static constexpr std::chrono::milliseconds serve_interval_in_dump{10};
 
-  // Starts the machine's foreground program, which holds the 42 bytes of link calls.
+  // Starts the machine's foreground program, which holds the 42 bytes of link calls, and takes
+  // the machine's safe-point hook.
   ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker = {});
+  ~ResidentMachine() override;
   ResidentMachine(const ResidentMachine&) = delete;
   ResidentMachine& operator=(const ResidentMachine&) = delete;
 
-  // Puts `sink` on printer `port` (0 is LPT1). While a dump prints there the link is served too;
-  // `deliver` runs once after each dump that printed, to pass on what the sink holds.
+  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that printed
+  // there, to pass on what the sink holds.
   void attach_printer(unsigned port, PrinterSink& sink, std::function<void()> deliver = {});
 
   // Runs until `stop` is set (by a signal).
@@ -51,16 +54,15 @@ class ResidentMachine final : public LinkMachine {
     std::uint8_t code = 0;
     std::chrono::nanoseconds due{0};  // machine time
   };
-  // A printer sink seen through the link: a byte printed is a safe point to serve callers at.
-  class ServingPrinter final : public PrinterSink {
+  // A printer sink that notes whether a dump printed on it.
+  class WatchedPrinter final : public PrinterSink {
    public:
-    ServingPrinter(ResidentMachine& machine, PrinterSink& sink, std::function<void()> deliver)
-        : machine_(machine), sink_(sink), deliver_(std::move(deliver)) {}
+    WatchedPrinter(PrinterSink& sink, std::function<void()> deliver)
+        : sink_(sink), deliver_(std::move(deliver)) {}
     bool take(std::uint8_t byte) override;
     void deliver_if_printed();
 
    private:
-    ResidentMachine& machine_;
     PrinterSink& sink_;
     std::function<void()> deliver_;
     bool printed_ = false;
@@ -68,7 +70,7 @@ class ResidentMachine final : public LinkMachine {
 
   std::chrono::nanoseconds time_to_next_event() const;
   void queue_due_keys();
-  void serve_during_dump();
+  void serve_at_safe_point();
   void play_speaker();
 
   Pc& pc_;
@@ -77,9 +79,9 @@ class ResidentMachine final : public LinkMachine {
   FarPtr call_block_;  // in the foreground program's record
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
-  std::array<std::optional<ServingPrinter>, 3> printers_;
+  std::array<std::optional<WatchedPrinter>, 3> printers_;
   std::chrono::steady_clock::time_point last_served_{};
-  std::size_t speaker_writes_played_ = 0;
+  bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
   std::array<SpeakerTone, max_tones> tones_{};
 };

@@ -262,6 +262,20 @@ TEST(LinkServer, CallsAreAnsweredWhileADumpPrints) {
   EXPECT_LT(printed_when_called, dump_length);
 }
 
+TEST(LinkServer, CallsAreAnsweredWhileTheResidentProgramRunsLongWithoutPrinting) {
+  TemporaryFolder folder;
+  const auto socket = folder.path() / "ht.sock";
+  RunningResident resident(socket);
+  constexpr std::uint16_t busy_ms = 500;
+  resident.on_loop([&] { resident.resident().busy_ms = busy_ms; });
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the next tick has begun it
+  EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
+  std::uint16_t busy_when_called = 0;
+  resident.on_loop([&] { busy_when_called = resident.resident().busy_when_called; });
+  EXPECT_GT(busy_when_called, 0) << "the call waited for the busy tick to end";
+}
+
 TEST(LinkServer, RefusesCallersOfAnotherUser) {
   int pair[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);

@@ -14,6 +14,7 @@ bool service(Pc& pc, Registers& regs) {
   if (regs.ax != identify && regs.ax != put_settings && regs.ax != get_settings)
     return true;
   resident.printed_when_called = resident.bytes_printed;
+  resident.busy_when_called = resident.busy_ms;
   ++resident.service_calls;
   if (regs.ax == identify)
     regs.ax = test_resident_reply;
@@ -41,6 +42,8 @@ bool timer(Pc& pc, Registers& regs) {
   enable_interrupts(pc);
   while (resident.keys_printed < resident.key_count)
     print_character(pc, 0, resident.keys[resident.keys_printed++]);
+  for (; resident.busy_ms > 0; --resident.busy_ms)
+    delay_loop(pc, 1000);  // 1 ms at the nominal pace
   for (; resident.bytes_to_print > 0; --resident.bytes_to_print) {
     print_character(pc, 0, static_cast<std::uint8_t>('A' + resident.bytes_printed % 26));
     ++resident.bytes_printed;

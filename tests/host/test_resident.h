@@ -1,7 +1,8 @@
 // A small resident program of the tests' own, with the service interrupt's register contract
 // (identify, put_settings, get_settings on int 16h) and a keyboard hook that keeps every byte
 // from port 0x60. On each timer tick it prints what the keyboard brought, and any bytes a test
-// asked for, on LPT1: so a test sees from outside what reached the machine.
+// asked for, on LPT1: so a test sees from outside what reached the machine. It can also be asked
+// to keep busy for a while at the next tick, printing nothing, as a dump between two bands.
 #pragma once
 
 #include <array>
@@ -21,6 +22,8 @@ struct TestResident {
   std::uint16_t bytes_to_print = 0;  // printed on LPT1 at the next tick, in one go
   std::uint16_t bytes_printed = 0;
   std::uint16_t printed_when_called = 0;  // bytes_printed at the last service call
+  std::uint16_t busy_ms = 0;              // spent at the next tick in a delay loop
+  std::uint16_t busy_when_called = 0;     // busy_ms at the last service call
   std::uint16_t service_calls = 0;
   bool printing = false;
 };
