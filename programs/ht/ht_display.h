@@ -1,0 +1,39 @@
+// Where the installer's screen goes. On a terminal that can show 80x25 it is drawn there at every
+// tick and at the end, and stays when `ht` ends, the shell carrying on below it as DOS does.
+// Anywhere else (a login script, a pipe) the installer runs the same, and its messages are written
+// to standard output as plain lines of text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "host/terminal.h"
+#include "platform/virtual/machine.h"
+#include "resident/core/install_screen.h"
+
+namespace huetrace::ht {
+
+class InstallDisplay {
+ public:
+  // Attached to `pc` before the installer runs.
+  explicit InstallDisplay(Pc& pc);
+  InstallDisplay(const InstallDisplay&) = delete;
+  InstallDisplay& operator=(const InstallDisplay&) = delete;
+
+  // For install_ht: where the messages go as lines, when they are not drawn.
+  MessageLines lines();
+  // Once the installer has ended: its last screen stays on the terminal, or the last line ends.
+  void finish(Pc& pc);
+  // The resident machine goes on without the terminal, which is the shell's again.
+  static void detach(Pc& pc);
+
+ private:
+  static void show_line(void* display, std::span<const char> text, bool same_line);
+
+  std::unique_ptr<Terminal> terminal_;
+  std::uint16_t presented_tick_ = 0;
+  bool line_open_ = false;
+};
+
+}  // namespace huetrace::ht

@@ -1,0 +1,90 @@
+// ht: HT's installer on a virtual PC whose display is the terminal. Installed, HT goes on resident
+// in a background process of its own; run again, it finds that copy through the link and hands it
+// a settings file's contents.
+//   ht [cfgfile]    exit 0 installed, 1 already resident or an invalid file, 2 DOS not
+//                   recognised (as the installer says); 3 the host could not run it
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "host/link_client.h"
+#include "host/link_folder.h"
+#include "host/machine_config.h"
+#include "host/residency.h"
+#include "programs/ht/ht_display.h"
+#include "programs/ht/ht_resident.h"
+#include "resident/core/installer.h"
+#include "resident/core/resident_image.h"
+
+namespace {
+
+using namespace huetrace;
+
+constexpr int host_failed = 3;
+// What a PSP's command tail holds; DOS cuts a longer command line there.
+constexpr std::size_t command_tail_capacity = 126;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "ht: %s\n", message.c_str());
+  return host_failed;
+}
+
+// The words after the command, as DOS passes them: each after a space.
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i)
+    tail += std::string(" ") + argv[i];
+  return tail.substr(0, command_tail_capacity);
+}
+
+int run(int argc, char** argv) {
+  // Nothing ht inherits beyond the standard streams is of use to it, and the resident copy would
+  // hold it open for as long as it lives: the pipe of a job that waits for its end, for one.
+  ::close_range(STDERR_FILENO + 1, ~0U, 0);
+  auto configured = host::read_machine_configuration(std::filesystem::current_path());
+  if (const auto* error = std::get_if<std::string>(&configured))
+    return fail(*error);
+  const auto& configuration = std::get<host::MachineConfiguration>(configured);
+  const auto found = host::user_link_paths();
+  if (const auto* error = std::get_if<std::string>(&found))
+    return fail(*error);
+  const auto& link = std::get<host::LinkPaths>(found);
+
+  host::InstallLock lock(link.install_lock);
+  host::LinkClient client(link.socket, &lock);
+  Pc pc(host::virtual_pc_config(configuration));
+  host::attach_resident_link(pc, client);
+  ht::InstallDisplay display(pc);
+  pc.start_program<ResidentImage>(command_tail(argc, argv));
+  install_ht(pc, display.lines());
+  display.finish(pc);
+
+  const ProgramEnd end = *pc.program_end();
+  if (end.kind == ProgramEndKind::terminated)
+    return end.exit_code;
+  ht::ResidentAttachments attachments(configuration);
+  const auto refused =
+      host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
+        ht::InstallDisplay::detach(pc);
+        attachments.attach(pc, machine);
+      });
+  if (refused) {
+    const std::string unanswered = client.problem().empty() ? "" : " (" + client.problem() + ")";
+    return fail("HT could not stay resident: " + *refused + unanswered);
+  }
+  return end.exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
+}
