@@ -1,10 +1,10 @@
 /* A tiny-model .COM program: one segment, the image from offset 0x100 on.
  *
  * The resident part (everything not compiled into a "transient/" folder) comes first and ends
- * with the program record (section .resident_image). A program whose record ends with memory
- * that is only used once it stays resident defines huetrace_overlay_start there: the transient
- * part (start-up code, installer, its texts) is linked over it, so staying resident keeps exactly
- * the resident part. The resident part may not refer to the transient part. */
+ * with the program record (section .resident_image); the transient part (start-up code, and a
+ * resident program's installer with its texts) follows, and staying resident gives it back. A
+ * record whose last fields are only needed before that defines huetrace_resident_end where they
+ * begin. The resident part may not refer to the transient part. */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -13,6 +13,12 @@ SECTIONS
 {
   . = 0x100;
   .entry : { *(.entry) }
+  .stack ALIGN(16) : {
+    huetrace_resident_stack = .;
+    *(.resident_stack)
+  } =0
+  /* Where dos_pc.h says it is. */
+  ASSERT(huetrace_resident_stack == 0x110, "the resident stack is not at offset 0x110")
 
   .resident : {
     EXCLUDE_FILE(*/transient/*) *(.text .text.*)
@@ -22,10 +28,8 @@ SECTIONS
     . = ALIGN(16);
     *(.resident_image)
   }
-  huetrace_resident_end = .;
+  PROVIDE(huetrace_resident_end = .);
 
-  PROVIDE(huetrace_overlay_start = .);
-  . = huetrace_overlay_start;
   .transient : {
     *(.transient.rodata)
     *(.rodata .rodata.*)

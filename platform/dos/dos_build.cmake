@@ -78,9 +78,7 @@ function(huetrace_dos_program name)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}/${name}.elf)
   add_custom_command(
     OUTPUT ${output}
-    # The transient part is linked over memory of the resident part (see com.ld), so the section
-    # overlap check must stay quiet.
-    COMMAND ${HUETRACE_DOS_LD} -m elf_i386 -nostdlib --gc-sections --no-check-sections
+    COMMAND ${HUETRACE_DOS_LD} -m elf_i386 -nostdlib --gc-sections
             -z noexecstack --no-warn-rwx-segments -T ${HUETRACE_DOS_LINKER_SCRIPT}
             -Map=${CMAKE_CURRENT_BINARY_DIR}/${name}/${name}.map -o ${elf} ${objects}
     COMMAND ${HUETRACE_DOS_OBJCOPY} -O binary ${elf} ${output}

@@ -19,12 +19,16 @@ struct HandlerSlot {
 
 inline constexpr std::uint8_t handler_slot_count = 12;  // as many stubs as handler_entry.S has
 
+// The stack that handlers entered from other programs' stacks use once the program stays
+// resident (before that, room below the start-up stack). It lies first in the program, at a fixed
+// offset, all zeros until used, so that a test can tell how deep it has ever been used. A dump
+// of HT's needs about 1.2 KiB of it, a handler entered during it from another stack 0.3 KiB more.
+inline constexpr std::uint16_t resident_stack_offset = 0x110;
+inline constexpr std::uint16_t resident_stack_bytes = 2048;
+
 class Pc {
  public:
   void* record = nullptr;
-  // Top of the stack that handlers entered from other programs' stacks use once the program
-  // stays resident; until then they use room below the program's start-up stack.
-  std::uint16_t resident_stack_top = 0;
   std::array<HandlerSlot, handler_slot_count> slots = {};
 };
 
@@ -35,9 +39,5 @@ int dos_program_main(Pc& pc);
 
 // The program's record: what program_data gives, in the program's segment.
 void use_program_data(Pc& pc, void* record);
-
-// The stack that the program's handlers run on after it stays resident, given by its top: memory
-// of the resident part.
-void use_resident_stack(Pc& pc, void* top);
 
 }  // namespace huetrace

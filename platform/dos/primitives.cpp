@@ -1,4 +1,5 @@
 // The primitives of platform/pc.h on a real-mode DOS PC.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,9 +35,11 @@ constinit Pc machine;
 }  // namespace dos
 namespace {
 
+[[gnu::section(".resident_stack")]] constinit std::array<std::uint8_t, resident_stack_bytes>
+    resident_stack = {};
+
 constexpr std::uint8_t dos_interrupt = 0x21;
 constexpr std::uint8_t stay_resident_function = 0x31;
-constexpr std::uint8_t terminate_function = 0x4C;
 constexpr std::uint16_t paragraph_bytes = 16;
 
 std::uint16_t code_segment() {
@@ -56,15 +59,11 @@ Vector vector_in_table(Pc& pc, std::uint8_t number) {
 
 // The program decides when to stay resident, the platform what stays: the resident part the
 // linker laid out, with the resident stack from now on for handlers entered from other stacks.
-// A program that named no resident stack cannot stay, and simply ends.
-void keep_resident_part(Pc& pc, Registers& regs) {
-  if (pc.resident_stack_top == 0) {
-    regs.set_ah(terminate_function);
-    return;
-  }
+void keep_resident_part(Registers& regs) {
   const auto end = reinterpret_cast<std::uintptr_t>(huetrace_resident_end);
   regs.dx = static_cast<std::uint16_t>((end + paragraph_bytes - 1) / paragraph_bytes);
-  huetrace_dos_resume_esp = pc.resident_stack_top;
+  huetrace_dos_resume_esp =
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(resident_stack.end()));
 }
 
 // Only a program that hooks more vectors than there are stubs gets here: say so and stop, since
@@ -82,13 +81,9 @@ void use_program_data(Pc& pc, void* record) {
   pc.record = record;
 }
 
-void use_resident_stack(Pc& pc, void* top) {
-  pc.resident_stack_top = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(top));
-}
-
 void interrupt(Pc& pc, std::uint8_t number, Registers& regs) {
   if (number == dos_interrupt && regs.ah() == stay_resident_function)
-    keep_resident_part(pc, regs);
+    keep_resident_part(regs);
   call_as_interrupt(pc, vector_in_table(pc, number), regs);
 }
 

@@ -17,7 +17,6 @@ constexpr std::uint32_t search_reach = 16384;
 
 struct CompareInstruction {
   std::array<std::uint8_t, 8> code = {};
-  std::array<std::uint8_t, 64> resident_stack = {};  // no handlers: only the platform's need
 };
 
 [[gnu::section(".resident_image")]] constinit CompareInstruction instruction;
@@ -38,7 +37,6 @@ int dos_program_main(Pc& pc) {
   const auto flag_offset = static_cast<std::uint16_t>(indos.offset - 1);
   instruction.code = {0x80, 0x3E, low_byte(flag_offset), high_byte(flag_offset), 0x00, 0x75,
                       0x03, 0xBC};
-  use_resident_stack(pc, instruction.resident_stack.data() + instruction.resident_stack.size());
   stay_resident(pc, 0, 0);  // the platform keeps the resident part
   return 0;
 }

@@ -3,7 +3,8 @@
 //   HTTEST TEXT FILE   draws a text screen through the BIOS, has HT dump it, saves it to FILE
 //   HTTEST CGA FILE    the same with a CGA graphics screen; FILE gets a colour number per pixel
 //   HTTEST SAVE FILE   saves the text screen as it is (character and attribute bytes)
-//   HTTEST STACK FILE  writes how many bytes of HT's resident stack have ever been used
+//   HTTEST STACK FILE  writes how many bytes of HT's resident stack have ever been used, and how
+//                      many it has
 //
 // DOSBox gives software no way to put a chosen byte at the keyboard port: the keyboard answers
 // every command with its acknowledge byte and nothing else. So the activation key is "pressed" by
@@ -37,7 +38,7 @@ constexpr std::uint16_t cga_height = 200;
 struct HtTest {
   std::array<char, 80> file_name = {};
   std::array<std::uint8_t, cga_width> row = {};
-  std::array<char, 8> number = {};
+  std::array<char, 12> line = {};
 };
 
 constinit HtTest test;
@@ -60,8 +61,8 @@ bool find_image(Pc& pc, FarPtr& image) {
   constexpr std::size_t settings_at = offsetof(ResidentImage, settings);
   constexpr std::size_t table_at = offsetof(ResidentImage, hot_key_table);
   constexpr std::size_t fixed_banner_characters = 12;
-  for (std::uint32_t offset = banner_at; offset + sizeof(ResidentImage) <= 0x10000; ++offset) {
-    const FarPtr base{static_cast<std::uint16_t>(offset - banner_at), segment};
+  for (std::uint32_t offset = 0; offset + sizeof(ResidentImage) <= 0x10000; ++offset) {
+    const FarPtr base{static_cast<std::uint16_t>(offset), segment};
     bool same = true;
     for (std::size_t i = 0; i < fixed_banner_characters && same; ++i)
       same =
@@ -136,23 +137,30 @@ bool save_cga(Pc& pc, std::uint16_t handle) {
   return true;
 }
 
-// The lowest byte of popup_stack ever written: it is all zeros when HT stays resident.
-bool save_stack_use(Pc& pc, std::uint16_t handle, FarPtr image) {
-  const FarPtr area = image.plus(offsetof(ResidentImage, popup_stack_area));
-  std::uint16_t untouched = 0;
-  while (untouched < popup_stack_size && read_byte(pc, area.plus(untouched)) == 0)
-    ++untouched;
-  auto used = static_cast<std::uint16_t>(popup_stack_size - untouched);
-  std::size_t length = 0;
-  std::array<char, 8> digits = {};
+std::size_t put_number(std::size_t at, std::uint16_t value) {
+  std::array<char, 5> digits = {};
+  std::size_t count = 0;
   do {
-    digits[length++] = static_cast<char>('0' + used % 10);
-    used = static_cast<std::uint16_t>(used / 10);
-  } while (used > 0);
-  for (std::size_t i = 0; i < length; ++i)
-    test.number[i] = digits[length - 1 - i];
-  const DosResult wrote = write_file(pc, handle, far_address(pc, test.number.data()),
-                                     static_cast<std::uint16_t>(length));
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value = static_cast<std::uint16_t>(value / 10);
+  } while (value > 0);
+  while (count > 0)
+    test.line[at++] = digits[--count];
+  return at;
+}
+
+// "USED SIZE": the platform's resident stack is all zeros until used, so the lowest byte ever
+// written tells how deep it went.
+bool save_stack_use(Pc& pc, std::uint16_t handle, std::uint16_t segment) {
+  const FarPtr stack{resident_stack_offset, segment};
+  std::uint16_t untouched = 0;
+  while (untouched < resident_stack_bytes && read_byte(pc, stack.plus(untouched)) == 0)
+    ++untouched;
+  std::size_t length = put_number(0, static_cast<std::uint16_t>(resident_stack_bytes - untouched));
+  test.line[length++] = ' ';
+  length = put_number(length, resident_stack_bytes);
+  const DosResult wrote =
+      write_file(pc, handle, far_address(pc, test.line.data()), static_cast<std::uint16_t>(length));
   return wrote.ok;
 }
 
@@ -211,7 +219,7 @@ int dos_program_main(Pc& pc) {
   if (command == Command::none)
     return 1;
   FarPtr image;
-  if (command != Command::save && !find_image(pc, image))
+  if ((command == Command::text || command == Command::cga) && !find_image(pc, image))
     return 2;
   if (command == Command::text) {
     draw_text_screen(pc);
@@ -225,7 +233,7 @@ int dos_program_main(Pc& pc) {
     return 3;
   bool saved = false;
   if (command == Command::stack) {
-    saved = save_stack_use(pc, created.value, image);
+    saved = save_stack_use(pc, created.value, get_vector(pc, 0x16).address.segment);
   } else if (command == Command::cga) {
     saved = save_cga(pc, created.value);
   } else {

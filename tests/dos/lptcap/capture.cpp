@@ -33,7 +33,6 @@ bool printer_handler(Pc& pc, Registers& regs) {
     regs.bx = capture.buffer_segment;
     regs.cx = static_cast<std::uint16_t>(capture.count);
     regs.dx = static_cast<std::uint16_t>(capture.count >> 16);
-    regs.ax = reply;
     regs.set_carry(capture.overflow);
     return false;
   }

@@ -11,22 +11,23 @@
 namespace huetrace::lptcap {
 
 // A function of int 17h that no BIOS has: AL = query (BX = buffer segment, DX:CX = bytes kept,
-// AL = 1 when bytes were lost to a full buffer) or AL = reset. The reply word in AX says that
-// LPTCAP answered.
+// carry set when bytes were lost to a full buffer) or AL = reset. It is only called once the
+// int 17h vector is known to lead to LPTCAP (by the signature in its record), since DOSBox ends
+// the emulator on an int 17h function it does not know.
 inline constexpr std::uint8_t capture_function = 0xCF;
 inline constexpr std::uint8_t query = 0;
 inline constexpr std::uint8_t reset = 1;
-inline constexpr std::uint16_t reply = 0x4C43;
+using Signature = std::array<char, 8>;
+inline constexpr Signature signature = {"LPTCAP"};
 
 inline constexpr std::uint16_t buffer_paragraphs = 0x4000;  // 256 KiB
-inline constexpr std::uint16_t resident_stack_bytes = 384;
 
 struct Capture {
+  Signature signature = lptcap::signature;
   Vector previous;  // never continued at: the handler answers every call
   std::uint16_t buffer_segment = 0;
   std::uint32_t count = 0;
   bool overflow = false;
-  std::array<std::uint8_t, resident_stack_bytes> resident_stack = {};
 };
 
 // The int 17h handler; it never passes a call on, since DOSBox's own int 17h ends the emulator on

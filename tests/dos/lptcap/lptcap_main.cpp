@@ -20,6 +20,20 @@ constexpr std::uint16_t write_chunk = 0x8000;
 
 [[gnu::section(".resident_image")]] constinit Capture capture;
 
+// Whether the int 17h vector leads to a resident LPTCAP: its record lies at the same offset in
+// that segment as in this copy.
+bool capture_is_resident(Pc& pc) {
+  const FarPtr resident{far_address(pc, &capture).offset,
+                        get_vector(pc, printer_vector).address.segment};
+  if (resident.segment == far_address(pc, &capture).segment)
+    return false;
+  for (std::uint16_t i = 0; i < signature.size(); ++i) {
+    if (read_byte(pc, resident.plus(i)) != static_cast<std::uint8_t>(signature[i]))
+      return false;
+  }
+  return true;
+}
+
 Registers capture_call(Pc& pc, std::uint8_t what) {
   Registers regs = call_registers(pc);
   regs.ax = make_word(capture_function, what);
@@ -28,7 +42,7 @@ Registers capture_call(Pc& pc, std::uint8_t what) {
 }
 
 int install(Pc& pc) {
-  if (capture_call(pc, query).ax == reply)
+  if (capture_is_resident(pc))
     return 1;
   // The buffer comes from DOS, which first has to get back what lies beyond this segment.
   Registers regs = call_registers(pc);
@@ -43,7 +57,6 @@ int install(Pc& pc) {
   if (regs.carry())
     return 3;
   capture.buffer_segment = regs.ax;
-  use_resident_stack(pc, capture.resident_stack.data() + capture.resident_stack.size());
   capture.previous = get_vector(pc, printer_vector);
   set_vector(pc, printer_vector, handler_vector(pc, printer_handler, capture.previous));
   stay_resident(pc, 0, 0);  // the platform keeps the resident part
@@ -51,9 +64,9 @@ int install(Pc& pc) {
 }
 
 int write_captured(Pc& pc, FarPtr name) {
-  const Registers state = capture_call(pc, query);
-  if (state.ax != reply)
+  if (!capture_is_resident(pc))
     return 1;
+  const Registers state = capture_call(pc, query);
   const DosResult created = create_file(pc, name);
   if (!created.ok)
     return 3;
