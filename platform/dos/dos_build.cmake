@@ -13,7 +13,7 @@ set(HUETRACE_DOS_FLAGS
     # Unused code and data are dropped at link time, so each program keeps only what it calls.
     -ffunction-sections -fdata-sections
     # Four-byte stack alignment: every byte of the resident stack counts.
-    -mpreferred-stack-boundary=2
+    -mpreferred-stack-boundary=2 -mregparm=3
     -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -I${PROJECT_SOURCE_DIR})
 if(HUETRACE_WERROR)
   list(APPEND HUETRACE_DOS_FLAGS -Werror)

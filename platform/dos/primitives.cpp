@@ -25,7 +25,9 @@ static_assert(offsetof(huetrace::Registers, sp) == REGS_SP);
 static_assert(offsetof(huetrace::Registers, flags) == REGS_FLAGS);
 static_assert(sizeof(huetrace::Registers) == REGS_BYTES);
 
-extern "C" void huetrace_dos_far_call(huetrace::Registers* regs, std::uint32_t target);
+// The entry code passes and takes arguments on the stack, whatever the compiled code does.
+extern "C" [[gnu::regparm(0)]] void huetrace_dos_far_call(huetrace::Registers* regs,
+                                                          std::uint32_t target);
 
 namespace huetrace {
 namespace dos {
@@ -193,7 +195,8 @@ FarPtr switch_stack(Pc&, FarPtr) {
 
 // Called by the entry stubs: runs the slot's handler and says where to go on, 0 meaning back to
 // the interrupted code. A previous vector of 0:0 is no handler, so nothing is continued there.
-extern "C" std::uint32_t huetrace_dos_dispatch(std::uint32_t slot, huetrace::Registers* regs) {
+extern "C" [[gnu::regparm(0)]] std::uint32_t huetrace_dos_dispatch(std::uint32_t slot,
+                                                                   huetrace::Registers* regs) {
   using namespace huetrace;
   const HandlerSlot& entry = dos::machine.slots[slot];
   if (!entry.handler(dos::machine, *regs))
