@@ -22,9 +22,10 @@ inline constexpr std::uint8_t handler_slot_count = 12;  // as many stubs as hand
 // The stack that handlers entered from other programs' stacks use once the program stays
 // resident (before that, room below the start-up stack). It lies first in the program, at a fixed
 // offset, all zeros until used, so that a test can tell how deep it has ever been used. A dump
-// of HT's needs about 1.2 KiB of it, a handler entered during it from another stack 0.3 KiB more.
+// of HT's needs about 1 KiB of it; a handler entered from another stack during one starts a
+// reserve further down.
 inline constexpr std::uint16_t resident_stack_offset = 0x110;
-inline constexpr std::uint16_t resident_stack_bytes = 2048;
+inline constexpr std::uint16_t resident_stack_bytes = 1536;
 
 class Pc {
  public:
