@@ -1,0 +1,60 @@
+// htcfg: HTCFG, the full-screen editor of HT's settings, on a virtual PC whose screen and
+// keyboard are this terminal and whose drive C: is the current directory.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "config/htcfg_main.h"
+#include "config/htcfg_state.h"
+#include "host/terminal.h"
+#include "platform/virtual/machine.h"
+
+namespace {
+
+// Exit statuses of our own, apart from HTCFG's 0 and 1 (an older HT resident).
+constexpr int cannot_run = 2;
+
+huetrace::MachineConfig machine_config() {
+  huetrace::MachineConfig config;
+  config.clock = huetrace::ClockKind::real_time;
+  config.idle_tick_limit = std::nullopt;  // a person types at this machine
+  config.dos_folder = std::filesystem::current_path();
+  return config;
+}
+
+int run_htcfg(huetrace::Terminal& terminal) {
+  huetrace::Pc pc(machine_config());
+  terminal.attach(pc);
+  // The link to a resident HT in another process is attached here, once host/ has it: int 16h
+  // then reaches that HT. Until then int 16h is the BIOS alone, and HTCFG finds no HT resident.
+  auto& htcfg = pc.start_program<huetrace::HtcfgState>("");
+  huetrace::htcfg_main(pc, htcfg);
+  terminal.finish(pc);
+  return pc.program_end() ? pc.program_end()->exit_code : cannot_run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    std::cerr << "usage: htcfg\n"
+              << "HTCFG edits the settings of the resident HT and settings files (" << argv[1]
+              << ": it takes no arguments)\n";
+    return cannot_run;
+  }
+  auto opened = huetrace::Terminal::open("htcfg", huetrace::ScreenAtEnd::keep);
+  if (auto* problem = std::get_if<std::string>(&opened)) {
+    std::cerr << *problem << "\n";
+    return cannot_run;
+  }
+  try {
+    auto terminal = std::move(std::get<std::unique_ptr<huetrace::Terminal>>(opened));
+    return run_htcfg(*terminal);
+  } catch (const std::exception& error) {
+    std::cerr << "htcfg: " << error.what() << "\n";
+    return cannot_run;
+  }
+}
