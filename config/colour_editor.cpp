@@ -156,7 +156,7 @@ bool run_function_key(Pc& pc, HtcfgState& htcfg, KeyCode key) {
     default:
       return false;
   }
-  paint_key_label(pc, htcfg, KeyLabel::f2, true);
+  paint_key_label(pc, htcfg, FunctionKey::f2, true);
   return true;
 }
 
@@ -183,7 +183,7 @@ void adjust_ink(HtcfgState& htcfg, std::uint16_t column, std::uint16_t row, bool
 }
 
 void colour_editor(Pc& pc, HtcfgState& htcfg) {
-  paint_key_label(pc, htcfg, KeyLabel::f2, true);
+  paint_key_label(pc, htcfg, FunctionKey::f2, true);
   bool column_changed = false;
   for (;;) {
     draw_ink_column(pc, htcfg, htcfg.edit_column, htcfg.edit_row);
@@ -204,7 +204,7 @@ void colour_editor(Pc& pc, HtcfgState& htcfg) {
   draw_text_column(pc, htcfg, no_ink_cursor);
   draw_cga_column(pc, htcfg, no_ink_cursor);
   draw_ega_column(pc, htcfg, no_ink_cursor);
-  paint_key_label(pc, htcfg, KeyLabel::f2, false);
+  paint_key_label(pc, htcfg, FunctionKey::f2, false);
 }
 
 }  // namespace huetrace

@@ -85,14 +85,14 @@ constexpr std::uint8_t message_column = 49;
 constexpr std::uint8_t message_row = 21;
 constexpr std::uint8_t message_width = 24;
 
-struct KeyLabelPlace {
+struct FunctionKeyPlace {
   std::uint8_t column;
   std::uint8_t row;
   const char* text;
 };
 
-// By KeyLabel.
-constexpr std::array<KeyLabelPlace, 6> key_labels = {{
+// By FunctionKey.
+constexpr std::array<FunctionKeyPlace, 6> key_labels = {{
     {6, 19, "<F1> Get Help   "},
     {24, 19, "<F2>  Edit Colour"},
     {6, 20, "<F5> Load file "},
@@ -101,8 +101,9 @@ constexpr std::array<KeyLabelPlace, 6> key_labels = {{
     {24, 21, "<F10> Update H.TRACE"},
 }};
 
-constexpr std::array<KeyLabel, 6> all_key_labels = {KeyLabel::f1, KeyLabel::f2, KeyLabel::f5,
-                                                    KeyLabel::f6, KeyLabel::f9, KeyLabel::f10};
+constexpr std::array<FunctionKey, 6> all_function_keys = {FunctionKey::f1, FunctionKey::f2,
+                                                          FunctionKey::f5, FunctionKey::f6,
+                                                          FunctionKey::f9, FunctionKey::f10};
 
 // The option lines in the order the panels are painted.
 constexpr std::array<std::uint8_t, option_count> option_paint_order = {0, 1, 2, 3, 4, 8, 5, 6, 7};
@@ -160,8 +161,8 @@ void clear_message(Pc& pc, HtcfgState& htcfg) {
                   repeat(message_width, ' ')));
 }
 
-void paint_key_label(Pc& pc, HtcfgState& htcfg, KeyLabel label, bool highlighted) {
-  const KeyLabelPlace& place = key_labels[static_cast<std::uint8_t>(label)];
+void paint_key_label(Pc& pc, HtcfgState& htcfg, FunctionKey label, bool highlighted) {
+  const FunctionKeyPlace& place = key_labels[static_cast<std::uint8_t>(label)];
   put(pc, htcfg,
       ScreenLine()
           .add(move_to(place.column, place.row))
@@ -175,7 +176,7 @@ void repaint_panels(Pc& pc, HtcfgState& htcfg) {
   draw_ega_column(pc, htcfg, no_ink_cursor);
   for (std::uint8_t option : option_paint_order)
     paint_option(pc, htcfg, option, false);
-  for (KeyLabel label : all_key_labels)
+  for (FunctionKey label : all_function_keys)
     paint_key_label(pc, htcfg, label, false);
 }
 

@@ -38,8 +38,8 @@ void draw_box(Pc& pc, HtcfgState& htcfg, std::uint8_t column, std::uint8_t row,
 void show_message(Pc& pc, HtcfgState& htcfg, const char* text);
 void clear_message(Pc& pc, HtcfgState& htcfg);
 
-enum class KeyLabel : std::uint8_t { f1, f2, f5, f6, f9, f10 };
-void paint_key_label(Pc& pc, HtcfgState& htcfg, KeyLabel label, bool highlighted);
+enum class FunctionKey : std::uint8_t { f1, f2, f5, f6, f9, f10 };
+void paint_key_label(Pc& pc, HtcfgState& htcfg, FunctionKey label, bool highlighted);
 
 // The three ink columns, the nine option lines and the six key labels, none highlighted.
 void repaint_panels(Pc& pc, HtcfgState& htcfg);

@@ -23,7 +23,7 @@ constexpr std::uint32_t message_pause_ticks = 6;
 
 // Runs the file-name field of F5 or F6 with its key label highlighted meanwhile; true when the
 // name was ended with Enter.
-bool ask_file_name(Pc& pc, HtcfgState& htcfg, KeyLabel label, std::uint8_t row,
+bool ask_file_name(Pc& pc, HtcfgState& htcfg, FunctionKey label, std::uint8_t row,
                    FileNameField& field) {
   paint_key_label(pc, htcfg, label, true);
   put(pc, htcfg,
@@ -81,7 +81,7 @@ bool save_settings_file(Pc& pc, HtcfgState& htcfg) {
 
 void load_command(Pc& pc, HtcfgState& htcfg) {
   clear_message(pc, htcfg);
-  if (ask_file_name(pc, htcfg, KeyLabel::f5, input_row, htcfg.input_name) &&
+  if (ask_file_name(pc, htcfg, FunctionKey::f5, input_row, htcfg.input_name) &&
       load_settings_file(pc, htcfg)) {
     repaint_panels(pc, htcfg);
   }
@@ -89,7 +89,7 @@ void load_command(Pc& pc, HtcfgState& htcfg) {
 
 void save_command(Pc& pc, HtcfgState& htcfg) {
   clear_message(pc, htcfg);
-  if (ask_file_name(pc, htcfg, KeyLabel::f6, output_row, htcfg.output_name) &&
+  if (ask_file_name(pc, htcfg, FunctionKey::f6, output_row, htcfg.output_name) &&
       save_settings_file(pc, htcfg)) {
     htcfg.unsaved_changes = flag_clear;
   }
@@ -97,7 +97,7 @@ void save_command(Pc& pc, HtcfgState& htcfg) {
 
 void defaults_command(Pc& pc, HtcfgState& htcfg) {
   clear_message(pc, htcfg);
-  paint_key_label(pc, htcfg, KeyLabel::f9, true);
+  paint_key_label(pc, htcfg, FunctionKey::f9, true);
   show_message(pc, htcfg, "Are you Sure ?");
   const KeyCode answer = read_key(pc);
   if (is_yes(answer)) {
@@ -112,7 +112,7 @@ void defaults_command(Pc& pc, HtcfgState& htcfg) {
 
 void update_command(Pc& pc, HtcfgState& htcfg) {
   clear_message(pc, htcfg);
-  paint_key_label(pc, htcfg, KeyLabel::f10, true);
+  paint_key_label(pc, htcfg, FunctionKey::f10, true);
   if (resident_link::identify(pc) == resident_link::current_reply) {
     htcfg.unsaved_changes = flag_clear;
     resident_link::put_settings(pc, htcfg.work_block);
@@ -121,7 +121,7 @@ void update_command(Pc& pc, HtcfgState& htcfg) {
   } else {
     show_message(pc, htcfg, "HUETRACE not resident");
   }
-  paint_key_label(pc, htcfg, KeyLabel::f10, false);
+  paint_key_label(pc, htcfg, FunctionKey::f10, false);
 }
 
 }  // namespace huetrace

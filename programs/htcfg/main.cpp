@@ -1,5 +1,6 @@
 // htcfg: HTCFG, the full-screen editor of HT's settings, on a virtual PC whose screen and
 // keyboard are this terminal and whose drive C: is the current directory.
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "config/htcfg_main.h"
 #include "config/htcfg_state.h"
 #include "host/terminal.h"
+#include "platform/services.h"
 #include "platform/virtual/machine.h"
 
 namespace {
@@ -25,9 +27,32 @@ huetrace::MachineConfig machine_config() {
   return config;
 }
 
+// The terminal shows the screen at every wait for a key; a program that waits for the clock
+// (HTCFG's title page) is shown by this small resident helper on the user timer tick, int 1Ch,
+// as a screen mirror on a PC would be.
+struct TickPresenter {
+  huetrace::Vector previous;
+  huetrace::Terminal* terminal = nullptr;
+};
+
+bool present_on_tick(huetrace::Pc& pc, huetrace::Registers&) {
+  huetrace::own_record<TickPresenter>(pc).terminal->present(pc);
+  return true;
+}
+
+void present_on_every_tick(huetrace::Pc& pc, huetrace::Terminal& terminal) {
+  constexpr std::uint8_t user_tick = 0x1C;
+  auto& presenter = pc.start_program<TickPresenter>("");
+  presenter.terminal = &terminal;
+  presenter.previous = huetrace::get_vector(pc, user_tick);
+  huetrace::set_vector(pc, user_tick,
+                       huetrace::handler_vector(pc, present_on_tick, presenter.previous));
+}
+
 int run_htcfg(huetrace::Terminal& terminal) {
   huetrace::Pc pc(machine_config());
   terminal.attach(pc);
+  present_on_every_tick(pc, terminal);
   // The link to a resident HT in another process is attached here, once host/ has it: int 16h
   // then reaches that HT. Until then int 16h is the BIOS alone, and HTCFG finds no HT resident.
   auto& htcfg = pc.start_program<huetrace::HtcfgState>("");

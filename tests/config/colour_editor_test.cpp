@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/config/htcfg_machine.h"
+#include "tests/core/ht_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"left_from_text_row_0_wraps", {left}, 2, 0},
         CursorCase{"right_from_ega_wraps", {left, right}, 0, 0},
         CursorCase{"other_keys_stay", {down, key::f2, key::insert, 'x', key::f3}, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(ColourEditor, ScreenColumnShowsEachColourAndItsArrow) {
   HtcfgMachine machine;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/config/htcfg_machine.h"
+#include "tests/core/ht_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, HelpClose,
                          ::testing::Values(CloseCase{"escape", key::escape}, CloseCase{"plus", '+'},
                                            CloseCase{"f1", key::f1}, CloseCase{"down", key::down},
                                            CloseCase{"letter", 'q'}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(HelpScreen, AnUnknownExtendedKeyDoesNotCloseIt) {
   HtcfgMachine machine;

@@ -4,7 +4,7 @@
 # the way out; a terminal that is too small and an output that is no terminal are refused.
 # (With a resident ht process, F10 and a following ht run come with the residency work.)
 set -u
-htcfg=$1
+htcfg=$(realpath "$1")
 command -v tmux > /dev/null || { echo "skipped: no tmux"; exit 77; }
 work=$(mktemp -d)
 server="htcfg-test-$$"
@@ -31,7 +31,8 @@ start() {  # columns rows
 }
 
 start 80 25
-wait_for "HTCFG - HUETRACE CONFIG"
+wait_for "H U E T R A C E" || exit 1  # the title page, for about a second
+wait_for "HTCFG - HUETRACE CONFIG" || exit 1
 wait_for "HUETRACE not resident"
 screen | grep -qF "Magnify      X : 2" || fail "Magnify does not start at 2"
 

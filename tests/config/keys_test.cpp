@@ -3,6 +3,7 @@
 
 #include "config/console.h"
 #include "tests/config/htcfg_machine.h"
+#include "tests/core/ht_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"extended_escape", {0x01, 0}, 27},
                       KeyCase{"keypad_minus", {0x4A, 0}, 45},
                       KeyCase{"keypad_plus", {0x4E, 0}, 43}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(ReadKeyUnknown, ExtendedKeysOutsideTheTableArePassedOver) {
   Pc pc;
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {key::down, key::left, key::right, key::insert, key::del, key::f3,
                                 key::f4, key::f7, key::f8, 'q', key::enter},
                                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 }  // namespace
 }  // namespace huetrace::htcfg_test

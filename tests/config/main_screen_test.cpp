@@ -3,6 +3,7 @@
 
 #include "config/main_screen.h"
 #include "tests/config/htcfg_machine.h"
+#include "tests/core/ht_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -43,7 +44,7 @@ void expect_box(const HtcfgMachine& machine, int left, int top, int right, int b
                          {right - 1, bottom, horizontal, attribute},
                          {left, bottom - 1, vertical, attribute},
                          {right, bottom - 1, vertical, attribute},
-                         {right - 1, bottom - 1, ' ', attribute}});
+                         {left + 1, top + 1, ' ', attribute}});
 }
 
 TEST(HtcfgStart, OlderResidentVersionLeavesTheTitlePageAndExitsWithStatus1) {
@@ -202,8 +203,9 @@ TEST_P(HtcfgLeaveWithChanges, AsksAndLeavesOnlyOnYes) {
       });
   machine.run();
   EXPECT_EQ(machine.ended(), leave.leaves);
-  if (leave.leaves)
+  if (leave.leaves) {
     EXPECT_EQ(machine.exit_status(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HtcfgLeaveWithChanges,
@@ -211,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, HtcfgLeaveWithChanges,
                                            LeaveCase{"lower_y", 'y', true},
                                            LeaveCase{"n", 'n', false},
                                            LeaveCase{"esc", key::escape, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(HtcfgMonochrome, AttributesAreReducedAndHighlightsStayDistinct) {
   HtcfgMachine machine({.monochrome = true});

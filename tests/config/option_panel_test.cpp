@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/config/htcfg_machine.h"
+#include "tests/core/ht_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -142,7 +143,7 @@ const OptionCase option_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionSteps, ::testing::ValuesIn(option_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(OptionLines, ShowTheValuesOfTheBlock) {
   SettingsBlock block = builtin_block;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/config/htcfg_machine.h"
+#include "tests/core/ht_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFailures,
                                                        std::nullopt},
                                            SaveFailure{"full_disk_replacing", "OLD.CFG", 10},
                                            SaveFailure{"full_disk_new_file", "NEW.CFG", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::CaseName());
 
 TEST(LoadCommand, AValidFileReplacesTheBlockAndRepaintsWithoutTouchingTheChangeFlag) {
   SettingsBlock saved = default_block;
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadFailure{"empty_file", "BAD.CFG",
                                   [] { return std::vector<std::uint8_t>{}; },
                                   "Invalid CFG file !"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName());
 
 TEST(LoadCommand, AShortFileKeepsTheRestOfTheLastLoad) {
   SettingsBlock first = default_block;
