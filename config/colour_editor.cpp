@@ -6,10 +6,9 @@
 #include "common/screen/screen_text.h"
 #include "common/settings/settings_block.h"
 #include "config/console.h"
-#include "config/help_screen.h"
+#include "config/dispatch.h"
 #include "config/main_screen.h"
 #include "config/screen_line.h"
-#include "config/settings_files.h"
 
 namespace huetrace {
 namespace {
@@ -134,32 +133,6 @@ bool move_cursor(std::uint16_t& column, std::uint16_t& row, KeyCode key) {
   }
 }
 
-// F1 and the file, defaults and update commands work in the editor as in the option panel; a
-// command may repaint every key label, so F2's highlight goes back on afterwards.
-bool run_function_key(Pc& pc, HtcfgState& htcfg, KeyCode key) {
-  switch (key) {
-    case key::f1:
-      show_help(pc, htcfg);
-      return true;
-    case key::f5:
-      load_command(pc, htcfg);
-      break;
-    case key::f6:
-      save_command(pc, htcfg);
-      break;
-    case key::f9:
-      defaults_command(pc, htcfg);
-      break;
-    case key::f10:
-      update_command(pc, htcfg);
-      break;
-    default:
-      return false;
-  }
-  paint_key_label(pc, htcfg, FunctionKey::f2, true);
-  return true;
-}
-
 }  // namespace
 
 void draw_text_column(Pc& pc, HtcfgState& htcfg, std::uint16_t cursor_row) {
@@ -197,7 +170,10 @@ void colour_editor(Pc& pc, HtcfgState& htcfg) {
       break;
     if (key == key::plus || key == key::minus) {
       adjust_ink(htcfg, htcfg.edit_column, htcfg.edit_row, key == key::plus);
-    } else if (!run_function_key(pc, htcfg, key)) {
+    } else if (run_command_key(pc, htcfg, key)) {
+      // A command may repaint every key label, F2's included.
+      paint_key_label(pc, htcfg, FunctionKey::f2, true);
+    } else {
       column_changed = move_cursor(htcfg.edit_column, htcfg.edit_row, key);
     }
   }

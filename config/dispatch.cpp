@@ -14,6 +14,28 @@ constexpr std::int16_t last_option = option_count - 1;
 
 }  // namespace
 
+bool run_command_key(Pc& pc, HtcfgState& htcfg, KeyCode key) {
+  switch (key) {
+    case key::f1:
+      show_help(pc, htcfg);
+      return true;
+    case key::f5:
+      load_command(pc, htcfg);
+      return true;
+    case key::f6:
+      save_command(pc, htcfg);
+      return true;
+    case key::f9:
+      defaults_command(pc, htcfg);
+      return true;
+    case key::f10:
+      update_command(pc, htcfg);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void dispatch_key(Pc& pc, HtcfgState& htcfg, KeyCode key) {
   clear_message(pc, htcfg);
   std::int16_t& option = htcfg.current_option;
@@ -35,25 +57,11 @@ void dispatch_key(Pc& pc, HtcfgState& htcfg, KeyCode key) {
     case key::page_down:
       option = last_option;
       break;
-    case key::f1:
-      show_help(pc, htcfg);
-      break;
     case key::f2:
       colour_editor(pc, htcfg);
       break;
-    case key::f5:
-      load_command(pc, htcfg);
-      break;
-    case key::f6:
-      save_command(pc, htcfg);
-      break;
-    case key::f9:
-      defaults_command(pc, htcfg);
-      break;
-    case key::f10:
-      update_command(pc, htcfg);
-      break;
     default:
+      run_command_key(pc, htcfg, key);
       break;
   }
 }
