@@ -72,26 +72,20 @@ void BM_SendStringHeaderBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_SendStringHeaderBlock);
 
-void BM_DumpEga640x350Magnified3WidePrinter(benchmark::State& state) {
+// A 640x350 screen of every colour: at 3 on a 132-column printer it prints in portrait, at 4 on
+// an 80-column printer it turns to landscape.
+void BM_DumpEga640x350(benchmark::State& state, std::uint8_t magnify, std::uint8_t options) {
   BenchMachine machine;
   machine.fill_graphics(0x10, 640, 350);
-  machine.program.settings.magnify = 3;
-  machine.program.settings.options = option::wide_printer;
+  machine.program.settings.magnify = magnify;
+  machine.program.settings.options = options;
   for (auto _ : state)
     dump_screen(machine.pc, machine.program.settings, machine.program.engine);
   report_bytes(state, machine.sink);
 }
-BENCHMARK(BM_DumpEga640x350Magnified3WidePrinter)->Unit(benchmark::kMillisecond);
-
-void BM_DumpEga640x350Magnified4Landscape(benchmark::State& state) {
-  BenchMachine machine;
-  machine.fill_graphics(0x10, 640, 350);
-  machine.program.settings.magnify = 4;
-  for (auto _ : state)
-    dump_screen(machine.pc, machine.program.settings, machine.program.engine);
-  report_bytes(state, machine.sink);
-}
-BENCHMARK(BM_DumpEga640x350Magnified4Landscape)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DumpEga640x350, magnified_3_wide_printer, 3, option::wide_printer)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DumpEga640x350, magnified_4_landscape, 4, 0)->Unit(benchmark::kMillisecond);
 
 void BM_DumpText80x25(benchmark::State& state) {
   BenchMachine machine;

@@ -235,7 +235,12 @@ std::uint8_t Pc::in_byte(std::uint16_t port) {
     return keyboard_.read_data();
   if (port == port::speaker)
     return speaker_.read();
-  if (port == memory_.read_word(vpc::bios_area::crt_controller_port) + display::crt_status_offset) {
+  const auto status_port = [](std::uint16_t crt_port) {
+    return static_cast<std::uint16_t>(crt_port + display::crt_status_offset);
+  };
+  // A monochrome adapter also answers at its own status port after a colour mode was asked of it.
+  if (port == status_port(memory_.read_word(vpc::bios_area::crt_controller_port)) ||
+      (config_.monochrome && port == status_port(vpc::bios_area::mono_crt_port))) {
     return video_.read_status();
   }
   return 0xFF;  // nothing answers: the bus floats high

@@ -38,7 +38,6 @@ inline constexpr std::uint8_t release_bit = 0x80;  // break code = make code XOR
 using Banner = std::array<char, 33>;
 inline constexpr Banner initial_banner = {"KROMEX V2.2 Press <xxxxxx> twice"};
 inline constexpr std::uint8_t banner_label_start = 19;
-inline constexpr std::uint8_t banner_press_start = 12;  // where "Press <" begins
 
 inline constexpr std::uint8_t hot_key_sequence_length = 4;
 

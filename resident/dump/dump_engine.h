@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/settings/settings_block.h"
 #include "resident/dump/private/mode_geometry.h"
@@ -68,5 +69,8 @@ struct DumpEngine {
   std::uint8_t current_ink() const { return ink_command[ink_command_ink]; }
   static constexpr std::size_t ink_command_ink = 2;
 };
+
+// It is part of the resident image, which is plain data.
+static_assert(std::is_trivially_copyable_v<DumpEngine>);
 
 }  // namespace huetrace

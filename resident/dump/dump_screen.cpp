@@ -47,8 +47,9 @@ void print_graphics_body(Dump& dump) {
   prepare_planes(dump);
   clear_band(dump);
   for (context.print_row = 0; context.print_row < context.print_height;) {
-    for (std::uint16_t x = 0; x < context.print_width; ++x)
+    for (std::uint16_t x = 0; x < context.print_width; ++x) {
       collect_pixel(dump, x, context.print_row);
+    }
     ++context.print_row;
     if (context.print_row == context.print_height || context.print_row % band_rows == 0) {
       print_band(dump);

@@ -1,0 +1,36 @@
+// Where a printer port's stream goes on Linux: a file, a device, a command, standard output.
+// The engine sends one byte per BIOS call, so every sink buffers; what it could not deliver, or a
+// command that failed, is reported by finish().
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/virtual/machine.h"
+
+namespace huetrace::host {
+
+class HostPrinterSink : public PrinterSink {
+ public:
+  // Delivers what is buffered and ends the output; the first error met on the way, if any.
+  // Bytes taken after an error are dropped: the error is the dump's result.
+  virtual std::optional<std::string> finish() = 0;
+};
+
+using OpenedSink = std::variant<std::unique_ptr<HostPrinterSink>, std::string>;
+
+// As the machine configuration names sinks: "file:PATH" (appended to), "device:PATH" (written
+// without blocking: a byte the device cannot take now is not taken, and offered again),
+// "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written). Else the error.
+OpenedSink open_printer_sink(std::string_view spec);
+
+// A file started afresh (the stream replaces what it held).
+OpenedSink open_replaced_file_sink(const std::string& path);
+
+// Standard output of this process.
+std::unique_ptr<HostPrinterSink> standard_output_sink();
+
+}  // namespace huetrace::host

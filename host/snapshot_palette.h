@@ -1,0 +1,57 @@
+// The standard colours of the graphics modes, and the matching of a picture's colours to them.
+// Captures scale the adapters' 6-bit palettes to 8 bits in different ways, so a colour matches
+// within a small tolerance per channel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace huetrace::host {
+
+struct Rgb {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+inline constexpr int colour_tolerance = 12;  // per channel, out of 255
+
+// The 16 colours of the CGA and of the EGA's default palette, by colour number.
+inline constexpr std::array<Rgb, 16> standard_colours{{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+// Colour number per picture colour; none where a colour is far from every colour it may be.
+using ColourNumbers = std::vector<std::optional<std::uint8_t>>;
+
+// Against the 16 standard colours (EGA graphics).
+ColourNumbers number_standard_colours(std::span<const Rgb> colours);
+
+// Against black (0) and white (1), mode 06h.
+ColourNumbers number_black_and_white(std::span<const Rgb> colours);
+
+// Against the CGA's 320x200 palettes: colours 1 to 3 from one palette, colour 0 the background,
+// which may be any of the 16 colours. `colours` in order of first appearance, so the background
+// is the first colour no palette entry takes. The palette that numbers most colours wins.
+ColourNumbers number_cga_colours(std::span<const Rgb> colours);
+
+bool all_numbered(const ColourNumbers& numbers);
+
+}  // namespace huetrace::host

@@ -1,0 +1,114 @@
+#include "programs/htprint/htprint_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace huetrace::htprint {
+
+const char* const help_text =
+    "usage: htprint [options] SNAPSHOT\n"
+    "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n"
+    "\n"
+    "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa\n"
+    "(a Linux console dump) or .png (a DOS emulator's screenshot) file.\n"
+    "\n"
+    "  -o OUTPUT            where the printer stream goes: a file (replaced), a printer\n"
+    "                       device (/dev/usb/lp0), - for standard output (the default), or\n"
+    "                       file:PATH (appended), device:PATH, command:CMD (piped to CMD)\n"
+    "  --settings CFG       a 42-byte settings file, checked as HT's installer checks it\n"
+    "  --save-settings CFG  writes the settings as the dump left them, a valid settings file\n"
+    "  --format FORMAT      bin, xb, vcsa or png, instead of the file's extension\n"
+    "  --mode N             the video mode as the BIOS reports it, bit 7 allowed (decimal, or\n"
+    "                       hex as 0x..); else from the snapshot\n"
+    "  --page N             the active display page of a text snapshot\n"
+    "  --mono               a monochrome text screen (mode 7)\n"
+    "  --columns 40         a 40-column text screen\n"
+    "  -h, --help           shows this\n"
+    "\n"
+    "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer\n"
+    "stream or the saved settings could not be written, or the printer took nothing for 30\n"
+    "seconds.\n";
+
+namespace {
+
+// Decimal, or hex after 0x; 0 to 255.
+std::optional<std::uint8_t> byte_value(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > 255) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> parse_options(int argc, const char* const* argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= argc)
+        return std::nullopt;
+      return std::string_view(argv[++i]);
+    };
+    const auto needs_value = [&] { return UsageError{std::string(arg) + " needs a value"}; };
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "--mono") {
+      options.screen.mono = true;
+    } else if (arg == "-o" || arg == "--settings" || arg == "--save-settings") {
+      const auto text = value();
+      if (!text)
+        return needs_value();
+      auto& target = arg == "-o"           ? options.output
+                     : arg == "--settings" ? options.settings_file
+                                           : options.save_settings_file;
+      target = std::string(*text);
+    } else if (arg == "--format") {
+      const auto text = value();
+      if (!text)
+        return needs_value();
+      options.screen.format = host::snapshot_format_named(*text);
+      if (!options.screen.format) {
+        return UsageError{"unknown format '" + std::string(*text) + "': bin, xb, vcsa or png"};
+      }
+    } else if (arg == "--mode" || arg == "--page" || arg == "--columns") {
+      const auto text = value();
+      if (!text)
+        return needs_value();
+      const auto number = byte_value(*text);
+      if (!number) {
+        return UsageError{std::string(arg) +
+                          " takes a number from 0 to 255 (or 0x00 to 0xFF), not '" +
+                          std::string(*text) + "'"};
+      }
+      if (arg == "--mode")
+        options.screen.mode = *number;
+      if (arg == "--page")
+        options.screen.page = *number;
+      if (arg == "--columns") {
+        if (*number != 40 && *number != 80)
+          return UsageError{"--columns takes 40 or 80"};
+        options.screen.columns = *number;
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError{"unknown option " + std::string(arg)};
+    } else if (!options.snapshot.empty()) {
+      return UsageError{"one snapshot at a time: '" + options.snapshot + "' and '" +
+                        std::string(arg) + "'"};
+    } else {
+      options.snapshot = std::string(arg);
+    }
+  }
+  if (options.snapshot.empty() && !options.help)
+    return UsageError{"no snapshot named"};
+  return options;
+}
+
+}  // namespace huetrace::htprint

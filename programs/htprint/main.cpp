@@ -1,0 +1,112 @@
+// htprint: HT's dump engine, unchanged, on a screen snapshot file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/printer_sink.h"
+#include "host/snapshot.h"
+#include "host/snapshot_print.h"
+#include "programs/htprint/htprint_options.h"
+#include "programs/htprint/htprint_settings.h"
+
+namespace {
+
+using namespace huetrace;
+
+enum ExitStatus : int {
+  printed = 0,
+  invalid_settings = 1,
+  bad_usage_or_snapshot = 2,
+  output_failed = 3,
+};
+
+constexpr std::uint8_t printer_ports = 3;  // LPT1 to LPT3
+
+int fail(ExitStatus status, const std::string& message) {
+  std::fprintf(stderr, "htprint: %s\n", message.c_str());
+  return status;
+}
+
+// -o as given: a sink by its machine-configuration name, standard output, a device (anything
+// that is not a plain file), or a file started afresh.
+host::OpenedSink open_output(const std::optional<std::string>& output) {
+  if (!output || *output == "-")
+    return host::standard_output_sink();
+  for (const char* kind : {"file:", "device:", "command:"}) {
+    if (output->rfind(kind, 0) == 0)
+      return host::open_printer_sink(*output);
+  }
+  struct stat status {};
+  if (::stat(output->c_str(), &status) == 0 &&
+      (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
+    return host::open_printer_sink("device:" + *output);
+  }
+  return host::open_replaced_file_sink(*output);
+}
+
+int run(const htprint::Options& options) {
+  SettingsBlock settings = builtin_block;
+  if (options.settings_file) {
+    auto read = htprint::read_settings_file(*options.settings_file);
+    if (const auto* error = std::get_if<std::string>(&read))
+      return fail(invalid_settings, *error);
+    settings = std::get<SettingsBlock>(read);
+    if (settings.lpt_port >= printer_ports) {
+      return fail(invalid_settings, *options.settings_file + ": its printer port (lpt_port " +
+                                        std::to_string(settings.lpt_port) +
+                                        ") is none of LPT1 to LPT3 (0 to 2)");
+    }
+  }
+
+  const auto loaded = host::load_snapshot_file(options.snapshot, options.screen);
+  if (const auto* error = std::get_if<host::SnapshotError>(&loaded)) {
+    return fail(bad_usage_or_snapshot, error->message());
+  }
+  const auto& snapshot = std::get<host::ScreenSnapshot>(loaded);
+  for (const std::string& note : snapshot.notes) {
+    std::fprintf(stderr, "htprint: %s: %s\n", options.snapshot.c_str(), note.c_str());
+  }
+
+  if (!options.output && ::isatty(STDOUT_FILENO)) {
+    return fail(
+        bad_usage_or_snapshot,
+        "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
+  }
+  auto opened = open_output(options.output);
+  if (const auto* error = std::get_if<std::string>(&opened))
+    return fail(output_failed, *error);
+  auto& sink = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
+  // A --preview will take the stream from here as well, through a sink that keeps a copy.
+  const host::PrintedSnapshot result = host::print_snapshot(snapshot, settings, sink);
+  int status = printed;
+  if (const auto error = sink.finish())
+    status = fail(output_failed, *error);
+  if (result.printer_gave_up) {
+    status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
+  }
+  if (options.save_settings_file) {
+    if (const auto error =
+            htprint::write_settings_file(*options.save_settings_file, result.settings)) {
+      status = fail(output_failed, *error);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = htprint::parse_options(argc, argv);
+  if (const auto* usage = std::get_if<htprint::UsageError>(&parsed)) {
+    std::fprintf(stderr, "htprint: %s\nTry 'htprint --help'.\n", usage->message.c_str());
+    return bad_usage_or_snapshot;
+  }
+  const auto& options = std::get<htprint::Options>(parsed);
+  if (options.help) {
+    std::fputs(htprint::help_text, stdout);
+    return printed;
+  }
+  return run(options);
+}

@@ -1,0 +1,247 @@
+// htprint as a user runs it: the built binary, in a temporary folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/settings/settings_block.h"
+#include "host/snapshot_png_encode.h"
+#include "tests/host/dump_stream_rules.h"
+#include "tests/host/test_folder.h"
+
+extern char** environ;
+
+namespace huetrace {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::contains;
+using testing::ends_with_reset;
+using testing::mode_line;
+
+struct Outcome {
+  int status = -1;
+  Bytes out;
+  std::string err;
+};
+
+Bytes settings_file(SettingsBlock block) {
+  block.checksum = settings_checksum(block);
+  const SettingsBytes bytes = settings_bytes(block);
+  return {bytes.begin(), bytes.end()};
+}
+
+class Htprint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Bytes screen;
+    for (int cell = 0; cell < 80 * 25; ++cell)
+      screen.insert(screen.end(), {'H', 0x1E});
+    folder_.write("screen.bin", screen);
+    host::PngPicture picture{640, 200, {}, Bytes(640 * 200 * 3, 0)};
+    for (std::size_t i = 0; i < picture.samples.size(); i += 3 * 7)
+      picture.samples[i] = 0xAA;  // red
+    folder_.write("picture.png", host::encode_png(picture));
+  }
+
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  static Bytes read_all(const std::string& file) { return testing::TestFolder::read(file); }
+  void write_all(const std::string& file, const Bytes& bytes) const {
+    folder_.write(std::filesystem::path(file).filename().string(), bytes);
+  }
+
+  // `terminal`: standard output is a terminal (a pty's slave side) rather than a file.
+  Outcome run(std::vector<std::string> args, const std::string& terminal = "") const {
+    args.insert(args.begin(), HUETRACE_HTPRINT_PATH);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out = path("stdout"), err = path("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                     terminal.empty() ? out.c_str() : terminal.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    Outcome result;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = read_all(out);
+    const Bytes err_bytes = read_all(err);
+    result.err.assign(err_bytes.begin(), err_bytes.end());
+    return result;
+  }
+
+  testing::TestFolder folder_;
+};
+
+TEST_F(Htprint, PrintsASnapshotToAFileAndNothingElseToStandardOutput) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string snapshot;
+    std::string mode_line;
+  };
+  const Case cases[] = {
+      {{}, "screen.bin", mode_line(3, 80, 25)},
+      {{"--mono"}, "screen.bin", mode_line(7, 80, 25)},
+      {{"--mode", "0x83"}, "screen.bin", mode_line(3, 80, 25)},
+      {{"--columns", "40"}, "screen.bin", mode_line(1, 40, 25)},
+      {{}, "picture.png", mode_line(14, 640, 200)},
+      {{"--mode", "0x8E"}, "picture.png", mode_line(14, 640, 200)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", path("out.prn"), path(c.snapshot)});
+    const Outcome result = run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.empty());
+    const Bytes stream = read_all(path("out.prn"));
+    EXPECT_TRUE(contains(stream, c.mode_line)) << c.mode_line;
+    EXPECT_TRUE(ends_with_reset(stream));
+  }
+}
+
+TEST_F(Htprint, OutputIsAFileReplacedAnAppendedFileACommandOrStandardOutput) {
+  write_all(path("out.prn"), Bytes(5000, 'x'));
+  ASSERT_EQ(run({"-o", path("out.prn"), path("screen.bin")}).status, 0);
+  const Bytes once = read_all(path("out.prn"));
+  EXPECT_TRUE(contains(once, mode_line(3, 80, 25)));
+  EXPECT_FALSE(contains(once, "xxxx"));
+
+  ASSERT_EQ(run({"-o", "file:" + path("out.prn"), path("screen.bin")}).status, 0);
+  Bytes twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(read_all(path("out.prn")), twice);
+
+  ASSERT_EQ(run({"-o", "command:cat > '" + path("queued.prn") + "'", path("screen.bin")}).status,
+            0);
+  EXPECT_EQ(read_all(path("queued.prn")), once);
+
+  const Outcome to_stdout = run({"-o", "-", path("screen.bin")});
+  EXPECT_EQ(to_stdout.status, 0);
+  EXPECT_EQ(to_stdout.out, once);
+  EXPECT_EQ(to_stdout.err, "");
+}
+
+TEST_F(Htprint, SettingsChooseThePortAndTheSavedSettingsHoldTheCorrections) {
+  SettingsBlock settings = builtin_block;
+  settings.lpt_port = 2;  // LPT3
+  settings.magnify = 6;   // a narrow printer: 4, and a 640-wide screen needs landscape
+  settings.text_inks[3] = ink::yellow;
+  write_all(path("wide.cfg"), settings_file(settings));
+  const Outcome result = run({"--settings", path("wide.cfg"), "--save-settings", path("after.cfg"),
+                              "-o", path("out.prn"), path("picture.png")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(ends_with_reset(read_all(path("out.prn"))));
+
+  const Bytes saved = read_all(path("after.cfg"));
+  ASSERT_EQ(saved.size(), settings_size);
+  SettingsBytes saved_bytes;
+  std::copy(saved.begin(), saved.end(), saved_bytes.begin());
+  const SettingsBlock after = settings_from_bytes(saved_bytes);
+  EXPECT_TRUE(is_valid_settings_file(after, SettingsReader::installer));
+  EXPECT_TRUE(is_valid_settings_file(after, SettingsReader::utility));
+  SettingsBlock expected = settings;
+  expected.magnify = 4;
+  expected.set(option::landscape);
+  expected.checksum = after.checksum;
+  EXPECT_EQ(settings_bytes(after), settings_bytes(expected));
+}
+
+TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
+  SettingsBlock bad_checksum = builtin_block;
+  Bytes wrong = settings_file(bad_checksum);
+  wrong[0] ^= 1;
+  write_all(path("wrong.cfg"), wrong);
+  SettingsBlock no_port = builtin_block;
+  no_port.lpt_port = 5;
+  write_all(path("noport.cfg"), settings_file(no_port));
+  write_all(path("odd.bin"), Bytes(4001, 0x20));
+  write_all(path("big.png"), host::encode_png({800, 600, {}, Bytes(800 * 600 * 3, 0)}));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // part of the message on stderr
+  };
+  const Case cases[] = {
+      {{}, 2, "no snapshot"},
+      {{"--frobnicate", path("screen.bin")}, 2, "--frobnicate"},
+      {{"--mode", "0x1FF", path("screen.bin")}, 2, "--mode"},
+      {{"--mode"}, 2, "needs a value"},
+      {{"--columns", "50", path("screen.bin")}, 2, "40 or 80"},
+      {{"--format", "gif", path("screen.bin")}, 2, "gif"},
+      {{path("screen.bin"), path("picture.png")}, 2, "one snapshot"},
+      {{path("odd.bin")}, 2, path("odd.bin")},
+      {{path("big.png")}, 2, "800x600"},
+      {{path("missing.bin")}, 2, path("missing.bin")},
+      {{"--mode", "0x0D", path("screen.bin")}, 2, "not a text mode"},
+      {{"--settings", path("wrong.cfg"), path("screen.bin")}, 1, path("wrong.cfg")},
+      {{"--settings", path("missing.cfg"), path("screen.bin")}, 1, path("missing.cfg")},
+      {{"--settings", path("noport.cfg"), path("screen.bin")}, 1, "lpt_port 5"},
+      {{"-o", path("no/such/folder/out.prn"), path("screen.bin")}, 3, "no/such/folder"},
+      {{"-o", "command:cat > /dev/null; exit 4", path("screen.bin")}, 3, "status 4"},
+      {{"--save-settings", path("no/such/folder/x.cfg"), "-o", path("printed.prn"),
+        path("screen.bin")},
+       3,
+       "x.cfg"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (c.status != 3)
+      args.insert(args.begin(), {"-o", path("out.prn")});
+    const Outcome result = run(args);
+    EXPECT_EQ(result.status, c.status) << c.said << ": " << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
+      << "a refused snapshot or settings file prints nothing";
+}
+
+TEST_F(Htprint, RefusesToWriteTheStreamToATerminalUnlessAskedTo) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string slave = ptsname(terminal);
+  const Outcome refused = run({path("screen.bin")}, slave);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("terminal"), std::string::npos) << refused.err;
+  ::close(terminal);
+}
+
+TEST_F(Htprint, NotesGoToStandardError) {
+  Bytes console{30, 100, 0, 0};
+  for (int cell = 0; cell < 30 * 100; ++cell)
+    console.insert(console.end(), {'c', 0x07});
+  write_all(path("console.vcsa"), console);
+  const Outcome result = run({"-o", path("out.prn"), path("console.vcsa")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("cropped"), std::string::npos) << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(Htprint, HelpNamesEveryOption) {
+  const Outcome result = run({"--help"});
+  EXPECT_EQ(result.status, 0);
+  const std::string help(result.out.begin(), result.out.end());
+  for (const char* option : {"-o", "--settings", "--save-settings", "--mode", "--page", "--mono",
+                             "--columns", "--format"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace huetrace
