@@ -52,4 +52,11 @@ std::vector<std::uint8_t> encode_png(const Page& page);
 // Throws std::runtime_error naming the file and the reason.
 void write_png(const Page& page, const std::filesystem::path& path);
 
+// Where the pages of a printout go: `path` itself for one page, else one file per page with its
+// number before the extension (out.png: out-1.png, out-2.png, ...).
+std::vector<std::filesystem::path> page_files(const std::filesystem::path& path, std::size_t pages);
+// Each page, at `dpi`, into its file; throws as write_png and scale_to_dpi do.
+void write_pages(const Printout& printout, const std::vector<std::filesystem::path>& files,
+                 int dpi);
+
 }  // namespace huetrace::printer

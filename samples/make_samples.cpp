@@ -1,7 +1,8 @@
 // make_samples FOLDER                  writes the sample screens into FOLDER
 // make_samples --check FOLDER          exits 1 unless FOLDER holds the screens this program makes
 // make_samples --print HTPRINT FOLDER OUT
-//                                      prints every sample in FOLDER with HTPRINT into OUT/NAME.prn
+//                                      prints every sample in FOLDER with HTPRINT into
+//                                      OUT/NAME.prn, with its preview beside it in OUT/NAME.png
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,18 +42,19 @@ bool same_screen(const SampleScreen& sample, const std::vector<std::uint8_t>& co
   return made_screen->mode == kept_screen->mode && made_pixels == kept_pixels;
 }
 
-// Runs htprint on each sample with the options it needs; the exit status tells whether all
-// printed.
+// Runs htprint on each sample with the options it needs, its preview beside its stream; the exit
+// status tells whether all printed.
 int print_samples(const char* htprint, const fs::path& folder, const fs::path& out) {
   std::error_code error;
   fs::create_directories(out, error);
   int status = 0;
   for (const SampleScreen& sample : huetrace::samples::sample_screens()) {
     const std::string snapshot = (folder / sample.file).string();
-    const std::string stream = (out / fs::path(sample.file).stem()).string() + ".prn";
+    const std::string printed = (out / fs::path(sample.file).stem()).string();
+    const std::string stream = printed + ".prn", preview = printed + ".png";
     std::vector<std::string> args{htprint};
     args.insert(args.end(), sample.print_args.begin(), sample.print_args.end());
-    args.insert(args.end(), {"-o", stream, snapshot});
+    args.insert(args.end(), {"-o", stream, "--preview", preview, snapshot});
     std::vector<char*> argv;
     for (std::string& arg : args)
       argv.push_back(arg.data());
@@ -66,7 +68,7 @@ int print_samples(const char* htprint, const fs::path& folder, const fs::path& o
       status = 1;
       continue;
     }
-    std::printf("%s -> %s\n", snapshot.c_str(), stream.c_str());
+    std::printf("%s -> %s, %s\n", snapshot.c_str(), stream.c_str(), preview.c_str());
   }
   return status;
 }

@@ -208,7 +208,7 @@ Bytes console_vcsa() {
     screen.write(0, row++, line, 0x07);
   screen.write(0, row, "$ ", 0x07);
   screen.write(0, 7, "crw-rw----", 0x0E);
-  screen.write(44, 7, "lp0", 0x0B);
+  screen.write(41, 7, "lp0", 0x0B);
   Bytes file{25, 80, 2, static_cast<std::uint8_t>(row)};
   file.insert(file.end(), screen.cells().begin(), screen.cells().end());
   return file;

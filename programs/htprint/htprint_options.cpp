@@ -17,6 +17,11 @@ const char* const help_text =
     "                       file:PATH (appended), device:PATH, command:CMD (piped to CMD)\n"
     "  --settings CFG       a 42-byte settings file, checked as HT's installer checks it\n"
     "  --save-settings CFG  writes the settings as the dump left them, a valid settings file\n"
+    "  --preview PNG        also renders the stream as htview does: 11-inch pages at 180 dpi,\n"
+    "                       one PNG, or one per page numbered before the extension (out.png\n"
+    "                       gives out-1.png, out-2.png, ...)\n"
+    "  --wide, --narrow     the preview's paper: 13.6 or 8 inches printable (by default as\n"
+    "                       the settings' 132-column printer option says)\n"
     "  --format FORMAT      bin, xb, vcsa or png, instead of the file's extension\n"
     "  --mode N             the video mode as the BIOS reports it, bit 7 allowed (decimal, or\n"
     "                       hex as 0x..); else from the snapshot\n"
@@ -27,7 +32,7 @@ const char* const help_text =
     "\n"
     "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer\n"
     "stream or the saved settings could not be written, or the printer took nothing for 30\n"
-    "seconds.\n";
+    "seconds; 4 the stream was printed but the preview could not be made.\n";
 
 namespace {
 
@@ -62,13 +67,17 @@ std::variant<Options, UsageError> parse_options(int argc, const char* const* arg
       options.help = true;
     } else if (arg == "--mono") {
       options.screen.mono = true;
-    } else if (arg == "-o" || arg == "--settings" || arg == "--save-settings") {
+    } else if (arg == "--wide" || arg == "--narrow") {
+      options.preview_wide = arg == "--wide";
+    } else if (arg == "-o" || arg == "--settings" || arg == "--save-settings" ||
+               arg == "--preview") {
       const auto text = value();
       if (!text)
         return needs_value();
-      auto& target = arg == "-o"           ? options.output
-                     : arg == "--settings" ? options.settings_file
-                                           : options.save_settings_file;
+      auto& target = arg == "-o"                ? options.output
+                     : arg == "--settings"      ? options.settings_file
+                     : arg == "--save-settings" ? options.save_settings_file
+                                                : options.preview;
       target = std::string(*text);
     } else if (arg == "--format") {
       const auto text = value();
@@ -108,6 +117,8 @@ std::variant<Options, UsageError> parse_options(int argc, const char* const* arg
   }
   if (options.snapshot.empty() && !options.help)
     return UsageError{"no snapshot named"};
+  if (options.preview_wide && !options.preview)
+    return UsageError{"--wide and --narrow choose the preview's paper: they need --preview PNG"};
   return options;
 }
 

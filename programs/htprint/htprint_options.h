@@ -15,6 +15,8 @@ struct Options {
   std::optional<std::string> output;  // as given to -o; none: standard output
   std::optional<std::string> settings_file;
   std::optional<std::string> save_settings_file;
+  std::optional<std::string> preview;  // the PNG the stream is rendered into
+  std::optional<bool> preview_wide;    // the preview's paper; none: as the settings say
   bool help = false;
 };
 

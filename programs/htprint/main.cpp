@@ -2,13 +2,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/printer_sink.h"
 #include "host/snapshot.h"
 #include "host/snapshot_print.h"
 #include "programs/htprint/htprint_options.h"
+#include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
 
 namespace {
@@ -20,6 +25,7 @@ enum ExitStatus : int {
   invalid_settings = 1,
   bad_usage_or_snapshot = 2,
   output_failed = 3,
+  preview_failed = 4,
 };
 
 constexpr std::uint8_t printer_ports = 3;  // LPT1 to LPT3
@@ -29,13 +35,15 @@ int fail(ExitStatus status, const std::string& message) {
   return status;
 }
 
+constexpr std::array<std::string_view, 3> sink_kinds = {"file:", "device:", "command:"};
+
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
 // that is not a plain file), or a file started afresh.
 host::OpenedSink open_output(const std::optional<std::string>& output) {
   if (!output || *output == "-")
     return host::standard_output_sink();
-  for (const char* kind : {"file:", "device:", "command:"}) {
-    if (output->rfind(kind, 0) == 0)
+  for (const std::string_view kind : sink_kinds) {
+    if (output->starts_with(kind))
       return host::open_printer_sink(*output);
   }
   struct stat status {};
@@ -44,6 +52,24 @@ host::OpenedSink open_output(const std::optional<std::string>& output) {
     return host::open_printer_sink("device:" + *output);
   }
   return host::open_replaced_file_sink(*output);
+}
+
+// The files this run reads or writes, which a preview must leave alone.
+std::vector<std::filesystem::path> files_in_use(const htprint::Options& options) {
+  std::vector<std::filesystem::path> files{options.snapshot};
+  for (const auto& file : {options.settings_file, options.save_settings_file}) {
+    if (file)
+      files.emplace_back(*file);
+  }
+  if (options.output && *options.output != "-" && !options.output->starts_with("command:")) {
+    std::string_view path = *options.output;
+    for (const std::string_view kind : sink_kinds) {
+      if (path.starts_with(kind))
+        path.remove_prefix(kind.size());
+    }
+    files.emplace_back(path);
+  }
+  return files;
 }
 
 int run(const htprint::Options& options) {
@@ -77,8 +103,9 @@ int run(const htprint::Options& options) {
   auto opened = open_output(options.output);
   if (const auto* error = std::get_if<std::string>(&opened))
     return fail(output_failed, *error);
-  auto& sink = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
-  // A --preview will take the stream from here as well, through a sink that keeps a copy.
+  auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
+  htprint::CopyingSink copy(printer);
+  host::HostPrinterSink& sink = options.preview ? copy : printer;
   const host::PrintedSnapshot result = host::print_snapshot(snapshot, settings, sink);
   int status = printed;
   if (const auto error = sink.finish())
@@ -90,6 +117,16 @@ int run(const htprint::Options& options) {
     if (const auto error =
             htprint::write_settings_file(*options.save_settings_file, result.settings)) {
       status = fail(output_failed, *error);
+    }
+  }
+  if (options.preview) {
+    const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
+    if (const auto error =
+            htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options))) {
+      const int failed =
+          fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
+      if (status == printed)
+        status = failed;
     }
   }
   return status;

@@ -147,13 +147,6 @@ std::vector<std::uint8_t> read_stream(const std::string& name) {
   return bytes;
 }
 
-std::filesystem::path page_file(const std::filesystem::path& output, std::size_t number) {
-  std::filesystem::path file = output;
-  file.replace_filename(output.stem().string() + "-" + std::to_string(number) +
-                        output.extension().string());
-  return file;
-}
-
 int run(const Arguments& arguments) {
   const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
   const printer::Printout printout = printer::render_stream(stream, arguments.page);
@@ -168,15 +161,7 @@ int run(const Arguments& arguments) {
   }
   const std::filesystem::path output = arguments.output;
   const std::size_t pages = printout.pages.size();
-  for (std::size_t index = 0; index < pages; ++index) {
-    const std::filesystem::path file = pages == 1 ? output : page_file(output, index + 1);
-    const printer::Page& page = printout.pages[index];
-    if (arguments.dpi == page.dpi) {
-      printer::write_png(page, file);
-    } else {
-      printer::write_png(printer::scale_to_dpi(page, arguments.dpi), file);
-    }
-  }
+  printer::write_pages(printout, printer::page_files(output, pages), arguments.dpi);
   if (printout.blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " + output.string()

@@ -95,18 +95,19 @@ TEST(HeaderBlock, OpensWithThePrinterSetUpAndDrawsTheLogoBox) {
       maker += std::string(runs[1].text.begin(), runs[1].text.end()) + "|";
     }
   }
-  // The product name in 3-column block letters, two spaces apart after a two-column margin.
+  // The product name in 3-column block letters, two spaces apart after a two-column margin;
+  // a blank half-line under the upper word and another over the lower one keep them apart.
   const std::vector<std::string> expected = {
       "  # #  # #  ###  ###              ",  //
       "  # #  # #  #     #               ",  //
-      "  ###  # #  ###   #               ",  //
-      "  # #  # #  #     #               ",  //
+      "  ###  # #  ##    #               ",  //
       "  # #  # #  #     #               ",  //
       "  # #  ###  ###   #               ",  //
-      "  ###   #   ###  ###  ",              //
+      "                                  ",  //
+      "                      ",              //
+      "  ##    #   ###  ###  ",              //
       "  # #  # #  #    #    ",              //
-      "  ###  ###  #    ###  ",              //
-      "  ##   # #  #    #    ",              //
+      "  ##   ###  #    ##   ",              //
       "  # #  # #  #    #    ",              //
       "  # #  # #  ###  ###  ",              //
   };

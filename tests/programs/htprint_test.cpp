@@ -1,8 +1,6 @@
 // htprint as a user runs it: the built binary, in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +10,7 @@
 #include "host/snapshot_png_encode.h"
 #include "tests/host/dump_stream_rules.h"
 #include "tests/host/test_folder.h"
-
-extern char** environ;
+#include "tests/programs/htprint_run.h"
 
 namespace huetrace {
 namespace {
@@ -22,18 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::contains;
 using testing::ends_with_reset;
 using testing::mode_line;
-
-struct Outcome {
-  int status = -1;
-  Bytes out;
-  std::string err;
-};
-
-Bytes settings_file(SettingsBlock block) {
-  block.checksum = settings_checksum(block);
-  const SettingsBytes bytes = settings_bytes(block);
-  return {bytes.begin(), bytes.end()};
-}
+using testing::settings_file;
 
 class Htprint : public ::testing::Test {
  protected:
@@ -54,34 +40,9 @@ class Htprint : public ::testing::Test {
     folder_.write(std::filesystem::path(file).filename().string(), bytes);
   }
 
-  // `terminal`: standard output is a terminal (a pty's slave side) rather than a file.
-  Outcome run(std::vector<std::string> args, const std::string& terminal = "") const {
-    args.insert(args.begin(), HUETRACE_HTPRINT_PATH);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = path("stdout"), err = path("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                     terminal.empty() ? out.c_str() : terminal.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    Outcome result;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = read_all(out);
-    const Bytes err_bytes = read_all(err);
-    result.err.assign(err_bytes.begin(), err_bytes.end());
-    return result;
+  testing::HtprintOutcome run(std::vector<std::string> args,
+                              const std::string& terminal = "") const {
+    return testing::run_htprint(std::move(args), folder_, terminal);
   }
 
   testing::TestFolder folder_;
@@ -104,7 +65,7 @@ TEST_F(Htprint, PrintsASnapshotToAFileAndNothingElseToStandardOutput) {
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"-o", path("out.prn"), path(c.snapshot)});
-    const Outcome result = run(args);
+    const testing::HtprintOutcome result = run(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.empty());
@@ -130,7 +91,7 @@ TEST_F(Htprint, OutputIsAFileReplacedAnAppendedFileACommandOrStandardOutput) {
             0);
   EXPECT_EQ(read_all(path("queued.prn")), once);
 
-  const Outcome to_stdout = run({"-o", "-", path("screen.bin")});
+  const testing::HtprintOutcome to_stdout = run({"-o", "-", path("screen.bin")});
   EXPECT_EQ(to_stdout.status, 0);
   EXPECT_EQ(to_stdout.out, once);
   EXPECT_EQ(to_stdout.err, "");
@@ -142,8 +103,9 @@ TEST_F(Htprint, SettingsChooseThePortAndTheSavedSettingsHoldTheCorrections) {
   settings.magnify = 6;   // a narrow printer: 4, and a 640-wide screen needs landscape
   settings.text_inks[3] = ink::yellow;
   write_all(path("wide.cfg"), settings_file(settings));
-  const Outcome result = run({"--settings", path("wide.cfg"), "--save-settings", path("after.cfg"),
-                              "-o", path("out.prn"), path("picture.png")});
+  const testing::HtprintOutcome result =
+      run({"--settings", path("wide.cfg"), "--save-settings", path("after.cfg"), "-o",
+           path("out.prn"), path("picture.png")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(ends_with_reset(read_all(path("out.prn"))));
 
@@ -202,7 +164,7 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
     std::vector<std::string> args = c.args;
     if (c.status != 3)
       args.insert(args.begin(), {"-o", path("out.prn")});
-    const Outcome result = run(args);
+    const testing::HtprintOutcome result = run(args);
     EXPECT_EQ(result.status, c.status) << c.said << ": " << result.err;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
@@ -216,7 +178,7 @@ TEST_F(Htprint, RefusesToWriteTheStreamToATerminalUnlessAskedTo) {
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string slave = ptsname(terminal);
-  const Outcome refused = run({path("screen.bin")}, slave);
+  const testing::HtprintOutcome refused = run({path("screen.bin")}, slave);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("terminal"), std::string::npos) << refused.err;
   ::close(terminal);
@@ -227,14 +189,14 @@ TEST_F(Htprint, NotesGoToStandardError) {
   for (int cell = 0; cell < 30 * 100; ++cell)
     console.insert(console.end(), {'c', 0x07});
   write_all(path("console.vcsa"), console);
-  const Outcome result = run({"-o", path("out.prn"), path("console.vcsa")});
+  const testing::HtprintOutcome result = run({"-o", path("out.prn"), path("console.vcsa")});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.err.find("cropped"), std::string::npos) << result.err;
   EXPECT_TRUE(result.out.empty());
 }
 
 TEST_F(Htprint, HelpNamesEveryOption) {
-  const Outcome result = run({"--help"});
+  const testing::HtprintOutcome result = run({"--help"});
   EXPECT_EQ(result.status, 0);
   const std::string help(result.out.begin(), result.out.end());
   for (const char* option : {"-o", "--settings", "--save-settings", "--mode", "--page", "--mono",

@@ -28,21 +28,25 @@ inline constexpr std::uint8_t artwork = 0x02;  // Cyan
 inline constexpr std::uint8_t maker = 0x05;    // Orange
 }  // namespace logo_ink
 
-// A block letter: three columns by six half-lines, '#' inked. Each printed line carries two
-// half-lines as a full, upper-half or lower-half block.
+// A block letter: three columns by five half-lines, '#' inked. Each printed line carries two
+// half-lines as a full, upper-half or lower-half block, so a row of glyphs over three lines has
+// one half-line to spare: the upper row leaves it below, the lower row above, and the two words
+// stand apart instead of running into one another.
+inline constexpr std::size_t glyph_half_lines = 5;
+
 struct Glyph {
   char letter;
-  std::array<const char*, 6> dots;
+  std::array<const char*, glyph_half_lines> dots;
 };
 
 inline constexpr std::array<Glyph, 7> logo_font = {{
-    {'H', {"#.#", "#.#", "###", "#.#", "#.#", "#.#"}},
-    {'U', {"#.#", "#.#", "#.#", "#.#", "#.#", "###"}},
-    {'E', {"###", "#..", "###", "#..", "#..", "###"}},
-    {'T', {"###", ".#.", ".#.", ".#.", ".#.", ".#."}},
-    {'R', {"###", "#.#", "###", "##.", "#.#", "#.#"}},
-    {'A', {".#.", "#.#", "###", "#.#", "#.#", "#.#"}},
-    {'C', {"###", "#..", "#..", "#..", "#..", "###"}},
+    {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+    {'U', {"#.#", "#.#", "#.#", "#.#", "###"}},
+    {'E', {"###", "#..", "##.", "#..", "###"}},
+    {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+    {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+    {'A', {".#.", "#.#", "###", "#.#", "#.#"}},
+    {'C', {"###", "#..", "#..", "#..", "###"}},
 }};
 
 // The product name on two rows of glyphs; the maker's name beside the second row.
@@ -89,10 +93,15 @@ constexpr std::uint8_t block_for(bool upper_inked, bool lower_inked) {
   return ' ';
 }
 
-// One printed line (0 to 2) of a row of glyphs, padded with spaces to `columns`.
+constexpr bool is_inked(const Glyph& glyph, std::size_t half_line, std::size_t column) {
+  return half_line < glyph_half_lines && glyph.dots[half_line][column] == '#';
+}
+
+// One printed line (0 to 2) of a row of glyphs whose first dots stand `top` half-lines down,
+// padded with spaces to `columns`.
 template <std::size_t Size>
-constexpr void put_glyph_line(ByteString<Size>& out, const char* word, std::size_t line,
-                              std::size_t columns) {
+constexpr void put_glyph_line(ByteString<Size>& out, const char* word, std::size_t top,
+                              std::size_t line, std::size_t columns) {
   const std::size_t start = out.length;
   out.repeat(' ', glyph_margin);
   for (const char* letter = word; *letter != '\0'; ++letter) {
@@ -100,8 +109,9 @@ constexpr void put_glyph_line(ByteString<Size>& out, const char* word, std::size
       out.repeat(' ', glyph_gap);
     const Glyph& glyph = glyph_of(*letter);
     for (std::size_t column = 0; column < glyph_width; ++column) {
-      out.put(
-          block_for(glyph.dots[2 * line][column] == '#', glyph.dots[2 * line + 1][column] == '#'));
+      // Half-lines above `top` wrap to large values and count as blank.
+      out.put(block_for(is_inked(glyph, 2 * line - top, column),
+                        is_inked(glyph, 2 * line + 1 - top, column)));
     }
   }
   out.repeat(' ', columns - (out.length - start));
@@ -114,12 +124,12 @@ consteval std::array<std::uint8_t, logo_box_size> make_logo_box() {
   out.put(box_char::top_right, cr, lf);
   for (std::size_t line = 0; line < glyph_lines; ++line) {
     out.put(box_char::vertical, esc, 'r', logo_ink::artwork);
-    put_glyph_line(out, logo_words[0], line, logo_inner_width);
+    put_glyph_line(out, logo_words[0], 0, line, logo_inner_width);
     out.put(esc, 'r', logo_ink::frame, box_char::vertical, cr, lf);
   }
   for (std::size_t line = 0; line < glyph_lines; ++line) {
     out.put(box_char::vertical, esc, 'r', logo_ink::artwork);
-    put_glyph_line(out, logo_words[1], line, artwork_beside_maker);
+    put_glyph_line(out, logo_words[1], 1, line, artwork_beside_maker);
     out.put(esc, 'r', logo_ink::maker, maker_fields[line]);
     out.put(esc, 'r', logo_ink::frame, box_char::vertical, cr, lf);
   }

@@ -1,0 +1,38 @@
+// htprint's preview: the stream the printer took, rendered as htview renders a stream file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/printer_sink.h"
+
+namespace huetrace::htprint {
+
+// Passes every byte on to the printer and keeps a copy of those it took: a byte the printer
+// refuses is offered again by the engine, and must appear once.
+class CopyingSink : public host::HostPrinterSink {
+ public:
+  explicit CopyingSink(host::HostPrinterSink& printer) : printer_(printer) {}
+
+  bool take(std::uint8_t byte) override;
+  std::optional<std::string> finish() override { return printer_.finish(); }
+  const std::vector<std::uint8_t>& stream() const { return stream_; }
+
+ private:
+  host::HostPrinterSink& printer_;
+  std::vector<std::uint8_t> stream_;
+};
+
+// The stream on 11-inch pages at 180 dpi, on paper 13.6 inches wide with `wide_carriage`, else 8,
+// written to `file` or to one numbered file per page. None of those may be one of `kept` (the
+// files this run reads or writes besides the preview). Why the preview was not made, if it was
+// not. A stream the engine cut short (a printer that gave up) is shown as far as it goes.
+std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
+                                         const std::filesystem::path& file, bool wide_carriage,
+                                         const std::vector<std::filesystem::path>& kept);
+
+}  // namespace huetrace::htprint

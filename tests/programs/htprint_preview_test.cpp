@@ -1,0 +1,219 @@
+// htprint --preview: the stream it sent, rendered as htview renders a stream, checked against the
+// rules by which the engine places a screen's pixels on the paper.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/settings/settings_block.h"
+#include "host/snapshot.h"
+#include "printer/escp.h"
+#include "printer/printout.h"
+#include "tests/host/test_folder.h"
+#include "tests/programs/htprint_run.h"
+
+namespace huetrace {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using printer::Page;
+using printer::Rgb;
+
+const std::string cga_sample = std::string(HUETRACE_SAMPLES_PATH) + "/cga320x200.png";
+
+Page read_png(const std::string& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    ADD_FAILURE() << file << ": " << image.message;
+    return {};
+  }
+  image.format = PNG_FORMAT_RGB;
+  Page page{static_cast<int>(image.width), static_cast<int>(image.height), printer::dots_per_inch,
+            Bytes(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, page.rgb.data(), 0, nullptr))
+    ADD_FAILURE() << file << ": " << image.message;
+  return page;
+}
+
+// What one dot of an ink looks like on the paper, from a stream of one bit-image column.
+Rgb dot_colour(InkCode ink) {
+  if (ink == ink::white)
+    return Rgb{};
+  const Bytes stream{0x1B, 'r', ink, 0x1B, '*', 39, 1, 0, 0x80, 0, 0};
+  return printer::render_stream(stream, {}).pages.at(0).pixel(0, 0);
+}
+
+// The dot row where the body starts: the header is printed at the printer's own line spacing,
+// and the dump sets its line spacing only once the header is done.
+int body_top(const Bytes& stream) {
+  int dots = 0;
+  int spacing = 30;  // 1/6 inch, the printer's at power-on
+  for (const printer::Command& command : printer::parse(stream)) {
+    if (std::holds_alternative<printer::LineSpacing>(command))
+      return dots;
+    if (std::holds_alternative<printer::LineFeed>(command))
+      dots += spacing;
+  }
+  ADD_FAILURE() << "no line spacing command in the stream";
+  return dots;
+}
+
+class HtprintPreview : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return folder_.path(name); }
+  testing::HtprintOutcome run(std::vector<std::string> args) const {
+    return testing::run_htprint(std::move(args), folder_);
+  }
+  std::string settings(SettingsBlock block, const std::string& name) const {
+    return folder_.write(name, testing::settings_file(block));
+  }
+
+  testing::TestFolder folder_;
+};
+
+TEST_F(HtprintPreview, EveryPixelOfACgaSampleIsItsInkAtTheDotsTheRulesGiveIt) {
+  const auto loaded = host::load_snapshot_file(cga_sample, {});
+  ASSERT_TRUE(std::holds_alternative<host::ScreenSnapshot>(loaded));
+  const auto& screen =
+      std::get<host::GraphicsScreen>(std::get<host::ScreenSnapshot>(loaded).screen);
+  ASSERT_EQ(screen.width, 320);
+  ASSERT_EQ(screen.height, 200);
+  const SettingsBlock base = builtin_block;
+  std::array<Rgb, 4> colour_of;
+  for (std::size_t colour = 0; colour < colour_of.size(); ++colour)
+    colour_of[colour] = dot_colour(base.cga_inks[colour]);
+
+  struct Case {
+    int magnification;
+    bool landscape;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{1, true}, Case{2, true}}) {
+    SCOPED_TRACE(std::to_string(c.magnification) + (c.landscape ? " landscape" : " portrait"));
+    SettingsBlock block = base;
+    block.magnify = static_cast<std::uint8_t>(c.magnification);
+    if (c.landscape)
+      block.set(option::landscape);
+    const auto result = run({"--settings", settings(block, "case.cfg"), "-o", path("cga.prn"),
+                             "--preview", path("cga.png"), cga_sample});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const int top = body_top(testing::TestFolder::read(path("cga.prn")));
+    const Page page = read_png(path("cga.png"));
+    const int m = c.magnification;
+    int wrong = 0;
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        // Landscape turns the screen clockwise: print row n is screen column n, and print
+        // column p is screen row 199 - p.
+        const int column = c.landscape ? screen.height - 1 - y : x;
+        const int row = c.landscape ? x : y;
+        const Rgb expected = colour_of.at(screen.pixels[y * screen.width + x]);
+        for (int dy = 0; dy < m; ++dy) {
+          for (int dx = 0; dx < m; ++dx) {
+            const Rgb found = page.pixel(column * m + dx, top + row * m + dy);
+            if (found != expected && ++wrong <= 5) {
+              ADD_FAILURE() << "screen pixel " << x << "," << y << " (colour "
+                            << int{screen.pixels[y * screen.width + x]} << ") at dot "
+                            << column * m + dx << "," << top + row * m + dy;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
+  // Magnification 4 turns a 640-wide screen to landscape: 2560 dot rows, two 11-inch pages.
+  SettingsBlock block = builtin_block;
+  block.magnify = 4;
+  const auto result =
+      run({"--settings", settings(block, "tall.cfg"), "-o", path("tall.prn"), "--preview",
+           path("tall.png"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const printer::Printout rendered =
+      printer::render_stream(testing::TestFolder::read(path("tall.prn")), {});
+  ASSERT_EQ(rendered.pages.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(path("tall.png")));
+  EXPECT_FALSE(std::filesystem::exists(path("tall-3.png")));
+  for (std::size_t page = 0; page < rendered.pages.size(); ++page) {
+    const Page preview = read_png(path("tall-" + std::to_string(page + 1) + ".png"));
+    EXPECT_EQ(preview.width, rendered.pages[page].width);
+    EXPECT_EQ(preview.height, rendered.pages[page].height);
+    EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb) << "page " << page + 1;
+  }
+}
+
+TEST_F(HtprintPreview, PaperIsAsWideAsTheSettingsSayUnlessToldOtherwise) {
+  SettingsBlock wide = builtin_block;
+  wide.set(option::wide_printer);
+  const std::string narrow_settings = settings(builtin_block, "narrow.cfg");
+  const std::string wide_settings = settings(wide, "wide.cfg");
+  constexpr int narrow_dots = 8 * 180;
+  constexpr int wide_dots = 136 * 18;  // 13.6 inches
+  struct Case {
+    std::string settings;
+    std::vector<std::string> flags;
+    int width;
+  };
+  const Case cases[] = {
+      {narrow_settings, {}, narrow_dots},       {wide_settings, {}, wide_dots},
+      {narrow_settings, {"--wide"}, wide_dots}, {wide_settings, {"--narrow"}, narrow_dots},
+      {wide_settings, {"--wide"}, wide_dots},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--settings",    c.settings,  "-o",
+                                     path("out.prn"), "--preview", path("out.png")};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    args.push_back(cga_sample);
+    const auto result = run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_png(path("out.png")).width, c.width) << c.settings;
+  }
+}
+
+TEST_F(HtprintPreview, AFailedPreviewSaysWhyAndLeavesTheStreamWhole) {
+  ASSERT_EQ(run({"-o", path("plain.prn"), cga_sample}).status, 0);
+  const Bytes stream = testing::TestFolder::read(path("plain.prn"));
+  const Bytes snapshot = testing::TestFolder::read(cga_sample);
+  folder_.write("screen.png", snapshot);
+  struct Case {
+    std::string output;
+    std::string preview;
+    std::string said;
+  };
+  const Case cases[] = {
+      {path("out.prn"), path("no/such/folder/p.png"), "no/such/folder/p.png"},
+      {path("out.prn"), path("screen.png"), "would replace " + path("screen.png")},
+      {path("out.prn"), folder_.root().string() + "/./out.prn", "replace"},
+      {"file:" + path("out.prn"), path("out.prn"), "replace"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path("out.prn"));
+    const auto result = run({"-o", c.output, "--preview", c.preview, path("screen.png")});
+    EXPECT_EQ(result.status, 4) << c.preview;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("printer stream is not affected"), std::string::npos);
+    EXPECT_EQ(testing::TestFolder::read(path("out.prn")), stream) << c.preview;
+    EXPECT_EQ(testing::TestFolder::read(path("screen.png")), snapshot);
+  }
+}
+
+TEST_F(HtprintPreview, PaperOptionsNeedAPreview) {
+  for (const char* flag : {"--wide", "--narrow"}) {
+    const auto result = run({flag, "-o", path("out.prn"), cga_sample});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("--preview"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(path("out.prn")));
+  }
+  EXPECT_EQ(run({"-o", path("out.prn"), cga_sample, "--preview"}).status, 2);
+}
+
+}  // namespace
+}  // namespace huetrace
