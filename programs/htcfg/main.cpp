@@ -10,6 +10,8 @@
 
 #include "config/htcfg_main.h"
 #include "config/htcfg_state.h"
+#include "host/link_client.h"
+#include "host/link_folder.h"
 #include "host/terminal.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
@@ -49,12 +51,13 @@ void present_on_every_tick(huetrace::Pc& pc, huetrace::Terminal& terminal) {
                        huetrace::handler_vector(pc, present_on_tick, presenter.previous));
 }
 
-int run_htcfg(huetrace::Terminal& terminal) {
+int run_htcfg(huetrace::Terminal& terminal, huetrace::host::LinkClient& link) {
   huetrace::Pc pc(machine_config());
   terminal.attach(pc);
   present_on_every_tick(pc, terminal);
-  // The link to a resident HT in another process is attached here, once host/ has it: int 16h
-  // then reaches that HT. Until then int 16h is the BIOS alone, and HTCFG finds no HT resident.
+  // int 16h reaches a resident HT in another process through the link; with none listening it is
+  // the BIOS alone, and HTCFG finds no HT resident.
+  huetrace::host::attach_resident_link(pc, link);
   auto& htcfg = pc.start_program<huetrace::HtcfgState>("");
   huetrace::htcfg_main(pc, htcfg);
   terminal.finish(pc);
@@ -70,6 +73,12 @@ int main(int argc, char** argv) {
               << ": it takes no arguments)\n";
     return cannot_run;
   }
+  const auto paths = huetrace::host::user_link_paths();
+  if (const auto* problem = std::get_if<std::string>(&paths)) {
+    std::cerr << "htcfg: " << *problem << "\n";
+    return cannot_run;
+  }
+  huetrace::host::LinkClient link(std::get<huetrace::host::LinkPaths>(paths).socket);
   auto opened = huetrace::Terminal::open("htcfg", huetrace::ScreenAtEnd::keep);
   if (auto* problem = std::get_if<std::string>(&opened)) {
     std::cerr << *problem << "\n";
@@ -77,7 +86,7 @@ int main(int argc, char** argv) {
   }
   try {
     auto terminal = std::move(std::get<std::unique_ptr<huetrace::Terminal>>(opened));
-    return run_htcfg(*terminal);
+    return run_htcfg(*terminal, link);
   } catch (const std::exception& error) {
     std::cerr << "htcfg: " << error.what() << "\n";
     return cannot_run;

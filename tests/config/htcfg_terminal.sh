@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # htcfg in a real terminal: an 80x25 tmux pane on a private tmux server, driven by its keys.
-# Without a resident ht: the main screen, help, an option change, a save, the leave question and
-# the way out; a terminal that is too small and an output that is no terminal are refused.
-# (With a resident ht process, F10 and a following ht run come with the residency work.)
+# Without a resident copy: the title page, the main screen, help, a save, an option change, the
+# leave question and the way out; a terminal that is too small, an output that is no terminal and
+# an argument are refused. With a resident copy in another process (the residency tests'
+# stand-in, which has HT's service interrupt): its settings shown, F10 putting a new activation
+# key into it, which htkeys then presses.
+#   htcfg_terminal.sh HTCFG RESIDENT_INSTALLER HTKEYS
 set -u
 htcfg=$(realpath "$1")
+installer=$(realpath "$2")
+htkeys=$(realpath "$3")
 command -v tmux > /dev/null || { echo "skipped: no tmux"; exit 77; }
 work=$(mktemp -d)
 server="htcfg-test-$$"
-trap 'tmux -L "$server" kill-server 2> /dev/null; rm -rf "$work"' EXIT
+# A link folder of this test's own, so no resident copy of the user's is found.
+export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
+unset HUETRACE_MACHINE
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+resident=
+cleanup() {
+  tmux -L "$server" kill-server 2> /dev/null
+  [ -n "$resident" ] && kill "$resident" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -27,7 +43,7 @@ keys() { tmux -L "$server" send-keys -t htcfg "$@"; }
 
 start() {  # columns rows
   tmux -L "$server" -f /dev/null new-session -d -s htcfg -x "$1" -y "$2" -c "$work" \
-    "TERM=xterm-256color '$htcfg'; echo \"exit status \$?\"; sleep 60"
+    "XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' TERM=xterm-256color '$htcfg'; echo \"exit status \$?\"; sleep 60"
 }
 
 start 80 25
@@ -75,5 +91,26 @@ status=$?
 "$htcfg" extra > /dev/null 2> "$work/err"
 [ $? = 2 ] || fail "an argument is not refused"
 grep -q "usage: htcfg" "$work/err" || fail "no usage line: $(cat "$work/err")"
+
+# A resident copy in another process, whose settings start all zero.
+"$installer" > /dev/null || fail "the resident stand-in did not install"
+resident=$("$installer" pid) || fail "no resident copy listens"
+start 80 25
+wait_for "HTCFG - HUETRACE CONFIG" || exit 1
+wait_for "Magnify      X : 0"
+screen | grep -qF "HUETRACE not resident" && fail "the resident copy is not found"
+keys End +
+wait_for "Activate Key   :LSHF"
+keys F10
+wait_for "Memory Updated"
+keys Escape
+wait_for "exit status 0"
+"$htkeys" --spacing 0 --hotkey || fail "htkeys did not reach the resident copy"
+for _ in $(seq 100); do
+  [ "$(stat -c %s LPT1.PRN 2> /dev/null || echo 0)" -ge 4 ] && break
+  sleep 0.05
+done
+pressed=$(od -An -tx1 LPT1.PRN 2> /dev/null | tr -s ' \n' ' ' | sed 's/^ //;s/ $//')
+[ "$pressed" = "2a aa 2a aa" ] || fail "the resident copy's key after F10 is not left Shift: '$pressed'"
 
 exit $((failures > 0))
