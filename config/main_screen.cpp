@@ -23,37 +23,42 @@ inline constexpr std::uint8_t printer = 0x4E;     // yellow on red
 inline constexpr std::uint8_t featured = 0x8A;    // blinking light green on black
 }  // namespace title_page_look
 
+// clang-format off
 // A framed box from column 10 to 70, four rows from `top`, with its shadow to the right and below.
 constexpr auto title_box(std::uint8_t top) {
   return screen_text(
-      set_attribute(title_page_look::box), move_to(10, top), cp437::double_top_left,
-      repeat(59, cp437::double_horizontal), cp437::double_top_right, move_to(10, top + 1),
-      cp437::double_vertical, repeat(59, ' '), cp437::double_vertical, move_to(10, top + 2),
-      cp437::double_vertical, repeat(59, ' '), cp437::double_vertical, move_to(10, top + 3),
-      cp437::double_bottom_left, repeat(59, cp437::double_horizontal), cp437::double_bottom_right,
-      set_attribute(title_page_look::shadow), move_to(71, top + 1), " ", move_to(71, top + 2), " ",
-      move_to(71, top + 3), " ", move_to(12, top + 4), repeat(60, cp437::lower_half_block));
+      set_attribute(title_page_look::box),
+      move_to(10, top),     cp437::double_top_left,    repeat(59, cp437::double_horizontal), cp437::double_top_right,
+      move_to(10, top + 1), cp437::double_vertical,    repeat(59, ' '),                      cp437::double_vertical,
+      move_to(10, top + 2), cp437::double_vertical,    repeat(59, ' '),                      cp437::double_vertical,
+      move_to(10, top + 3), cp437::double_bottom_left, repeat(59, cp437::double_horizontal), cp437::double_bottom_right,
+      set_attribute(title_page_look::shadow),
+      move_to(71, top + 1), " ",
+      move_to(71, top + 2), " ",
+      move_to(71, top + 3), " ",
+      move_to(12, top + 4), repeat(60, cp437::lower_half_block));
 }
 
-// clang-format off
 constexpr auto title_page = screen_text(
     home, paint_rectangle(title_page_look::background, 0, 0),
     title_box(1),
     title_box(19),
     set_attribute(attribute::title),
     move_to(33, 2), "H U E T R A C E",
-    move_to(20, 3), "Version 2.1",                 move_to(52, 3), "14/01/91",
+    move_to(20, 3), "Version 2.1",
+    move_to(52, 3), "14/01/91",
     set_attribute(title_page_look::printer),
-    move_to(10, 8), "IBM Colour Printer",          move_to(32, 8), "Juki",
+    move_to(10, 8), "IBM Colour Printer",
     move_to(10, 9), "C-Itoh",
     move_to(10, 10), "Fujitsu DL Printers",
+    move_to(32, 8), "Juki",
     set_attribute(title_page_look::featured),
-                                                   move_to(31, 9), " Epson LQ printers ",
+    move_to(31, 9), " Epson LQ printers ",
     set_attribute(title_page_look::printer),
-                                                   move_to(32, 10), "Mannesman Tally",
-                                                                                  move_to(53, 8), "Star",
-                                                                                  move_to(53, 9), "Data Products",
-                                                                                  move_to(53, 10), "NEC",
+    move_to(32, 10), "Mannesman Tally",
+    move_to(53, 8), "Star",
+    move_to(53, 9), "Data Products",
+    move_to(53, 10), "NEC",
     set_attribute(title_page_look::box),
     move_to(18, 20), "IBM PERSONAL COMPUTER COLOUR PRINTING PROGRAM");
 
