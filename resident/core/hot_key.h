@@ -38,6 +38,7 @@ inline constexpr std::uint8_t release_bit = 0x80;  // break code = make code XOR
 using Banner = std::array<char, 33>;
 inline constexpr Banner initial_banner = {"KROMEX V2.2 Press <xxxxxx> twice"};
 inline constexpr std::uint8_t banner_label_start = 19;
+inline constexpr std::uint8_t banner_press_start = 12;  // "Press <label> twice", as HT shows it
 
 inline constexpr std::uint8_t hot_key_sequence_length = 4;
 

@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "resident/core/flags.h"
 #include "resident/core/hot_key.h"
+#include "resident/core/installer.h"
 #include "resident/dump/dump_engine.h"
 
 namespace huetrace {
@@ -68,6 +69,9 @@ struct ResidentImage {
   FarPtr own_dta;
   SavedContext saved_context;
   std::array<std::uint8_t, popup_stack_size> popup_stack_area = {};
+
+  // Everything above is kept resident; the installer's part below is not.
+  Installer installer;
 };
 
 }  // namespace huetrace
