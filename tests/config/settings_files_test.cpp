@@ -2,8 +2,10 @@
 // each leaves of the working block and the unsaved-changes flag.
 #include <gtest/gtest.h>
 
+#include "resident/core/installer.h"
 #include "tests/config/htcfg_machine.h"
 #include "tests/core/ht_machine.h"
+#include "tests/core/installer_machine.h"
 
 namespace huetrace::htcfg_test {
 namespace {
@@ -38,23 +40,27 @@ TEST(SaveCommand, DefaultsSaveWithChecksum0xAAAndLoadBack) {
   machine.run();
 }
 
-TEST(SaveCommand, ABlockFetchedFromHtSavesAsAFileHtsInstallerAccepts) {
+TEST(SaveCommand, ABlockFetchedFromHtSavesAsAFileHtsInstallerTakes) {
   SettingsBlock resident = builtin_block;
   resident.checksum = 0x13;  // whatever HT held
   resident.magnify = 6;
   resident.options = option::wide_printer | option::half_density;
   HtcfgMachine machine({.resident = Resident::current, .resident_settings = resident});
-  save_as(machine, "ht.cfg");
+  machine.press({key::end, '+'});  // left Shift
+  save_as(machine, "HT.CFG");
   machine.run();
-  const auto saved = machine.file("ht.cfg");
+  const auto saved = machine.file("HT.CFG");
   ASSERT_TRUE(saved.has_value());
   ASSERT_EQ(saved->size(), 42u);
-  SettingsBytes bytes;
-  std::copy(saved->begin(), saved->end(), bytes.begin());
-  const SettingsBlock block = settings_from_bytes(bytes);
-  EXPECT_TRUE(is_valid_settings_file(block, SettingsReader::installer));
-  EXPECT_TRUE(is_valid_settings_file(block, SettingsReader::utility));
-  EXPECT_EQ(block.options, resident.options) << "half_density is carried through";
+
+  // HT run with the file installs with exactly its bytes, half_density carried through.
+  testing::InstallerMachine ht;
+  ht.put_file("HT.CFG", *saved);
+  EXPECT_EQ(ht.run("HT.CFG"),
+            (ProgramEnd{ProgramEndKind::stayed_resident, 0, resident_paragraphs}));
+  EXPECT_EQ(bytes_of(ht.last().settings), *saved);
+  EXPECT_EQ(ht.last().settings.hot_key, 1);
+  EXPECT_EQ(ht.last().settings.options, resident.options);
 }
 
 TEST(SaveCommand, ASuccessfulSaveClearsUnsavedChanges) {
