@@ -35,20 +35,20 @@ void htcfg_main(Pc& pc, HtcfgState& htcfg) {
   wait_seconds(pc, title_page_seconds);
 
   const std::uint16_t reply = resident_link::identify(pc);
-  if (reply == resident_link::old_reply) {
+  if (reply == old_reply) {
     // The title page stays: nothing has been edited.
     write_standard_output(pc, htcfg, "Old version of KROMEX ! - Cant config it\n");
     terminate(pc, exit_status::old_version_resident);
     return;
   }
-  if (reply == resident_link::current_reply) {
+  if (reply == current_reply) {
     resident_link::get_settings(pc, htcfg.work_block);
   } else {
     set_defaults(htcfg);
   }
 
   draw_main_screen(pc, htcfg);
-  if (resident_link::identify(pc) != resident_link::current_reply)
+  if (resident_link::identify(pc) != current_reply)
     show_message(pc, htcfg, "HUETRACE not resident");
 
   option_panel(pc, htcfg);

@@ -20,15 +20,15 @@ Registers service_call(Pc& pc, std::uint16_t function, const SettingsBlock* bloc
 }  // namespace
 
 std::uint16_t identify(Pc& pc) {
-  return service_call(pc, function::identify, nullptr).ax;
+  return service_call(pc, service_function::identify, nullptr).ax;
 }
 
 void get_settings(Pc& pc, SettingsBlock& block) {
-  service_call(pc, function::get_settings, &block);
+  service_call(pc, service_function::get_settings, &block);
 }
 
 void put_settings(Pc& pc, const SettingsBlock& block) {
-  service_call(pc, function::put_settings, &block);
+  service_call(pc, service_function::put_settings, &block);
 }
 
 }  // namespace huetrace::resident_link

@@ -113,7 +113,7 @@ void defaults_command(Pc& pc, HtcfgState& htcfg) {
 void update_command(Pc& pc, HtcfgState& htcfg) {
   clear_message(pc, htcfg);
   paint_key_label(pc, htcfg, FunctionKey::f10, true);
-  if (resident_link::identify(pc) == resident_link::current_reply) {
+  if (resident_link::identify(pc) == current_reply) {
     htcfg.unsaved_changes = flag_clear;
     resident_link::put_settings(pc, htcfg.work_block);
     show_message(pc, htcfg, "\aMemory Updated");
