@@ -117,37 +117,40 @@ FarPtr far_address(Pc&, const void* inside_program_data) {
                 code_segment()};
 }
 
+namespace {
+
 // Far memory goes through FS, which the compiled code never uses and the entry stubs restore.
-std::uint8_t read_byte(Pc&, FarPtr at) {
-  std::uint8_t value;
-  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+template <class Value>
+Value read_far(FarPtr at) {
+  Value value;
+  asm volatile("movw %w1, %%fs\n\tmov%z0 %%fs:(%2), %0"
                : "=q"(value)
                : "r"(at.segment), "r"(std::uint32_t{at.offset})
                : "memory");
   return value;
 }
 
-void write_byte(Pc&, FarPtr at, std::uint8_t value) {
-  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%1)"
+template <class Value>
+void write_far(FarPtr at, Value value) {
+  asm volatile("movw %w0, %%fs\n\tmov%z2 %2, %%fs:(%1)"
                :
                : "r"(at.segment), "r"(std::uint32_t{at.offset}), "q"(value)
                : "memory");
 }
 
-std::uint16_t read_word(Pc&, FarPtr at) {
-  std::uint16_t value;
-  asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %w0"
-               : "=r"(value)
-               : "r"(at.segment), "r"(std::uint32_t{at.offset})
-               : "memory");
-  return value;
-}
+}  // namespace
 
+std::uint8_t read_byte(Pc&, FarPtr at) {
+  return read_far<std::uint8_t>(at);
+}
+void write_byte(Pc&, FarPtr at, std::uint8_t value) {
+  write_far(at, value);
+}
+std::uint16_t read_word(Pc&, FarPtr at) {
+  return read_far<std::uint16_t>(at);
+}
 void write_word(Pc&, FarPtr at, std::uint16_t value) {
-  asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
-               :
-               : "r"(at.segment), "r"(std::uint32_t{at.offset}), "r"(value)
-               : "memory");
+  write_far(at, value);
 }
 
 std::uint8_t in_byte(Pc&, std::uint16_t port) {

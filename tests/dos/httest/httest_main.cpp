@@ -20,6 +20,7 @@
 #include "platform/pc_layout.h"
 #include "platform/services.h"
 #include "resident/core/resident_image.h"
+#include "tests/dos/dos_test_kit.h"
 
 namespace huetrace {
 namespace {
@@ -42,16 +43,6 @@ struct HtTest {
 };
 
 constinit HtTest test;
-
-std::uint16_t tick_low(Pc& pc) {
-  return read_word(pc, bios_data::tick_count_low);
-}
-
-void wait_ticks(Pc& pc, std::uint16_t ticks) {
-  const std::uint16_t start = tick_low(pc);
-  while (static_cast<std::uint16_t>(tick_low(pc) - start) < ticks)
-    poll_interrupts(pc);
-}
 
 // The resident image of HT, found by its banner in the segment that int 16h leads to, and told
 // apart from a copy of the banner elsewhere by the settings and key table around it.
@@ -89,10 +80,10 @@ void press_activation_key(Pc& pc, FarPtr image) {
   }
   for (std::uint8_t i = 0; i < hot_key_sequence_length; ++i) {
     out_byte(pc, port::keyboard_data, keyboard_enable);
-    wait_ticks(pc, ticks_between_keys);
+    dos_test::wait_ticks(pc, ticks_between_keys);
   }
   // The dump runs inside a timer tick of this wait, so it is over when the wait is.
-  wait_ticks(pc, ticks_for_the_dump);
+  dos_test::wait_ticks(pc, ticks_for_the_dump);
   for (std::uint8_t i = 0; i < hot_key_sequence_length; ++i)
     write_byte(pc, codes.plus(i), kept[i]);
 }
@@ -178,34 +169,14 @@ constexpr std::array<CommandName, 4> command_names = {{
     {"STACK", Command::stack},
 }};
 
-// The two words of the command tail: the command, and the file name into file_name.
+// The two words of the command line: the command, and the file name into file_name.
 Command read_command(Pc& pc) {
-  const FarPtr tail{psp::command_tail, far_address(pc, &test).segment};
-  const std::uint8_t length = read_byte(pc, tail);
-  std::uint8_t at = 1;
-  auto next_word = [&](std::array<char, 80>& word) {
-    while (at <= length && read_byte(pc, tail.plus(at)) == ' ')
-      ++at;
-    std::size_t size = 0;
-    while (at <= length && size + 1 < word.size()) {
-      const auto c = static_cast<char>(read_byte(pc, tail.plus(at)));
-      if (c == ' ' || c == '\r')
-        break;
-      word[size++] = c;
-      ++at;
-    }
-    word[size] = 0;
-  };
-  std::array<char, 80> word = {};
-  next_word(word);
-  next_word(test.file_name);
-  if (test.file_name[0] == 0)
+  dos_test::CommandWords words(pc);
+  std::array<char, 8> word = {};
+  if (!words.next(word) || !words.next(test.file_name))
     return Command::none;
   for (const CommandName& name : command_names) {
-    std::size_t i = 0;
-    while (name.word[i] != 0 && name.word[i] == word[i])
-      ++i;
-    if (name.word[i] == 0 && word[i] == 0)
+    if (dos_test::same_text(name.word, word.data()))
       return name.command;
   }
   return Command::none;

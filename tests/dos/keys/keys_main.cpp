@@ -10,6 +10,7 @@
 #include "platform/dos/dos_pc.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
+#include "tests/dos/dos_test_kit.h"
 
 namespace huetrace {
 namespace {
@@ -56,10 +57,7 @@ bool store_keystroke(Pc& pc, std::uint8_t scan_code, std::uint8_t character) {
 
 const NamedKey* find_named_key(const char* word) {
   for (const NamedKey& key : named_keys) {
-    std::size_t i = 0;
-    while (key.name[i] != 0 && key.name[i] == word[i])
-      ++i;
-    if (key.name[i] == 0 && word[i] == 0)
+    if (dos_test::same_text(key.name, word))
       return &key;
   }
   return nullptr;
@@ -69,35 +67,21 @@ const NamedKey* find_named_key(const char* word) {
 
 int dos_program_main(Pc& pc) {
   use_program_data(pc, &keys);
-  const FarPtr tail{psp::command_tail, far_address(pc, &keys).segment};
-  const std::uint8_t length = read_byte(pc, tail);
-  std::uint8_t at = 1;
+  dos_test::CommandWords words(pc);
   bool any = false;
-  for (;;) {
-    while (at <= length && read_byte(pc, tail.plus(at)) == ' ')
-      ++at;
-    std::size_t size = 0;
-    while (at <= length && size + 1 < keys.word.size()) {
-      const auto c = static_cast<char>(read_byte(pc, tail.plus(at)));
-      if (c == ' ' || c == '\r')
-        break;
-      keys.word[size++] = c;
-      ++at;
-    }
-    if (size == 0)
-      return any ? 0 : 1;
-    keys.word[size] = 0;
+  while (words.next(keys.word)) {
     any = true;
     if (const NamedKey* key = find_named_key(keys.word.data())) {
       if (!store_keystroke(pc, key->scan_code, key->character))
         return 2;
       continue;
     }
-    for (std::size_t i = 0; i < size; ++i) {
-      if (!store_keystroke(pc, 0, static_cast<std::uint8_t>(keys.word[i])))
+    for (const char* c = keys.word.data(); *c != 0; ++c) {
+      if (!store_keystroke(pc, 0, static_cast<std::uint8_t>(*c)))
         return 2;
     }
   }
+  return any ? 0 : 1;
 }
 
 }  // namespace huetrace

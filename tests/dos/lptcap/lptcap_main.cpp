@@ -7,6 +7,7 @@
 #include "platform/dos/dos_pc.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
+#include "tests/dos/dos_test_kit.h"
 #include "tests/dos/lptcap/capture.h"
 
 namespace huetrace {
@@ -91,28 +92,12 @@ int write_captured(Pc& pc, FarPtr name) {
 
 int dos_program_main(Pc& pc) {
   use_program_data(pc, &capture);
-  const std::uint16_t psp = far_address(pc, &capture).segment;
-  const FarPtr tail{psp::command_tail, psp};
-  const std::uint8_t length = read_byte(pc, tail);
-  std::uint8_t at = 1;
-  auto skip_spaces = [&] {
-    while (at <= length && read_byte(pc, tail.plus(at)) == ' ')
-      ++at;
-  };
-  skip_spaces();
-  if (at > length)
+  dos_test::CommandWords words(pc);
+  std::array<char, 8> command = {};
+  if (!words.next(command))
     return install(pc);
-  const std::uint8_t command = read_byte(pc, tail.plus(at++));
-  skip_spaces();
   std::array<char, 80> name = {};
-  std::size_t size = 0;
-  while (at <= length && size + 1 < name.size()) {
-    const auto c = static_cast<char>(read_byte(pc, tail.plus(at++)));
-    if (c == ' ' || c == '\r')
-      break;
-    name[size++] = c;
-  }
-  if ((command != 'W' && command != 'w') || size == 0)
+  if (!dos_test::same_text(command.data(), "W") || !words.next(name))
     return 1;
   return write_captured(pc, far_address(pc, name.data()));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/dos/dos_pc.h"
 #include "platform/services.h"
+#include "tests/dos/dos_test_kit.h"
 
 namespace huetrace {
 namespace {
@@ -81,15 +82,8 @@ bool count_tick(Pc& pc, Registers& regs) {
   return false;
 }
 
-std::uint16_t tick_low(Pc& pc) {
-  return read_word(pc, bios_data::tick_count_low);
-}
-
-void wait_ticks(Pc& pc, std::uint16_t ticks) {
-  const std::uint16_t start = tick_low(pc);
-  while (static_cast<std::uint16_t>(tick_low(pc) - start) < ticks)
-    poll_interrupts(pc);
-}
+using dos_test::tick_low;
+using dos_test::wait_ticks;
 
 void report(Pc& pc, bool passed, const char* name) {
   auto& p = own_record<Probe>(pc);
