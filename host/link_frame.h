@@ -18,8 +18,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/settings/resident_service.h"
 #include "common/settings/settings_block.h"
-#include "resident/core/service.h"
 
 namespace huetrace::host::link {
 

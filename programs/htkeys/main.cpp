@@ -7,10 +7,10 @@
 #include <string_view>
 #include <variant>
 
+#include "common/settings/resident_service.h"
 #include "host/link_client.h"
 #include "host/link_folder.h"
 #include "resident/core/hot_key.h"
-#include "resident/core/service.h"
 
 namespace {
 

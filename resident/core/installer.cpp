@@ -71,11 +71,12 @@ void wait_ticks(Pc& pc, std::uint16_t ticks) {
     delay_loop(pc, tick_poll_passes);
 }
 
-Registers service_call(Pc& pc, std::uint16_t function) {
+// The reply word of a resident HT, or whatever the BIOS leaves in AX when there is none.
+std::uint16_t identify(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.ax = function;
+  regs.ax = service_function::identify;
   interrupt(pc, 0x16, regs);
-  return regs;
+  return regs.ax;
 }
 
 void transfer_settings(Pc& pc, std::uint16_t function, SettingsBlock& block) {
@@ -219,7 +220,7 @@ void install_ht(Pc& pc, MessageLines lines) {
   apply_hot_key(image);
   wait_ticks(pc, title_pause_ticks);
 
-  switch (service_call(pc, service_function::identify).ax) {
+  switch (identify(pc)) {
     case old_reply:  // an older HT: it is told nothing
       say(pc, installer, installer_message::already_loaded);
       leave(pc, installer, installer_exit::already_resident);

@@ -1,0 +1,94 @@
+// htcfg: HTCFG, the full-screen editor of HT's settings, on a virtual PC whose screen and
+// keyboard are this terminal and whose drive C: is the current directory.
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "config/htcfg_main.h"
+#include "config/htcfg_state.h"
+#include "host/link_client.h"
+#include "host/link_folder.h"
+#include "host/terminal.h"
+#include "platform/services.h"
+#include "platform/virtual/machine.h"
+
+namespace {
+
+// Exit statuses of our own, apart from HTCFG's 0 and 1 (an older HT resident).
+constexpr int cannot_run = 2;
+
+huetrace::MachineConfig machine_config() {
+  huetrace::MachineConfig config;
+  config.clock = huetrace::ClockKind::real_time;
+  config.idle_tick_limit = std::nullopt;  // a person types at this machine
+  config.dos_folder = std::filesystem::current_path();
+  return config;
+}
+
+// The terminal shows the screen at every wait for a key; a program that waits for the clock
+// (HTCFG's title page) is shown by this small resident helper on the user timer tick, int 1Ch,
+// as a screen mirror on a PC would be.
+struct TickPresenter {
+  huetrace::Vector previous;
+  huetrace::Terminal* terminal = nullptr;
+};
+
+bool present_on_tick(huetrace::Pc& pc, huetrace::Registers&) {
+  huetrace::own_record<TickPresenter>(pc).terminal->present(pc);
+  return true;
+}
+
+void present_on_every_tick(huetrace::Pc& pc, huetrace::Terminal& terminal) {
+  constexpr std::uint8_t user_tick = 0x1C;
+  auto& presenter = pc.start_program<TickPresenter>("");
+  presenter.terminal = &terminal;
+  presenter.previous = huetrace::get_vector(pc, user_tick);
+  huetrace::set_vector(pc, user_tick,
+                       huetrace::handler_vector(pc, present_on_tick, presenter.previous));
+}
+
+int run_htcfg(huetrace::Terminal& terminal, huetrace::host::LinkClient& link) {
+  huetrace::Pc pc(machine_config());
+  terminal.attach(pc);
+  present_on_every_tick(pc, terminal);
+  // int 16h reaches a resident HT in another process through the link; with none listening it is
+  // the BIOS alone, and HTCFG finds no HT resident.
+  huetrace::host::attach_resident_link(pc, link);
+  auto& htcfg = pc.start_program<huetrace::HtcfgState>("");
+  huetrace::htcfg_main(pc, htcfg);
+  terminal.finish(pc);
+  return pc.program_end() ? pc.program_end()->exit_code : cannot_run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    std::cerr << "usage: htcfg\n"
+              << "HTCFG edits the settings of the resident HT and settings files (" << argv[1]
+              << ": it takes no arguments)\n";
+    return cannot_run;
+  }
+  const auto paths = huetrace::host::user_link_paths();
+  if (const auto* problem = std::get_if<std::string>(&paths)) {
+    std::cerr << "htcfg: " << *problem << "\n";
+    return cannot_run;
+  }
+  huetrace::host::LinkClient link(std::get<huetrace::host::LinkPaths>(paths).socket);
+  auto opened = huetrace::Terminal::open("htcfg", huetrace::ScreenAtEnd::keep);
+  if (auto* problem = std::get_if<std::string>(&opened)) {
+    std::cerr << *problem << "\n";
+    return cannot_run;
+  }
+  try {
+    auto terminal = std::move(std::get<std::unique_ptr<huetrace::Terminal>>(opened));
+    return run_htcfg(*terminal, link);
+  } catch (const std::exception& error) {
+    std::cerr << "htcfg: " << error.what() << "\n";
+    return cannot_run;
+  }
+}
