@@ -1,11 +1,11 @@
 # What the end-to-end scripts share: a temporary runtime, config and install folder of their own,
 # checks that count failures, and a record of the resident copies they started, which are the
 # only processes they end (by id), along with a tmux server of their own.
-#   source e2e_common.sh HT HTKEYS LISTENER_PID
+#   source e2e_common.sh HT HTKEYS STAND_IN_INSTALLER
 set -uo pipefail
 ht=$1
 htkeys=$2
-listener_pid=$3
+stand_in=$3 # its `pid` gives the id of the process that listens on the link's socket
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
@@ -42,7 +42,7 @@ expect() {
 }
 # Sets `pid` to the resident copy that listens, and records it for the clean-up.
 record_resident() {
-  pid=$("$listener_pid") || fail "no resident copy listens"
+  pid=$("$stand_in" pid) || fail "no resident copy listens"
   started+=("$pid")
 }
 gone() {

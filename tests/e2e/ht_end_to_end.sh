@@ -3,7 +3,7 @@
 # resident in the background; asked for a dump by htkeys, which it prints into LPT1.PRN as
 # htprint prints the same screen with the same settings; run again, with and without a settings
 # file; run where its output is no terminal, when it writes its messages as lines.
-#   ht_end_to_end.sh HT HTKEYS LISTENER_PID HTPRINT SAMPLES
+#   ht_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER HTPRINT SAMPLES
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 htprint=$4
 samples=$5

@@ -2,7 +2,7 @@
 # Residency with real processes: htkeys without a resident copy, the link folder kept private, a
 # killed copy's socket replaced by the next install, SIGTERM removing it, and two installs started
 # at once leaving one resident copy while the other takes the already-resident path.
-#   residency_end_to_end.sh HT HTKEYS LISTENER_PID
+#   residency_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 
 # The resident copies of this script's link folder.
