@@ -128,6 +128,11 @@ void disable_interrupts(Pc& pc);
 void enable_interrupts(Pc& pc);
 void poll_interrupts(Pc& pc);
 
+// Sets or clears bits of a byte in memory with one instruction, which no interrupt can split, so a
+// flag byte that several interrupt handlers change never loses one handler's change.
+void set_bits_indivisibly(std::uint8_t& byte, std::uint8_t bits);
+void clear_bits_indivisibly(std::uint8_t& byte, std::uint8_t bits);
+
 // Busy-waits `passes` passes of a one-instruction loop (a safe point when it ends).
 void delay_loop(Pc& pc, std::uint16_t passes);
 

@@ -171,6 +171,15 @@ void enable_interrupts(Pc&) {
   asm volatile("sti" ::: "memory");
 }
 
+// One OR or AND with a memory operand: an interrupt comes before or after it, never inside. (A
+// locked form is not needed on one processor, and DOSBox mis-runs LOCK with a 32-bit address.)
+void set_bits_indivisibly(std::uint8_t& byte, std::uint8_t bits) {
+  asm volatile("orb %1, %0" : "+m"(byte) : "qi"(bits));
+}
+void clear_bits_indivisibly(std::uint8_t& byte, std::uint8_t bits) {
+  asm volatile("andb %1, %0" : "+m"(byte) : "qi"(static_cast<std::uint8_t>(~bits)));
+}
+
 // Hardware interrupts arrive by themselves whenever they are enabled; what a safe point must still
 // do is let memory that handlers change be read afresh.
 void poll_interrupts(Pc&) {

@@ -43,6 +43,13 @@ void disable_interrupts(Pc& pc) {
 void enable_interrupts(Pc& pc) {
   pc.enable_interrupts();
 }
+// Hardware interrupts reach a handler only at safe points, never inside an expression.
+void set_bits_indivisibly(std::uint8_t& byte, std::uint8_t bits) {
+  byte = static_cast<std::uint8_t>(byte | bits);
+}
+void clear_bits_indivisibly(std::uint8_t& byte, std::uint8_t bits) {
+  byte = static_cast<std::uint8_t>(byte & ~bits);
+}
 void poll_interrupts(Pc& pc) {
   pc.poll_interrupts();
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/pc.h"
+
 namespace huetrace {
 
 enum class CoreFlag : std::uint8_t {
@@ -21,8 +23,9 @@ enum class RequestFlag : std::uint8_t {
   dump_requested = 0x04,  // a dump is pending
 };
 
-// A flag byte shared between interrupt handlers. Each change is one read-modify-write of the byte
-// with no safe point inside it, so no other handler can run between the read and the write.
+// A flag byte shared between interrupt handlers. Each change is one indivisible read-modify-write
+// of the byte (a single OR or AND on the PC), so an interrupt that arrives in the middle
+// cannot undo another handler's change.
 template <class Flag>
 struct FlagByte {
   std::uint8_t byte = 0;
@@ -32,8 +35,8 @@ struct FlagByte {
     return (byte & (static_cast<std::uint8_t>(flags) | ...)) != 0;
   }
   constexpr bool has(Flag flag) const { return any(flag); }
-  constexpr void set(Flag flag) { byte = static_cast<std::uint8_t>(byte | bit(flag)); }
-  constexpr void clear(Flag flag) { byte = static_cast<std::uint8_t>(byte & ~bit(flag)); }
+  void set(Flag flag) { set_bits_indivisibly(byte, bit(flag)); }
+  void clear(Flag flag) { clear_bits_indivisibly(byte, bit(flag)); }
 
  private:
   static constexpr std::uint8_t bit(Flag flag) { return static_cast<std::uint8_t>(flag); }
