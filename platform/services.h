@@ -288,9 +288,11 @@ inline DosResult create_file(Pc& pc, FarPtr name) {
   return dos_result(dos_call(pc, regs));
 }
 
-inline DosResult read_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
+// int 21h AH=3Fh (read) and AH=40h (write): `count` bytes between a handle and DS:DX.
+inline DosResult transfer_file(Pc& pc, std::uint8_t function, std::uint16_t handle, FarPtr buffer,
+                               std::uint16_t count) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x3F);
+  regs.set_ah(function);
   regs.bx = handle;
   regs.cx = count;
   regs.ds = buffer.segment;
@@ -298,14 +300,12 @@ inline DosResult read_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uin
   return dos_result(dos_call(pc, regs));
 }
 
+inline DosResult read_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
+  return transfer_file(pc, 0x3F, handle, buffer, count);
+}
+
 inline DosResult write_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
-  Registers regs = call_registers(pc);
-  regs.set_ah(0x40);
-  regs.bx = handle;
-  regs.cx = count;
-  regs.ds = buffer.segment;
-  regs.dx = buffer.offset;
-  return dos_result(dos_call(pc, regs));
+  return transfer_file(pc, 0x40, handle, buffer, count);
 }
 
 inline DosResult close_file(Pc& pc, std::uint16_t handle) {
