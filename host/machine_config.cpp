@@ -22,9 +22,10 @@ std::string absolute_in(const std::filesystem::path& folder, std::string_view pa
   return (folder / std::filesystem::path(path)).lexically_normal().string();
 }
 
-// Stores `value` in `spec`, its path made absolute; the reason when it is no printer sink.
-std::optional<std::string> read_sink_spec(std::string_view value,
-                                          const std::filesystem::path& folder, std::string& spec) {
+// Stores `value` in `sink_name`, its path made absolute; the reason when it is no printer sink.
+std::optional<std::string> read_sink_name(std::string_view value,
+                                          const std::filesystem::path& folder,
+                                          std::string& sink_name) {
   const auto colon = value.find(':');
   const std::string_view kind = value.substr(0, colon);
   const std::string_view target = colon == std::string_view::npos ? "" : value.substr(colon + 1);
@@ -32,8 +33,8 @@ std::optional<std::string> read_sink_spec(std::string_view value,
     return "a printer sink is file:PATH, device:PATH or command:CMD";
   if (target.empty())
     return "the printer sink names nothing";
-  spec = kind == "command" ? std::string(value)
-                           : std::string(kind) + ":" + absolute_in(folder, target);
+  sink_name = kind == "command" ? std::string(value)
+                                : std::string(kind) + ":" + absolute_in(folder, target);
   return std::nullopt;
 }
 
@@ -64,8 +65,8 @@ std::optional<std::string> apply(MachineConfiguration& configuration, std::strin
                                  std::string_view value) {
   const auto& folder = configuration.install_folder;
   if (key == "lpt1" || key == "lpt2" || key == "lpt3") {
-    auto& spec = configuration.lpt[static_cast<std::size_t>(key[3] - '1')];
-    if (auto problem = read_sink_spec(value, folder, spec))
+    auto& sink_name = configuration.lpt[static_cast<std::size_t>(key[3] - '1')];
+    if (auto problem = read_sink_name(value, folder, sink_name))
       return *problem + ", not '" + std::string(value) + "'";
   } else if (key == "screen") {
     constexpr std::string_view snapshot = "snapshot:";

@@ -27,7 +27,7 @@ namespace huetrace::host {
 
 struct MachineConfiguration {
   std::filesystem::path install_folder;  // drive C: of the machine
-  std::array<std::string, 3> lpt;        // sink specs, paths made absolute
+  std::array<std::string, 3> lpt;        // sink names, paths made absolute
   std::optional<std::filesystem::path> screen_snapshot;
   DosVersion dos_version{3, 30};
   bool dos_recognisable = true;

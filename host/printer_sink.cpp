@@ -22,17 +22,17 @@ OpenedSink open_file_sink(const std::string& path, int mode_flags) {
 
 }  // namespace
 
-OpenedSink open_printer_sink(std::string_view spec) {
-  const auto colon = spec.find(':');
-  const std::string_view kind = spec.substr(0, colon);
-  const std::string target(colon == std::string_view::npos ? "" : spec.substr(colon + 1));
+OpenedSink open_printer_sink(std::string_view sink_name) {
+  const auto colon = sink_name.find(':');
+  const std::string_view kind = sink_name.substr(0, colon);
+  const std::string target(colon == std::string_view::npos ? "" : sink_name.substr(colon + 1));
   if (colon == std::string_view::npos ||
       (kind != "file" && kind != "device" && kind != "command")) {
-    return "a printer sink is file:PATH, device:PATH or command:CMD, not '" + std::string(spec) +
-           "'";
+    return "a printer sink is file:PATH, device:PATH or command:CMD, not '" +
+           std::string(sink_name) + "'";
   }
   if (target.empty())
-    return "the printer sink '" + std::string(spec) + "' names nothing";
+    return "the printer sink '" + std::string(sink_name) + "' names nothing";
   if (kind == "file")
     return open_file_sink(target, O_APPEND);
   if (kind == "device")

@@ -28,7 +28,7 @@ using OpenedSink = std::variant<std::unique_ptr<HostPrinterSink>, std::string>;
 // As the machine configuration names sinks: "file:PATH" (appended to), "device:PATH" (written
 // without blocking: a byte the device cannot take now is not taken, and offered again),
 // "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written). Else the error.
-OpenedSink open_printer_sink(std::string_view spec);
+OpenedSink open_printer_sink(std::string_view sink_name);
 
 // A file started afresh (the stream replaces what it held).
 OpenedSink open_replaced_file_sink(const std::string& path);

@@ -13,10 +13,10 @@ constexpr std::array<std::string_view, 2> kept_kinds = {"file:", "device:"};
 
 }  // namespace
 
-ResidentPrinter::ResidentPrinter(std::string spec) : spec_(std::move(spec)) {
+ResidentPrinter::ResidentPrinter(std::string sink_name) : sink_name_(std::move(sink_name)) {
   for (const std::string_view kind : kept_kinds) {
-    if (spec_.starts_with(kind))
-      path_ = spec_.substr(kind.size());
+    if (sink_name_.starts_with(kind))
+      path_ = sink_name_.substr(kind.size());
   }
 }
 
@@ -32,7 +32,7 @@ void ResidentPrinter::start_job() {
   if (sink_ && identity_at_path() == opened_)
     return;
   sink_.reset();
-  auto opened = open_printer_sink(spec_);
+  auto opened = open_printer_sink(sink_name_);
   if (auto* sink = std::get_if<std::unique_ptr<HostPrinterSink>>(&opened))
     sink_ = std::move(*sink);
   opened_ = sink_ ? identity_at_path() : std::nullopt;

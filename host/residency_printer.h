@@ -17,7 +17,7 @@ namespace huetrace::host {
 
 class ResidentPrinter final : public PrinterSink {
  public:
-  explicit ResidentPrinter(std::string spec);
+  explicit ResidentPrinter(std::string sink_name);
 
   // A sink that cannot be opened or written drops the dump's bytes: a resident HT reports no
   // printer trouble but a time-out.
@@ -34,7 +34,7 @@ class ResidentPrinter final : public PrinterSink {
   void start_job();
   std::optional<FileIdentity> identity_at_path() const;
 
-  std::string spec_;
+  std::string sink_name_;
   std::string path_;  // what a file: or device: sink writes; empty for a command
   std::unique_ptr<HostPrinterSink> sink_;
   std::optional<FileIdentity> opened_;  // the file the sink has open, while it stays open

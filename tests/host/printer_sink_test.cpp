@@ -114,7 +114,7 @@ TEST_F(PrinterSinks, FlushDeliversWhatIsBufferedAndTakesMoreAfterIt) {
     return from_fifo;
   };
   struct Case {
-    std::string spec;
+    std::string sink_name;
     std::function<Bytes()> delivered;
   };
   const Case cases[] = {
@@ -122,18 +122,18 @@ TEST_F(PrinterSinks, FlushDeliversWhatIsBufferedAndTakesMoreAfterIt) {
       {"device:" + fifo.string(), read_fifo},
   };
   for (const Case& c : cases) {
-    auto sink = opened(open_printer_sink(c.spec));
+    auto sink = opened(open_printer_sink(c.sink_name));
     ASSERT_NE(sink, nullptr);
     Bytes expected;
     for (const std::size_t dump : {100, 3000}) {
       const Bytes stream = stream_of(dump);
       for (const std::uint8_t byte : stream)
         ASSERT_TRUE(sink->take(byte));
-      EXPECT_EQ(sink->flush(), std::nullopt) << c.spec;
+      EXPECT_EQ(sink->flush(), std::nullopt) << c.sink_name;
       expected.insert(expected.end(), stream.begin(), stream.end());
-      EXPECT_EQ(c.delivered(), expected) << c.spec << " after a dump of " << dump;
+      EXPECT_EQ(c.delivered(), expected) << c.sink_name << " after a dump of " << dump;
     }
-    EXPECT_EQ(sink->finish(), std::nullopt) << c.spec;
+    EXPECT_EQ(sink->finish(), std::nullopt) << c.sink_name;
   }
   ::close(reader);
 }
@@ -178,9 +178,9 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
 }
 
 TEST(PrinterSinkSpec, NamesTheWaysASinkIsWritten) {
-  for (const char* spec : {"LPT1.PRN", "lpt:/dev/lp0", "file:", "device:", "command:"}) {
-    const auto sink = open_printer_sink(spec);
-    EXPECT_TRUE(std::holds_alternative<std::string>(sink)) << spec;
+  for (const char* sink_name : {"LPT1.PRN", "lpt:/dev/lp0", "file:", "device:", "command:"}) {
+    const auto sink = open_printer_sink(sink_name);
+    EXPECT_TRUE(std::holds_alternative<std::string>(sink)) << sink_name;
   }
 }
 
