@@ -5,6 +5,7 @@
 //                   recognised (as the installer says); 3 the host could not run it
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -33,12 +34,29 @@ int fail(const std::string& message) {
   return host_failed;
 }
 
-// The words after the command, as DOS passes them: each after a space.
-std::string command_tail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i)
-    tail += std::string(" ") + argv[i];
-  return tail.substr(0, command_tail_capacity);
+// What the installer is started with: its command tail, and the folder that is its drive C:.
+struct InstallerStart {
+  std::string command_tail;
+  std::filesystem::path dos_folder;
+};
+
+// The words after the command, as DOS passes them: each after a space. DOS names reach only drive
+// C:, the folder ht runs in; a settings file named by a path that leads elsewhere (/home/me/x.cfg,
+// ../x.cfg) is read from its own folder instead, which becomes drive C: of the installing machine,
+// and the installer is given the bare name.
+InstallerStart installer_start(int argc, char** argv, const std::filesystem::path& install_folder) {
+  InstallerStart start{"", install_folder};
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    const std::filesystem::path named(word);
+    if (i == 1 && named.has_parent_path() && named.has_filename()) {
+      start.dos_folder = std::filesystem::absolute(named).parent_path();
+      word = named.filename().string();
+    }
+    start.command_tail += " " + word;
+  }
+  start.command_tail.resize(std::min(start.command_tail.size(), command_tail_capacity));
+  return start;
 }
 
 int run(int argc, char** argv) {
@@ -56,10 +74,13 @@ int run(int argc, char** argv) {
 
   host::InstallLock lock(link.install_lock);
   host::LinkClient client(link.socket, &lock);
-  Pc pc(host::virtual_pc_config(configuration));
+  const InstallerStart start = installer_start(argc, argv, configuration.install_folder);
+  MachineConfig machine_config = host::virtual_pc_config(configuration);
+  machine_config.dos_folder = start.dos_folder;
+  Pc pc(machine_config);
   host::attach_resident_link(pc, client);
   ht::InstallDisplay display(pc);
-  pc.start_program<ResidentImage>(command_tail(argc, argv));
+  pc.start_program<ResidentImage>(start.command_tail);
   install_ht(pc, display.lines());
   display.finish(pc);
 

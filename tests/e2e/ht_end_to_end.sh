@@ -108,6 +108,13 @@ status=$?
 [ "$status" = 1 ] || fail "ht good.cfg exited $status"
 [ "$output" = "Loading config file ...Ok"$'\n'"Updated Huetrace memory image"$'\n'"$activation_alt" ] ||
   fail "ht good.cfg said '$output'"
+# A file named by a path into another folder is read from there.
+mkdir -p elsewhere && cp good.cfg elsewhere/far.cfg
+output=$("$ht" "$PWD/elsewhere/far.cfg")
+status=$?
+[ "$status" = 1 ] || fail "ht with an absolute path exited $status"
+[ "$output" = "Loading config file ...Ok"$'\n'"Updated Huetrace memory image"$'\n'"$activation_alt" ] ||
+  fail "ht with an absolute path said '$output'"
 
 # Ctrl is no longer the key; htkeys --hotkey asks the resident copy which one is.
 expect 0 "" "$htkeys" 1d 9d 1d 9d
