@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "host/terminal_check.h"
-#include "host/terminal_cp437.h"
 #include "host/terminal_keys.h"
 #include "platform/virtual/machine.h"
+#include "printer/cp437.h"
 
 // Last: curses defines macros (scroll, ...) that would rename the project's own names.
 #include <ncursesw/curses.h>

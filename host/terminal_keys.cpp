@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/terminal_cp437.h"
+#include "printer/cp437.h"
 
 namespace huetrace {
 

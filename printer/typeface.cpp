@@ -8,23 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#include "printer/cp437.h"
 #include "printer/private/glyphs.h"
 
 namespace huetrace::printer {
 namespace {
-
-// Code page 437 above 0x7F, as Unicode.
-constexpr std::array<char32_t, 128> cp437_upper = {
-    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç',      U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä',
-    U'Å', U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û',      U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥',
-    U'₧', U'ƒ', U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ',      U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼',
-    U'¡', U'«', U'»', U'░', U'▒', U'▓', U'│', U'┤',      U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗',
-    U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├',      U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩',
-    U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥',      U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘',
-    U'┌', U'█', U'▄', U'▌', U'▐', U'▀', U'α', U'ß',      U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ',
-    U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩', U'≡',      U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
-    U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
-};
 
 // Letters fill the 24 pins of the head: 22-pixel type with its baseline 21 dots below the top.
 constexpr int type_size = 22;
@@ -138,7 +126,7 @@ Typeface Typeface::load(const std::filesystem::path& font) {
       typeface.glyphs_[byte] = *drawn;
     } else {
       const char32_t character =
-          code < 0x80 ? static_cast<char32_t>(code) : cp437_upper[code - 0x80];
+          code < 0x80 ? static_cast<char32_t>(code) : cp437_glyph(static_cast<std::uint8_t>(code));
       typeface.glyphs_[byte] = rendered_glyph(face.get(), character);
     }
   }

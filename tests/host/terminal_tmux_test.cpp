@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/terminal_cp437.h"
+#include "printer/cp437.h"
 #include "tests/host/terminal_demo/demo_screen.h"
 
 namespace huetrace {

@@ -1,4 +1,4 @@
-#include "host/terminal_cp437.h"
+#include "printer/cp437.h"
 
 #include <array>
 
