@@ -4,7 +4,6 @@
 
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
-#include "platform/virtual/private/bios_data.h"  // where the virtual BIOS keeps the cursor
 
 namespace huetrace {
 
@@ -47,9 +46,9 @@ TextFrame capture_text_frame(Pc& pc) {
     return frame;
 
   // A monochrome adapter has its memory at B000 whatever mode was asked of it.
-  const bool monochrome = equipment::is_monochrome(memory.read_word(vpc::bios_area::equipment));
+  const bool monochrome = equipment::is_monochrome(memory.read_word(bios_data::equipment));
   const std::uint16_t segment = monochrome ? display::mono_text_segment : mode.segment;
-  const std::uint16_t page_start = memory.read_word(vpc::bios_area::video_page_start);
+  const std::uint16_t page_start = memory.read_word(bios_data::video_page_start);
   const int columns = std::min<int>(mode.columns, TextFrame::columns);
   const int rows = std::min<int>(mode.rows, TextFrame::rows);
   for (int row = 0; row < rows; ++row) {
@@ -61,9 +60,9 @@ TextFrame capture_text_frame(Pc& pc) {
     }
   }
 
-  const std::uint8_t page = memory.read_byte(vpc::bios_area::active_page);
+  const std::uint8_t page = memory.read_byte(bios_data::active_page);
   const std::uint16_t position =
-      memory.read_word(vpc::bios_area::cursor_positions.plus(static_cast<std::uint16_t>(page * 2)));
+      memory.read_word(bios_data::cursor_positions.plus(static_cast<std::uint16_t>(page * 2)));
   const std::uint16_t shape = memory.read_word(bios_data::cursor_shape);
   frame.cursor_column = low_byte(position);
   frame.cursor_row = high_byte(position);

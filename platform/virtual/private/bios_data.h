@@ -15,7 +15,7 @@ constexpr FarPtr at(std::uint16_t offset) {
 }
 
 inline constexpr FarPtr printer_ports = at(0x08);  // three words: LPT1-3 I/O addresses
-inline constexpr FarPtr equipment = at(0x10);
+inline constexpr FarPtr equipment = bios_data::equipment;
 inline constexpr FarPtr memory_kilobytes = at(0x13);
 inline constexpr FarPtr shift_flags = at(0x17);
 inline constexpr FarPtr keyboard_head = at(0x1A);  // offsets in segment 0040 of the buffer
@@ -23,10 +23,10 @@ inline constexpr FarPtr keyboard_tail = at(0x1C);
 inline constexpr FarPtr video_mode = bios_data::video_mode;
 inline constexpr FarPtr video_columns = at(0x4A);
 inline constexpr FarPtr video_page_bytes = at(0x4C);
-inline constexpr FarPtr video_page_start = at(0x4E);
-inline constexpr FarPtr cursor_positions = at(0x50);  // eight words: column low, row high
+inline constexpr FarPtr video_page_start = bios_data::video_page_start;
+inline constexpr FarPtr cursor_positions = bios_data::cursor_positions;
 inline constexpr FarPtr cursor_shape = bios_data::cursor_shape;
-inline constexpr FarPtr active_page = at(0x62);
+inline constexpr FarPtr active_page = bios_data::active_page;
 inline constexpr FarPtr crt_controller_port = bios_data::crt_controller_port;
 inline constexpr FarPtr tick_count = bios_data::tick_count_low;  // double word
 inline constexpr FarPtr midnight_passed = at(0x70);
