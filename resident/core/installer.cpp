@@ -17,8 +17,9 @@ namespace {
 
 // The title stays up for about a second before the installer asks for a resident copy.
 constexpr std::uint16_t title_pause_ticks = 18;
-// Passes of the delay loop between two readings of the tick count while waiting.
-constexpr std::uint16_t tick_poll_passes = 100;
+// Passes of the delay loop between two readings of the tick count while waiting: about a
+// millisecond, far below a tick, and long enough that a host can sleep through it.
+constexpr std::uint16_t tick_poll_passes = 1000;
 
 namespace command_tail {
 constexpr std::uint16_t area_size = 0x80;  // the length byte and up to 127 characters

@@ -18,8 +18,10 @@ void Clock::wait_until(Nanoseconds when) {
       virtual_now_ = when;
     return;
   }
-  // The scheduler's sleeps are too coarse for a delay loop's microseconds, so short waits spin.
-  constexpr Nanoseconds spin_below = std::chrono::milliseconds(2);
+  // A sleep overshoots by tens of microseconds, too much for the speaker's half-periods: the last
+  // stretch of every wait spins, and a wait no longer than that spins whole. Longer waits (a
+  // program polling the tick count) sleep most of the way instead of keeping a processor busy.
+  constexpr Nanoseconds spin_below = std::chrono::microseconds(200);
   const auto deadline = start_ + when;
   if (when - now() > spin_below)
     std::this_thread::sleep_until(deadline - spin_below);
