@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/cp437_characters.h"
+
 namespace huetrace {
 
 // Bytes 0x01 to 0x1B of a screen string are codes; each takes the argument bytes noted after it.
@@ -57,19 +59,6 @@ inline constexpr std::uint8_t cursor_preset_marker = 0xFF;
 enum class CursorPreset : std::uint8_t { block = 0, half = 1, underline = 2 };
 
 // Code page 437 glyphs the screens frame things with.
-namespace cp437 {
-inline constexpr std::uint8_t double_top_left = 0xC9;
-inline constexpr std::uint8_t double_top_right = 0xBB;
-inline constexpr std::uint8_t double_bottom_left = 0xC8;
-inline constexpr std::uint8_t double_bottom_right = 0xBC;
-inline constexpr std::uint8_t double_horizontal = 0xCD;
-inline constexpr std::uint8_t double_vertical = 0xBA;
-inline constexpr std::uint8_t double_tee_left = 0xCC;
-inline constexpr std::uint8_t double_tee_right = 0xB9;
-inline constexpr std::uint8_t lower_half_block = 0xDC;
-inline constexpr std::uint8_t up_arrow = 0x18;
-inline constexpr std::uint8_t down_arrow = 0x19;
-}  // namespace cp437
 
 template <std::size_t N>
 struct ScreenText {

@@ -6,21 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "common/cp437_characters.h"
 #include "resident/dump/private/byte_string.h"
 
 namespace huetrace {
-
-namespace box_char {
-inline constexpr std::uint8_t top_left = 0xC9;
-inline constexpr std::uint8_t top_right = 0xBB;
-inline constexpr std::uint8_t bottom_left = 0xC8;
-inline constexpr std::uint8_t bottom_right = 0xBC;
-inline constexpr std::uint8_t horizontal = 0xCD;
-inline constexpr std::uint8_t vertical = 0xBA;
-inline constexpr std::uint8_t full_block = 0xDB;
-inline constexpr std::uint8_t upper_half = 0xDF;
-inline constexpr std::uint8_t lower_half = 0xDC;
-}  // namespace box_char
 
 namespace logo_ink {
 inline constexpr std::uint8_t frame = 0x06;    // Green
@@ -85,11 +74,11 @@ constexpr const Glyph& glyph_of(char letter) {
 
 constexpr std::uint8_t block_for(bool upper_inked, bool lower_inked) {
   if (upper_inked && lower_inked)
-    return box_char::full_block;
+    return cp437::full_block;
   if (upper_inked)
-    return box_char::upper_half;
+    return cp437::upper_half_block;
   if (lower_inked)
-    return box_char::lower_half;
+    return cp437::lower_half_block;
   return ' ';
 }
 
@@ -120,21 +109,21 @@ constexpr void put_glyph_line(ByteString<Size>& out, const char* word, std::size
 consteval std::array<std::uint8_t, logo_box_size> make_logo_box() {
   using control::cr, control::esc, control::lf;
   ByteString<logo_box_size> out;
-  out.put(box_char::top_left).repeat(box_char::horizontal, logo_inner_width);
-  out.put(box_char::top_right, cr, lf);
+  out.put(cp437::double_top_left).repeat(cp437::double_horizontal, logo_inner_width);
+  out.put(cp437::double_top_right, cr, lf);
   for (std::size_t line = 0; line < glyph_lines; ++line) {
-    out.put(box_char::vertical, esc, 'r', logo_ink::artwork);
+    out.put(cp437::double_vertical, esc, 'r', logo_ink::artwork);
     put_glyph_line(out, logo_words[0], 0, line, logo_inner_width);
-    out.put(esc, 'r', logo_ink::frame, box_char::vertical, cr, lf);
+    out.put(esc, 'r', logo_ink::frame, cp437::double_vertical, cr, lf);
   }
   for (std::size_t line = 0; line < glyph_lines; ++line) {
-    out.put(box_char::vertical, esc, 'r', logo_ink::artwork);
+    out.put(cp437::double_vertical, esc, 'r', logo_ink::artwork);
     put_glyph_line(out, logo_words[1], 1, line, artwork_beside_maker);
     out.put(esc, 'r', logo_ink::maker, maker_fields[line]);
-    out.put(esc, 'r', logo_ink::frame, box_char::vertical, cr, lf);
+    out.put(esc, 'r', logo_ink::frame, cp437::double_vertical, cr, lf);
   }
-  out.put(box_char::bottom_left).repeat(box_char::horizontal, logo_inner_width);
-  out.put(box_char::bottom_right, cr, lf);
+  out.put(cp437::double_bottom_left).repeat(cp437::double_horizontal, logo_inner_width);
+  out.put(cp437::double_bottom_right, cr, lf);
   return out.done();
 }
 
