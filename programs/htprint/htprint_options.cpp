@@ -10,7 +10,9 @@ const char* const help_text =
     "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n"
     "\n"
     "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa\n"
-    "(a Linux console dump) or .png (a DOS emulator's screenshot) file.\n"
+    "(a Linux console dump; /dev/vcsa itself too), .png (a DOS emulator's screenshot) or\n"
+    ".ans (ANSI art, or a terminal's output with its escape sequences) file, or - for\n"
+    "standard input (then with --format).\n"
     "\n"
     "  -o OUTPUT            where the printer stream goes: a file (replaced), a printer\n"
     "                       device (/dev/usb/lp0), - for standard output (the default), or\n"
@@ -22,7 +24,9 @@ const char* const help_text =
     "                       gives out-1.png, out-2.png, ...)\n"
     "  --wide, --narrow     the preview's paper: 13.6 or 8 inches printable (by default as\n"
     "                       the settings' 132-column printer option says)\n"
-    "  --format FORMAT      bin, xb, vcsa or png, instead of the file's extension\n"
+    "  --format FORMAT      bin, xb, vcsa, png or ansi, instead of the file's extension\n"
+    "  --all-screens        every 25-row screen of ANSI art in turn, the later ones without\n"
+    "                       the header (else the first screen only)\n"
     "  --mode N             the video mode as the BIOS reports it, bit 7 allowed (decimal, or\n"
     "                       hex as 0x..); else from the snapshot\n"
     "  --page N             the active display page of a text snapshot\n"
@@ -67,6 +71,8 @@ std::variant<Options, UsageError> parse_options(int argc, const char* const* arg
       options.help = true;
     } else if (arg == "--mono") {
       options.screen.mono = true;
+    } else if (arg == "--all-screens") {
+      options.all_screens = true;
     } else if (arg == "--wide" || arg == "--narrow") {
       options.preview_wide = arg == "--wide";
     } else if (arg == "-o" || arg == "--settings" || arg == "--save-settings" ||
@@ -85,7 +91,8 @@ std::variant<Options, UsageError> parse_options(int argc, const char* const* arg
         return needs_value();
       options.screen.format = host::snapshot_format_named(*text);
       if (!options.screen.format) {
-        return UsageError{"unknown format '" + std::string(*text) + "': bin, xb, vcsa or png"};
+        return UsageError{"unknown format '" + std::string(*text) +
+                          "': bin, xb, vcsa, png or ansi"};
       }
     } else if (arg == "--mode" || arg == "--page" || arg == "--columns") {
       const auto text = value();

@@ -10,13 +10,14 @@
 namespace huetrace::htprint {
 
 struct Options {
-  std::string snapshot;
+  std::string snapshot;  // - for standard input
   host::SnapshotOptions screen;
   std::optional<std::string> output;  // as given to -o; none: standard output
   std::optional<std::string> settings_file;
   std::optional<std::string> save_settings_file;
   std::optional<std::string> preview;  // the PNG the stream is rendered into
   std::optional<bool> preview_wide;    // the preview's paper; none: as the settings say
+  bool all_screens = false;            // every screen the snapshot holds, not only the first
   bool help = false;
 };
 
