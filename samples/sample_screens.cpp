@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/snapshot_palette.h"
-#include "host/snapshot_png_encode.h"
+#include "host/snapshot/snapshot_palette.h"
+#include "host/snapshot/snapshot_png_encode.h"
 
 namespace huetrace::samples {
 namespace {
