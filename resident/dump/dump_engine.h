@@ -53,6 +53,7 @@ struct DumpEngine {
   DumpContext context;
   std::array<std::uint8_t, plane_count* widest_print* column_bytes> planes = {};
   std::array<std::uint8_t, widest_magnified_line* column_bytes> magnified_line = {};
+  bool old_strip_path = false;
 
   // Command templates, filled in before each use. Byte 2 of ink_command is current_ink.
   std::array<std::uint8_t, 4> ink_command = {control::esc, 'r', no_ink, string_mark};

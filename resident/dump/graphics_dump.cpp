@@ -79,6 +79,15 @@ void send_strip(Dump& dump, std::uint8_t colour, std::span<const std::uint8_t> l
   send_string(dump, printer_strings::carriage_return);
 }
 
+void send_strip(Dump& dump, std::uint8_t colour, const Strip& strip) {
+  const std::uint8_t ink = ink_of_colour(dump, colour);
+  if (ink == ink::white)
+    return;
+  send_ink(dump, ink);
+  send_image_line(dump, strip);
+  send_string(dump, printer_strings::carriage_return);
+}
+
 void print_unmagnified_band(Dump& dump) {
   const DumpContext& context = dump.context();
   for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
@@ -153,10 +162,27 @@ void collect_pixel(Dump& dump, std::uint16_t x, std::uint16_t y) {
 }
 
 void print_band(Dump& dump) {
-  if (dump.context().magnification == 1) {
-    print_unmagnified_band(dump);
-  } else {
-    print_magnified_band(dump);
+  if (dump.engine.old_strip_path) {
+    if (dump.context().magnification == 1) {
+      print_unmagnified_band(dump);
+    } else {
+      print_magnified_band(dump);
+    }
+    return;
+  }
+  const DumpContext& context = dump.context();
+  const std::uint8_t m = context.magnification;
+  const auto chunk_rows = static_cast<std::uint8_t>(band_rows / m);
+  for (std::uint8_t first_row = 0; first_row < band_rows;
+       first_row = static_cast<std::uint8_t>(first_row + chunk_rows)) {
+    for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
+      if (!context.colour_used[colour])
+        continue;
+      const Strip strip{plane(dump, colour), m, first_row, chunk_rows};
+      if (strip.has_dots())
+        send_strip(dump, colour, strip);
+    }
+    send_string(dump, printer_strings::line_feed);
   }
 }
 

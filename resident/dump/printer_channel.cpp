@@ -102,3 +102,39 @@ void send_image_line(Dump& dump, std::span<const std::uint8_t> line, std::uint16
 }
 
 }  // namespace huetrace
+
+namespace huetrace {
+
+void send_image_line(Dump& dump, const Strip& strip) {
+  const bool half_density = dump.settings.has(option::half_density);
+  const std::uint16_t total = strip.columns();
+
+  std::uint16_t first_dot = 0;
+  while (first_dot + columns_always_sent < total && strip.is_blank(first_dot))
+    ++first_dot;
+  const std::uint16_t skip = first_dot > skip_threshold ? first_dot : 0;
+  if (skip != 0) {
+    // A density-38 column is two 1/180-inch steps wide.
+    put_word(dump.engine.skip_command, skip_field::low, skip_field::high,
+             half_density ? static_cast<std::uint16_t>(2 * skip) : skip);
+    send_bytes(dump, dump.engine.skip_command);
+  }
+
+  std::uint16_t count = static_cast<std::uint16_t>(total - skip);
+  while (count > columns_always_sent &&
+         strip.is_blank(static_cast<std::uint16_t>(skip + count - 1)))
+    --count;
+
+  std::array<std::uint8_t, 5>& image = dump.engine.image_command;
+  image[image_field::density] = half_density ? density_90_dpi : density_180_dpi;
+  put_word(image, image_field::low, image_field::high, count);
+  send_bytes(dump, image);
+  for (std::uint16_t column = skip; column < skip + count; ++column) {
+    const ColumnDots dots = strip.column(column);
+    send_byte(dump, static_cast<std::uint8_t>(dots >> 16));
+    send_byte(dump, static_cast<std::uint8_t>(dots >> 8));
+    send_byte(dump, static_cast<std::uint8_t>(dots));
+  }
+}
+
+}  // namespace huetrace
