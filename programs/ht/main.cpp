@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/link_client.h"
-#include "host/link_folder.h"
-#include "host/machine_config.h"
-#include "host/residency.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_options.h"
 #include "programs/ht/ht_resident.h"

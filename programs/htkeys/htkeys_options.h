@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/link_frame.h"
+#include "host/link/link_frame.h"
 #include "programs/options/command_line.h"
 
 namespace huetrace::htkeys {

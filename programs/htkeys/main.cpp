@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "common/settings/resident_service.h"
-#include "host/link_client.h"
-#include "host/link_folder.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
 #include "programs/htkeys/htkeys_options.h"
 #include "resident/core/hot_key.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 #include "programs/options/command_line.h"
 
 namespace huetrace::htprint {
