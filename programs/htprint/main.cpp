@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/printer_sink.h"
-#include "host/snapshot.h"
-#include "host/snapshot_print.h"
+#include "host/sink/printer_sink.h"
+#include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_print.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
