@@ -21,13 +21,14 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {
 
 struct MachineConfiguration {
-  std::filesystem::path install_folder;  // drive C: of the machine
-  std::array<std::string, 3> lpt;        // sink names, paths made absolute
+  std::filesystem::path install_folder;             // drive C: of the machine
+  std::array<std::string, printer_port_count> lpt;  // sink names, paths made absolute
   std::optional<std::filesystem::path> screen_snapshot;
   DosVersion dos_version{3, 30};
   bool dos_recognisable = true;

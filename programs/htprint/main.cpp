@@ -2,16 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/sink/printer_sink.h"
+#include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
+#include "platform/pc_layout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
@@ -28,24 +28,18 @@ enum ExitStatus : int {
   preview_failed = 4,
 };
 
-constexpr std::uint8_t printer_ports = 3;  // LPT1 to LPT3
-
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
 }
-
-constexpr std::array<std::string_view, 3> sink_kinds = {"file:", "device:", "command:"};
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
 // that is not a plain file), or a file started afresh.
 host::OpenedSink open_output(const std::optional<std::string>& output) {
   if (!output || *output == "-")
     return host::standard_output_sink();
-  for (const std::string_view kind : sink_kinds) {
-    if (output->starts_with(kind))
-      return host::open_printer_sink(*output);
-  }
+  if (host::split_sink_name(*output))
+    return host::open_printer_sink(*output);
   struct stat status {};
   if (::stat(output->c_str(), &status) == 0 &&
       (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
@@ -61,13 +55,10 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
     if (file)
       files.emplace_back(*file);
   }
-  if (options.output && *options.output != "-" && !options.output->starts_with("command:")) {
-    std::string_view path = *options.output;
-    for (const std::string_view kind : sink_kinds) {
-      if (path.starts_with(kind))
-        path.remove_prefix(kind.size());
-    }
-    files.emplace_back(path);
+  if (options.output && *options.output != "-") {
+    const auto sink = host::split_sink_name(*options.output);
+    if (const auto path = sink ? sink->path() : options.output)
+      files.emplace_back(*path);
   }
   return files;
 }
@@ -79,7 +70,7 @@ int run(const htprint::Options& options) {
     if (const auto* error = std::get_if<std::string>(&read))
       return fail(invalid_settings, *error);
     settings = std::get<SettingsBlock>(read);
-    if (settings.lpt_port >= printer_ports) {
+    if (settings.lpt_port >= printer_port_count) {
       return fail(invalid_settings, *options.settings_file + ": its printer port (lpt_port " +
                                         std::to_string(settings.lpt_port) +
                                         ") is none of LPT1 to LPT3 (0 to 2)");
