@@ -2,6 +2,7 @@
 // (a message, or a record that also says which kind of error it is).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -24,5 +25,13 @@ const Error* error_of(const std::variant<T, Error>& result) {
 }
 template <typename T, typename Error>
 const Error* error_of(const std::variant<T, Error>&& result) = delete;
+
+// Done, or the error a step has recorded.
+template <typename Error>
+Expected<Done, Error> done_unless(const std::optional<Error>& error) {
+  if (error)
+    return *error;
+  return Done{};
+}
 
 }  // namespace huetrace::host

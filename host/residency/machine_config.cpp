@@ -66,8 +66,8 @@ std::optional<DosVersion> dos_version_of(std::string_view value) {
 }
 
 // Sets `key` from `value`; the reason when the value does not fit the key, or the key is unknown.
-std::optional<std::string> apply(MachineConfiguration& configuration, std::string_view key,
-                                 std::string_view value) {
+Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
+                     std::string_view value) {
   const auto& folder = configuration.install_folder;
   if (const auto port = printer_port_of(key)) {
     auto sink_name = read_sink_name(value, folder);
@@ -97,7 +97,7 @@ std::optional<std::string> apply(MachineConfiguration& configuration, std::strin
     return "unknown key '" + std::string(key) +
            "' (known: lpt1, lpt2, lpt3, screen, dos_version, dos_recognisable, monochrome)";
   }
-  return std::nullopt;
+  return Done{};
 }
 
 std::optional<std::string> file_text(const std::filesystem::path& path) {
@@ -123,7 +123,7 @@ MachineConfiguration default_machine_configuration(const std::filesystem::path& 
   return configuration;
 }
 
-std::variant<MachineConfiguration, std::string> parse_machine_configuration(
+Expected<MachineConfiguration> parse_machine_configuration(
     std::string_view text, std::string_view source, const std::filesystem::path& install_folder) {
   MachineConfiguration configuration = default_machine_configuration(install_folder);
   std::vector<std::pair<std::string, std::size_t>> seen;  // keys and the lines that set them
@@ -145,14 +145,15 @@ std::variant<MachineConfiguration, std::string> parse_machine_configuration(
       if (earlier == key)
         return where + key + " is set again (first on line " + std::to_string(earlier_line) + ")";
     }
-    if (auto problem = apply(configuration, key, value))
+    const auto applied = apply(configuration, key, value);
+    if (const auto* problem = error_of(applied))
       return where + *problem;
     seen.emplace_back(key, line_number);
   }
   return configuration;
 }
 
-std::variant<MachineConfiguration, std::string> read_machine_configuration(
+Expected<MachineConfiguration> read_machine_configuration(
     const std::filesystem::path& install_folder) {
   const char* named = std::getenv("HUETRACE_MACHINE");
   if (named != nullptr && named[0] != '\0') {

@@ -95,8 +95,8 @@ class ResidentMachine final : public LinkMachine {
 //   child: a new session with its standard streams on /dev/null, the client detached, the
 //     machine set up by `attach` and then run until SIGTERM or SIGINT; then the socket goes and
 //     the child exits. It never returns.
-std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
-                                           const LinkPaths& paths,
-                                           const std::function<void(ResidentMachine&)>& attach);
+Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
+                               const LinkPaths& paths,
+                               const std::function<void(ResidentMachine&)>& attach);
 
 }  // namespace huetrace::host

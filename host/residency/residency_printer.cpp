@@ -39,7 +39,7 @@ void ResidentPrinter::finish_job() {
   in_job_ = false;
   if (!sink_)
     return;
-  if (opened_ && !sink_->flush())
+  if (opened_ && std::holds_alternative<Done>(sink_->flush()))
     return;
   sink_->finish();
   sink_.reset();

@@ -67,7 +67,7 @@ int run(const htprint::Options& options) {
   SettingsBlock settings = builtin_block;
   if (options.settings_file) {
     auto read = htprint::read_settings_file(*options.settings_file);
-    if (const auto* error = std::get_if<std::string>(&read))
+    if (const auto* error = host::error_of(read))
       return fail(invalid_settings, *error);
     settings = std::get<SettingsBlock>(read);
     if (settings.lpt_port >= printer_port_count) {
@@ -78,9 +78,8 @@ int run(const htprint::Options& options) {
   }
 
   const auto loaded = host::load_snapshot_file(options.snapshot, options.screen);
-  if (const auto* error = std::get_if<host::SnapshotError>(&loaded)) {
+  if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
-  }
   const auto& snapshot = std::get<host::ScreenSnapshot>(loaded);
   for (const std::string& note : snapshot.notes) {
     std::fprintf(stderr, "htprint: %s: %s\n", options.snapshot.c_str(), note.c_str());
@@ -92,28 +91,29 @@ int run(const htprint::Options& options) {
         "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
   }
   auto opened = open_output(options.output);
-  if (const auto* error = std::get_if<std::string>(&opened))
+  if (const auto* error = host::error_of(opened))
     return fail(output_failed, *error);
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
   const host::PrintedSnapshot result = host::print_snapshot(snapshot, settings, sink);
   int status = printed;
-  if (const auto error = sink.finish())
+  const auto finished = sink.finish();
+  if (const auto* error = host::error_of(finished))
     status = fail(output_failed, *error);
   if (result.printer_gave_up) {
     status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
   }
   if (options.save_settings_file) {
-    if (const auto error =
-            htprint::write_settings_file(*options.save_settings_file, result.settings)) {
+    const auto saved = htprint::write_settings_file(*options.save_settings_file, result.settings);
+    if (const auto* error = host::error_of(saved))
       status = fail(output_failed, *error);
-    }
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    if (const auto error =
-            htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options))) {
+    const auto previewed =
+        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
