@@ -1,8 +1,7 @@
 // htview: what a colour 24-pin printer would print from a byte stream, as PNG pages.
-#include <cerrno>
+#include <unistd.h>
+
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -10,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "files/user_file.h"
 #include "printer/printout.h"
 
 namespace {
 
+namespace files = huetrace::files;
 namespace printer = huetrace::printer;
 
 constexpr std::string_view usage =
@@ -23,7 +24,7 @@ constexpr std::string_view usage =
 constexpr std::string_view help_text = R"(
 Renders a printer byte stream (ESC/P, as HT sends it) as a colour 24-pin printer would print it.
 
-  STREAM                 the stream file, or - for standard input
+  STREAM                 the stream file (at most 64 MiB), or - for standard input
   -o PNG                 the image to write; by default STREAM with its extension replaced
                          by .png (required when reading standard input)
   --wide                 a 132-column printer: 13.6 inches printable instead of 8
@@ -35,6 +36,11 @@ Renders a printer byte stream (ESC/P, as HT sends it) as a colour 24-pin printer
 A printout of one page is written to PNG as named. A printout of several pages is written one
 file per page, with the page number before the extension: out.png gives out-1.png, out-2.png, ...
 )";
+
+// Far more than any printout: HT's longest dump is about 2 MiB.
+constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
+// A stream may come through a pipe (standard input, a shell's <(...)).
+constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
 
 constexpr int min_dpi = 18;
 constexpr int max_dpi = 720;
@@ -116,35 +122,16 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
     }
     arguments.output = std::filesystem::path(arguments.stream).replace_extension(".png").string();
   }
-  std::error_code error;
-  if (arguments.stream != "-" && std::filesystem::weakly_canonical(arguments.stream, error) ==
-                                     std::filesystem::weakly_canonical(arguments.output, error)) {
-    throw UsageError("the image would overwrite the stream " + arguments.stream + ": give -o PNG");
-  }
   return arguments;
 }
 
 std::vector<std::uint8_t> read_stream(const std::string& name) {
-  std::FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  const std::string shown = name == "-" ? "standard input" : name;
-  if (!file) {
-    throw std::runtime_error("cannot read " + shown + ": " + std::strerror(errno));
-  }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + count);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  if (file != stdin) {
-    std::fclose(file);
-  }
-  if (failed) {
-    throw std::runtime_error("cannot read " + shown + ": " + std::strerror(error));
-  }
-  return bytes;
+  auto read = name == "-" ? files::read_user_descriptor(STDIN_FILENO, "standard input",
+                                                        {max_stream_bytes}, stream_sources)
+                          : files::read_user_file(name, {max_stream_bytes}, stream_sources);
+  if (const auto* error = std::get_if<std::string>(&read))
+    throw std::runtime_error(*error);
+  return std::move(std::get<std::vector<std::uint8_t>>(read));
 }
 
 int run(const Arguments& arguments) {
@@ -161,7 +148,14 @@ int run(const Arguments& arguments) {
   }
   const std::filesystem::path output = arguments.output;
   const std::size_t pages = printout.pages.size();
-  printer::write_pages(printout, printer::page_files(output, pages), arguments.dpi);
+  const auto page_paths = printer::page_files(output, pages);
+  for (const std::filesystem::path& file : page_paths) {
+    if (arguments.stream != "-" && files::same_file(file, arguments.stream)) {
+      throw UsageError("the image " + file.string() + " would overwrite the stream " +
+                       arguments.stream + ": give -o PNG");
+    }
+  }
+  printer::write_pages(printout, page_paths, arguments.dpi);
   if (printout.blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " + output.string()
