@@ -12,10 +12,10 @@
 #include <string>
 #include <variant>
 
-#include "host/link_client.h"
-#include "host/link_folder.h"
-#include "host/machine_config.h"
-#include "host/residency.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_resident.h"
 #include "resident/core/installer.h"

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "common/settings/resident_service.h"
-#include "host/link_client.h"
-#include "host/link_folder.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
 #include "resident/core/hot_key.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 
 namespace huetrace::htprint {
 

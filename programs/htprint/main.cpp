@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "files/user_file.h"
-#include "host/printer_sink.h"
-#include "host/snapshot.h"
-#include "host/snapshot_print.h"
+#include "host/sink/printer_sink.h"
+#include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_print.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
