@@ -15,26 +15,26 @@ bool CopyingSink::take(std::uint8_t byte) {
   return true;
 }
 
-std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
+host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
                                          const std::filesystem::path& file, bool wide_carriage,
                                          const std::vector<std::filesystem::path>& kept) {
   try {
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
     const printer::Printout printout = printer::render_stream(stream, paper);
-    const auto files = printer::page_files(file, printout.pages.size());
-    for (const std::filesystem::path& page : files) {
+    const auto pages = printer::page_files(file, printout.pages.size());
+    for (const std::filesystem::path& page : pages) {
       const auto same = [&](const std::filesystem::path& other) {
         return files::same_file(other, page);
       };
       if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end())
         return "it would replace " + clash->string() + ": give --preview another name";
     }
-    printer::write_pages(printout, files, printer::dots_per_inch);
+    printer::write_pages(printout, pages, printer::dots_per_inch);
   } catch (const std::exception& error) {
     return error.what();
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
 }  // namespace huetrace::htprint

@@ -8,7 +8,7 @@
 
 namespace huetrace::htprint {
 
-std::variant<SettingsBlock, std::string> read_settings_file(const std::string& path) {
+host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
   // HT's installer reads the first 42 bytes of whatever the file holds.
   auto read = files::read_user_file(path, {settings_size, false}, files::Accepted::plain_file);
   if (const auto* error = std::get_if<std::string>(&read))
@@ -23,10 +23,10 @@ std::variant<SettingsBlock, std::string> read_settings_file(const std::string& p
   return block;
 }
 
-std::optional<std::string> write_settings_file(const std::string& path, SettingsBlock block) {
+host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block) {
   block.checksum = settings_checksum(block);
   const SettingsBytes bytes = settings_bytes(block);
-  return files::replace_file(path, bytes);
+  return host::done_unless(files::replace_file(path, bytes));
 }
 
 }  // namespace huetrace::htprint

@@ -9,10 +9,11 @@ ReplacedFileSink::~ReplacedFileSink() {
   StreamSink::finish();
 }
 
-std::optional<std::string> ReplacedFileSink::finish() {
-  if (const auto error = StreamSink::finish())
-    return error;  // the temporary goes with `file_`
-  return file_.put_in_place();
+Expected<Done> ReplacedFileSink::finish() {
+  auto finished = StreamSink::finish();
+  if (error_of(finished))
+    return finished;  // the temporary goes with `file_`
+  return done_unless(file_.put_in_place());
 }
 
 }  // namespace huetrace::host

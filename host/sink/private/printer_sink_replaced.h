@@ -14,7 +14,7 @@ class ReplacedFileSink : public StreamSink {
   ~ReplacedFileSink() override;
 
   // Delivers the rest and puts the file in place, unless something failed on the way.
-  std::optional<std::string> finish() override;
+  Expected<Done> finish() override;
 
  private:
   files::ReplacedFile file_;
