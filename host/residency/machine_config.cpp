@@ -185,6 +185,8 @@ MachineConfig virtual_pc_config(const MachineConfiguration& configuration) {
   config.monochrome = configuration.monochrome;
   config.dos_version = configuration.dos_version;
   config.dos_critical_error_pattern = configuration.dos_recognisable;
+  config.dos_swappable_area =
+      configuration.dos_recognisable ? SwappableAreaAnswer::like_dosbox : SwappableAreaAnswer::none;
   config.clock = ClockKind::real_time;
   config.idle_tick_limit.reset();
   config.dos_folder = configuration.install_folder;
