@@ -8,13 +8,15 @@
 
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
+#include "host/sink/private/printer_sink_replaced.h"
 #include "host/sink/private/printer_sink_stream.h"
+#include "host/sink/sink_name.h"
 
 namespace huetrace::host {
 namespace {
 
-OpenedSink open_file_sink(const std::string& path, int mode_flags) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode_flags, 0666);
+OpenedSink open_appended_file_sink(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
   if (descriptor < 0)
     return "cannot open " + path + ": " + std::strerror(errno);
   return std::unique_ptr<HostPrinterSink>(new StreamSink(descriptor, true, path));
@@ -23,25 +25,23 @@ OpenedSink open_file_sink(const std::string& path, int mode_flags) {
 }  // namespace
 
 OpenedSink open_printer_sink(std::string_view sink_name) {
-  const auto colon = sink_name.find(':');
-  const std::string_view kind = sink_name.substr(0, colon);
-  const std::string target(colon == std::string_view::npos ? "" : sink_name.substr(colon + 1));
-  if (colon == std::string_view::npos ||
-      (kind != "file" && kind != "device" && kind != "command")) {
-    return "a printer sink is file:PATH, device:PATH or command:CMD, not '" +
-           std::string(sink_name) + "'";
-  }
-  if (target.empty())
-    return "the printer sink '" + std::string(sink_name) + "' names nothing";
-  if (kind == "file")
-    return open_file_sink(target, O_APPEND);
-  if (kind == "device")
+  const auto parsed = parse_sink_name(sink_name);
+  if (const auto* error = error_of(parsed))
+    return *error;
+  const auto& [kind, target] = std::get<SinkName>(parsed);
+  if (kind == SinkKind::file)
+    return open_appended_file_sink(target);
+  if (kind == SinkKind::device)
     return DeviceSink::open(target);
   return CommandSink::start(target);
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {
-  return open_file_sink(path, O_TRUNC);
+  auto created = files::ReplacedFile::create(path);
+  if (auto* error = std::get_if<std::string>(&created))
+    return *error;
+  return std::unique_ptr<HostPrinterSink>(
+      new ReplacedFileSink(std::move(std::get<files::ReplacedFile>(created)), path));
 }
 
 std::unique_ptr<HostPrinterSink> standard_output_sink() {

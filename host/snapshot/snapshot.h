@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/expected/expected.h"
+
 namespace huetrace::host {
 
 enum class SnapshotFormat { bin, xbin, vcsa, png, ansi };
@@ -63,10 +65,10 @@ struct SnapshotError {
   std::string message() const { return file.empty() ? reason : file + ": " + reason; }
 };
 
-using SnapshotResult = std::variant<ScreenSnapshot, SnapshotError>;
+using SnapshotResult = Expected<ScreenSnapshot, SnapshotError>;
 // The screens a file holds, in turn: one for most formats, every 25 rows of ANSI art.
 using SnapshotScreens = std::vector<ScreenSnapshot>;
-using SnapshotScreensResult = std::variant<SnapshotScreens, SnapshotError>;
+using SnapshotScreensResult = Expected<SnapshotScreens, SnapshotError>;
 
 // One loader per format, over the whole file's bytes.
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);

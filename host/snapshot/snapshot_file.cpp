@@ -63,8 +63,8 @@ std::optional<SnapshotError> read_all(std::FILE* file, std::vector<std::uint8_t>
   return std::nullopt;
 }
 
-std::variant<SnapshotInput, SnapshotError> read_input(const std::filesystem::path& path,
-                                                      const SnapshotOptions& options) {
+Expected<SnapshotInput, SnapshotError> read_input(const std::filesystem::path& path,
+                                                  const SnapshotOptions& options) {
   const bool standard_input = path == standard_input_path;
   std::optional<SnapshotFormat> format = options.format;
   if (!format && !standard_input)
@@ -86,6 +86,12 @@ std::variant<SnapshotInput, SnapshotError> read_input(const std::filesystem::pat
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
     return SnapshotError{SnapshotErrorKind::unreadable, {}, "is a folder, not a file"};
+  // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
+  // character device, is read as the file it is meant to be.
+  if (std::filesystem::is_fifo(path, error) || std::filesystem::is_socket(path, error) ||
+      std::filesystem::is_block_file(path, error)) {
+    return SnapshotError{SnapshotErrorKind::unreadable, {}, "is a FIFO or socket, not a file"};
+  }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
     return SnapshotError{SnapshotErrorKind::unreadable, {}, "cannot be opened"};

@@ -15,6 +15,7 @@
 #include "host/terminal/terminal.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
+#include "programs/htcfg/htcfg_options.h"
 
 namespace {
 
@@ -67,11 +68,10 @@ int run_htcfg(huetrace::host::Terminal& terminal, huetrace::host::LinkClient& li
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::cerr << "usage: htcfg\n"
-              << "HTCFG edits the settings of the resident HT and settings files (" << argv[1]
-              << ": it takes no arguments)\n";
-    return cannot_run;
+  huetrace::htcfg::Options options;
+  if (const auto answered = huetrace::options::read_command_line(huetrace::htcfg::command_line,
+                                                                 argc, argv, options, cannot_run)) {
+    return *answered;
   }
   const auto paths = huetrace::host::user_link_paths();
   if (const auto* problem = std::get_if<std::string>(&paths)) {

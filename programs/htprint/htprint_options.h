@@ -3,14 +3,14 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "host/snapshot/snapshot.h"
+#include "programs/options/command_line.h"
 
 namespace huetrace::htprint {
 
 struct Options {
-  std::string snapshot;  // - for standard input
+  std::string snapshot;
   host::SnapshotOptions screen;
   std::optional<std::string> output;  // as given to -o; none: standard output
   std::optional<std::string> settings_file;
@@ -18,15 +18,8 @@ struct Options {
   std::optional<std::string> preview;  // the PNG the stream is rendered into
   std::optional<bool> preview_wide;    // the preview's paper; none: as the settings say
   bool all_screens = false;            // every screen the snapshot holds, not only the first
-  bool help = false;
 };
 
-struct UsageError {
-  std::string message;
-};
-
-std::variant<Options, UsageError> parse_options(int argc, const char* const* argv);
-
-extern const char* const help_text;
+extern const options::CommandLine<Options> command_line;
 
 }  // namespace huetrace::htprint

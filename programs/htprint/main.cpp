@@ -2,16 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "files/user_file.h"
 #include "host/sink/printer_sink.h"
+#include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
+#include "platform/pc_layout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
@@ -28,30 +29,58 @@ enum ExitStatus : int {
   preview_failed = 4,
 };
 
-constexpr std::uint8_t printer_ports = 3;  // LPT1 to LPT3
-
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
 }
-
-constexpr std::array<std::string_view, 3> sink_kinds = {"file:", "device:", "command:"};
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
 // that is not a plain file), or a file started afresh.
 host::OpenedSink open_output(const std::optional<std::string>& output) {
   if (!output || *output == "-")
     return host::standard_output_sink();
-  for (const std::string_view kind : sink_kinds) {
-    if (output->starts_with(kind))
-      return host::open_printer_sink(*output);
-  }
+  if (host::split_sink_name(*output))
+    return host::open_printer_sink(*output);
   struct stat status {};
   if (::stat(output->c_str(), &status) == 0 &&
       (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
     return host::open_printer_sink("device:" + *output);
   }
   return host::open_replaced_file_sink(*output);
+}
+
+// The file -o names, when it names one (not standard output or a command).
+std::optional<std::string> output_file(const htprint::Options& options) {
+  if (!options.output || *options.output == "-")
+    return std::nullopt;
+  const auto sink = host::split_sink_name(*options.output);
+  return sink ? sink->path() : options.output;
+}
+
+// The stream and the saved settings never go where this run reads from, nor into one file.
+host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) {
+  std::vector<std::pair<std::string, std::string>> inputs;
+  if (options.snapshot != host::standard_input_path)
+    inputs.emplace_back("the snapshot", options.snapshot);
+  if (options.settings_file)
+    inputs.emplace_back("the settings file", *options.settings_file);
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (const auto stream = output_file(options))
+    outputs.emplace_back("-o", *stream);
+  if (options.save_settings_file)
+    outputs.emplace_back("--save-settings", *options.save_settings_file);
+  for (std::size_t index = 0; index < outputs.size(); ++index) {
+    const auto& [option, file] = outputs[index];
+    for (const auto& [what, input] : inputs) {
+      if (files::same_file(file, input))
+        return option + " " + file + " is " + what + ": give " + option + " another name";
+    }
+    for (std::size_t later = index + 1; later < outputs.size(); ++later) {
+      if (files::same_file(file, outputs[later].second))
+        return option + " and " + outputs[later].first + " name one file, " + file;
+    }
+  }
+  return host::Done{};
 }
 
 // The files this run reads or writes, which a preview must leave alone.
@@ -63,25 +92,22 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
     if (file)
       files.emplace_back(*file);
   }
-  if (options.output && *options.output != "-" && !options.output->starts_with("command:")) {
-    std::string_view path = *options.output;
-    for (const std::string_view kind : sink_kinds) {
-      if (path.starts_with(kind))
-        path.remove_prefix(kind.size());
-    }
-    files.emplace_back(path);
-  }
+  if (const auto stream = output_file(options))
+    files.emplace_back(*stream);
   return files;
 }
 
 int run(const htprint::Options& options) {
+  const auto outputs_apart = check_outputs_apart(options);
+  if (const auto* clash = host::error_of(outputs_apart))
+    return fail(bad_usage_or_snapshot, *clash);
   SettingsBlock settings = builtin_block;
   if (options.settings_file) {
     auto read = htprint::read_settings_file(*options.settings_file);
-    if (const auto* error = std::get_if<std::string>(&read))
+    if (const auto* error = host::error_of(read))
       return fail(invalid_settings, *error);
     settings = std::get<SettingsBlock>(read);
-    if (settings.lpt_port >= printer_ports) {
+    if (settings.lpt_port >= printer_port_count) {
       return fail(invalid_settings, *options.settings_file + ": its printer port (lpt_port " +
                                         std::to_string(settings.lpt_port) +
                                         ") is none of LPT1 to LPT3 (0 to 2)");
@@ -91,9 +117,8 @@ int run(const htprint::Options& options) {
   const auto loaded = host::load_snapshot_file_screens(
       options.snapshot, options.screen,
       options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
-  if (const auto* error = std::get_if<host::SnapshotError>(&loaded)) {
+  if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
-  }
   const auto& screens = std::get<host::SnapshotScreens>(loaded);
   const std::string snapshot_name =
       options.snapshot == host::standard_input_path ? "standard input" : options.snapshot;
@@ -107,7 +132,7 @@ int run(const htprint::Options& options) {
         "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
   }
   auto opened = open_output(options.output);
-  if (const auto* error = std::get_if<std::string>(&opened))
+  if (const auto* error = host::error_of(opened))
     return fail(output_failed, *error);
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
@@ -123,21 +148,22 @@ int run(const htprint::Options& options) {
   if (!settings.has(option::no_header))
     result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
   int status = printed;
-  if (const auto error = sink.finish())
+  const auto finished = sink.finish();
+  if (const auto* error = host::error_of(finished))
     status = fail(output_failed, *error);
   if (result.printer_gave_up) {
     status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
   }
   if (options.save_settings_file) {
-    if (const auto error =
-            htprint::write_settings_file(*options.save_settings_file, result.settings)) {
+    const auto saved = htprint::write_settings_file(*options.save_settings_file, result.settings);
+    if (const auto* error = host::error_of(saved))
       status = fail(output_failed, *error);
-    }
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    if (const auto error =
-            htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options))) {
+    const auto previewed =
+        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
@@ -150,15 +176,10 @@ int run(const htprint::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = htprint::parse_options(argc, argv);
-  if (const auto* usage = std::get_if<htprint::UsageError>(&parsed)) {
-    std::fprintf(stderr, "htprint: %s\nTry 'htprint --help'.\n", usage->message.c_str());
-    return bad_usage_or_snapshot;
-  }
-  const auto& options = std::get<htprint::Options>(parsed);
-  if (options.help) {
-    std::fputs(htprint::help_text, stdout);
-    return printed;
+  htprint::Options options;
+  if (const auto answered = options::read_command_line(htprint::command_line, argc, argv, options,
+                                                       bad_usage_or_snapshot)) {
+    return *answered;
   }
   return run(options);
 }

@@ -25,6 +25,14 @@ printf '\x1b@\x07\r' | "$htview" - -o "$work/blank.png" 2> "$work/err" || fail "
 is_png "$work/blank.png" || fail "no blank page"
 grep -q "nothing printable" "$work/err" || fail "blank page not reported: $(cat "$work/err")"
 
+# -o - is standard output, for a printout of one page; GNU spellings of the options.
+"$htview" "$work/text.prn" -o - > "$work/stdout.png" || fail "-o - exits with $?"
+is_png "$work/stdout.png" || fail "-o - writes no PNG to standard output"
+printf 'HELLO\r\n' | "$htview" --output=- --dpi=90 - > "$work/stdin.png" || fail "- to - exits"
+is_png "$work/stdin.png" || fail "standard input to standard output writes no PNG"
+"$htview" "$work/long.prn" --page-length=2 -o - > "$work/pages" 2> "$work/err" && fail "4 pages to -"
+grep -q "4 pages" "$work/err" || fail "pages on standard output not refused: $(cat "$work/err")"
+
 # Unreadable input: the file and the reason, non-zero exit, no image.
 "$htview" "$work/missing.prn" 2> "$work/err" && fail "a missing stream exits with 0"
 grep -q "missing.prn: No such file or directory" "$work/err" || fail "message: $(cat "$work/err")"
@@ -36,7 +44,7 @@ for bad in "--dpi 0" "--dpi 7x" "--page-length 0" "--page-length short" "--frobn
   "$htview" "$work/text.prn" $bad 2> "$work/err"
   status=$?
   [ $status = 2 ] || fail "'$bad' exits with $status"
-  grep -q "usage:" "$work/err" || fail "'$bad' gives no usage line"
+  grep -q "Try 'htview --help'" "$work/err" || fail "'$bad' does not point to --help"
 done
 
 # A stream named .png is not overwritten by its own image.
@@ -47,6 +55,33 @@ cmp -s "$work/text.prn" "$work/stream.png" || fail "the stream named .png was ch
 # An output that cannot be written names it.
 "$htview" "$work/text.prn" -o "$work/no/such/folder/x.png" 2> "$work/err" && fail "unwritable output exits 0"
 grep -q "x.png" "$work/err" || fail "unwritable output not named: $(cat "$work/err")"
+
+# Nor under another name for the same file (a hard link), nor as one of its numbered pages.
+ln "$work/stream.png" "$work/alias.png"
+"$htview" "$work/stream.png" -o "$work/alias.png" 2> "$work/err" && fail "a hard link to the stream is overwritten"
+cmp -s "$work/text.prn" "$work/stream.png" || fail "the stream behind a hard link was changed"
+cp "$work/long.prn" "$work/page-2.png"
+"$htview" "$work/page-2.png" -o "$work/page.png" --page-length 2 2> "$work/err" &&
+  fail "a stream named as its second page is overwritten"
+cmp -s "$work/long.prn" "$work/page-2.png" || fail "the stream named as a page was changed"
+
+# A full disk (files may not grow past 4 KiB) keeps the old image and leaves no temporary.
+printf 'old image' > "$work/kept.png"
+(trap '' XFSZ; ulimit -f 4; exec "$htview" "$work/text.prn" -o "$work/kept.png") 2> "$work/err" &&
+  fail "a write to a full disk exits 0"
+[ "$(cat "$work/kept.png")" = "old image" ] || fail "a full disk replaced the old image"
+ls "$work" | grep -q tmp && fail "a temporary file was left: $(ls "$work")"
+
+# A device, a stream past 64 MiB or a folder is refused with its reason, quickly.
+timeout 10 "$htview" /dev/zero -o "$work/zero.png" 2> "$work/err"
+status=$?
+[ $status = 1 ] || fail "/dev/zero exits with $status"
+grep -q "/dev/zero is a device" "$work/err" || fail "/dev/zero message: $(cat "$work/err")"
+head -c 67108865 /dev/zero | timeout 20 "$htview" - -o "$work/zero.png" 2> "$work/err"
+grep -q "standard input is larger than 64 MiB" "$work/err" || fail "65 MiB: $(cat "$work/err")"
+[ ! -e "$work/zero.png" ] || fail "an image for a stream past the limit"
+"$htview" "$work" -o "$work/folder.png" 2> "$work/err" && fail "a folder as the stream exits 0"
+grep -q "is a folder" "$work/err" || fail "a folder as the stream: $(cat "$work/err")"
 
 # --help names the page-numbering rule.
 "$htview" --help | grep -q "out-1.png" || fail "--help does not tell how pages are named"
