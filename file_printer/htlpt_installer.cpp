@@ -119,8 +119,7 @@ Request read_command_line(Pc& pc, HtlptImage& image) {
     if (!words.next(name))
       return Request{};
   }
-  const bool cut = words.cut;
-  return Request{false, !cut && !words.next(installer.word)};
+  return Request{false, !words.next(installer.word)};
 }
 
 // The file's name from the root of its drive, so that it stays the same file whatever folder is

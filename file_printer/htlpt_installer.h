@@ -26,7 +26,8 @@ inline constexpr std::uint8_t file_unusable = 4;
 
 // The installer's own state, given back when HTLPT stays resident.
 struct HtlptInstaller {
-  std::array<char, file_path_capacity> name = {};  // the file as named, NUL-terminated
+  // The file as named, NUL-terminated: a command tail holds at most 127 characters.
+  std::array<char, file_path_capacity> name = {};
   std::array<char, 8> word = {};
   std::array<char, 2 * file_path_capacity> line = {};  // a message being put together
   std::uint16_t line_length = 0;

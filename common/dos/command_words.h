@@ -18,29 +18,22 @@ class CommandWords {
         tail_{psp::command_tail, far_address(pc, program_data(pc)).segment},
         length_(read_byte(pc, tail_)) {}
 
-  // The next word into `word`, NUL-terminated; false when there is none. A word too long for
-  // `word` is cut to fit, and `cut` says so.
+  // The next word into `word`, NUL-terminated and cut to fit; false when there is none.
   bool next(std::span<char> word) {
     while (at_ <= length_ && read_byte(pc_, tail_.plus(at_)) == ' ')
       ++at_;
     std::size_t size = 0;
-    cut = false;
     while (at_ <= length_) {
       const auto c = static_cast<char>(read_byte(pc_, tail_.plus(at_)));
       if (c == ' ' || c == '\r')
         break;
-      if (size + 1 < word.size()) {
+      if (size + 1 < word.size())
         word[size++] = c;
-      } else {
-        cut = true;
-      }
       ++at_;
     }
     word[size] = 0;
     return size > 0;
   }
-
-  bool cut = false;
 
  private:
   Pc& pc_;
