@@ -15,9 +15,7 @@ namespace {
 
 int dos_program_main(Pc& pc) {
   // The file printer stays resident; the installer's state behind it goes with the transient part.
-  asm(".globl huetrace_resident_end\n\t.set huetrace_resident_end, %c0 + %c1"
-      :
-      : "i"(&image), "i"(offsetof(HtlptImage, installer)));
+  HUETRACE_RESIDENT_PART_ENDS(image, offsetof(HtlptImage, installer));
   use_program_data(pc, &image);
   install_htlpt(pc);
   return htlpt_exit::installed;  // the installer ends the program on every path
