@@ -94,7 +94,16 @@ PaletteNumbering number_with_cga_palette(std::span<const Rgb> colours, const Cga
 }  // namespace
 
 ColourNumbers number_standard_colours(std::span<const Rgb> colours) {
-  return number_against(colours, all_numbers);
+  // An EGA whose palette register 6 holds 06h rather than 14h shows colour 6 as dark yellow, not
+  // brown: DOSBox's EGA machine does so in its 350-line modes.
+  constexpr std::uint8_t brown = 6;
+  constexpr Rgb dark_yellow{0xAA, 0xAA, 0x00};
+  ColourNumbers result = number_against(colours, all_numbers);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    if (!result[i] && within_tolerance(colours[i], dark_yellow))
+      result[i] = brown;
+  }
+  return result;
 }
 
 ColourNumbers number_black_and_white(std::span<const Rgb> colours) {

@@ -42,7 +42,7 @@ inline constexpr std::array<Rgb, 16> standard_colours{{
 // Colour number per picture colour; none where a colour is far from every colour it may be.
 using ColourNumbers = std::vector<std::optional<std::uint8_t>>;
 
-// Against the 16 standard colours (EGA graphics).
+// Against the 16 standard colours (EGA graphics), colour 6 also as an EGA may show it.
 ColourNumbers number_standard_colours(std::span<const Rgb> colours);
 
 // Against black (0) and white (1), mode 06h.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
@@ -197,6 +198,35 @@ void drop_doubled_rows(Picture& picture) {
   picture.height /= 2;
 }
 
+// An EGA text screen's screenshot has the size of mode 10h: 25 rows of 8x14 character cells,
+// each in a foreground and a background colour. Graphics seldom keep to two colours in every
+// cell, but may, so such a picture still prints, with a note.
+bool looks_like_ega_text(const Picture& picture) {
+  constexpr std::uint32_t cell_width = 8, cell_height = 14;
+  if (picture.width != 640 || picture.height != 350)
+    return false;
+  bool two_colours_somewhere = false;
+  for (std::uint32_t top = 0; top < picture.height; top += cell_height) {
+    for (std::uint32_t left = 0; left < picture.width; left += cell_width) {
+      std::optional<std::uint32_t> first, second;
+      for (std::uint32_t y = top; y < top + cell_height; ++y) {
+        for (std::uint32_t x = left; x < left + cell_width; ++x) {
+          const std::uint32_t colour = picture.pixels[std::size_t{y} * picture.width + x];
+          if (!first || *first == colour) {
+            first = colour;
+          } else if (!second || *second == colour) {
+            second = colour;
+          } else {
+            return false;
+          }
+        }
+      }
+      two_colours_somewhere = two_colours_somewhere || second.has_value();
+    }
+  }
+  return two_colours_somewhere;
+}
+
 SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
   return png_error_of(kind, what +
                                 ": a text screen's screenshot cannot be printed as text, its "
@@ -356,6 +386,12 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   ScreenSnapshot snapshot{reported_mode, 0, std::move(screen), {}};
   if (numbering.note)
     snapshot.notes.push_back(std::move(*numbering.note));
+  if (!options.mode && looks_like_ega_text(picture)) {
+    snapshot.notes.push_back(
+        "no 8x14 cell of the picture holds more than two colours, as on an EGA text screen: a "
+        "text screen's screenshot prints as graphics, not as text; print the text screen itself, "
+        "saved as .bin, .xb, .vcsa or .ans (with --mode 3 the picture is refused)");
+  }
   return snapshot;
 }
 
