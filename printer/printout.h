@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace huetrace::printer {
@@ -34,11 +35,21 @@ struct Page {
   Rgb pixel(int x, int y) const;  // throws std::out_of_range off the page
 };
 
+// An ESC r value that is no ribbon colour, which the printer passes over, and how often it came.
+struct IgnoredInkSelection {
+  std::uint8_t value = 0;
+  std::size_t times = 0;
+  friend bool operator==(const IgnoredInkSelection&, const IgnoredInkSelection&) = default;
+};
+// "ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 25 times"
+std::string describe(const IgnoredInkSelection& ignored);
+
 struct Printout {
   std::vector<Page> pages;  // at least one
   bool blank = true;        // no dot was printed
   bool truncated = false;   // the stream ended inside a command
   bool paper_ran_out = false;
+  std::vector<IgnoredInkSelection> ignored_inks;  // by value, each once
 };
 
 // Throws std::invalid_argument for options out of range, std::runtime_error when the stream holds

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "printer/escp.h"
@@ -71,8 +73,18 @@ class PrinterModel {
         options_.page_length_inches ? dot_of(inches_to_units(*options_.page_length_inches)) : 0;
     const int fed_rows = static_cast<int>((y_ + units_per_dot - 1) / units_per_dot);
     const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-    return Printout{paper_.cut(page_rows, fed_rows, blank_strip_rows), paper_.blank(), truncated_,
-                    paper_.ran_out() || fed_past_limit_};
+    Printout printout{paper_.cut(page_rows, fed_rows, blank_strip_rows),
+                      paper_.blank(),
+                      truncated_,
+                      paper_.ran_out() || fed_past_limit_,
+                      {}};
+    for (std::size_t value = 0; value < ignored_ink_times_.size(); ++value) {
+      if (ignored_ink_times_[value] != 0) {
+        printout.ignored_inks.push_back(
+            {static_cast<std::uint8_t>(value), ignored_ink_times_[value]});
+      }
+    }
+    return printout;
   }
 
  private:
@@ -114,6 +126,8 @@ class PrinterModel {
   void apply(const SelectInk& select) {
     if (const auto ink = select.ink()) {
       ink_ = *ink;
+    } else {
+      ++ignored_ink_times_[select.n];
     }
   }
   void apply(const BitImage& image);
@@ -175,6 +189,7 @@ class PrinterModel {
   bool letter_quality_ = false;  // draft at power-on and after ESC @
   bool truncated_ = false;
   bool fed_past_limit_ = false;
+  std::array<std::size_t, 256> ignored_ink_times_{};  // by the value of ESC r
 };
 
 void PrinterModel::apply(const BitImage& image) {
@@ -265,6 +280,16 @@ void PrinterModel::apply(const Setting& setting) {
 }
 
 }  // namespace
+
+std::string describe(const IgnoredInkSelection& ignored) {
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  std::string text = "ESC r ";
+  text += hex_digits[ignored.value >> 4];
+  text += hex_digits[ignored.value & 0xF];
+  text += "h is not a ribbon colour (0 to 6): a printer ignores it; ";
+  text += ignored.times == 1 ? "once" : std::to_string(ignored.times) + " times";
+  return text;
+}
 
 Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
   const auto within = [](double value, double low, double high) {

@@ -13,6 +13,7 @@
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
 #include "platform/pc_layout.h"
+#include "printer/printout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
@@ -32,6 +33,22 @@ enum ExitStatus : int {
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
+}
+
+// What the preview shows that the paper will not: the colours a ribbon does not have, and, for
+// those the colour maps chose, what to do about them.
+void tell_ignored_inks(const std::vector<printer::IgnoredInkSelection>& ignored_inks) {
+  bool from_colour_maps = false;
+  for (const printer::IgnoredInkSelection& ignored : ignored_inks) {
+    std::fprintf(stderr, "htprint: preview: %s\n", printer::describe(ignored).c_str());
+    from_colour_maps |= ignored.value == ink::brown || ignored.value == ink::white;
+  }
+  if (from_colour_maps) {
+    std::fprintf(stderr,
+                 "htprint: the colour maps give some screen colours Brown (7) or White (8), which "
+                 "a ribbon does not have: they print in the ink before them. Map those colours to "
+                 "ribbon colours (0 to 6) in htcfg (F2) for a printout in the colours chosen\n");
+  }
 }
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
@@ -151,6 +168,8 @@ int run(const htprint::Options& options) {
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
         status = failed;
+    } else {
+      tell_ignored_inks(std::get<std::vector<printer::IgnoredInkSelection>>(previewed));
     }
   }
   return status;

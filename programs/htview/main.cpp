@@ -68,6 +68,9 @@ int run(const Options& arguments) {
     std::cerr << "htview: " << name
               << " ends inside a printer command; that command was left out\n";
   }
+  for (const printer::IgnoredInkSelection& ignored : printout.ignored_inks) {
+    std::cerr << "htview: " << name << ": " << printer::describe(ignored) << "\n";
+  }
   if (printout.paper_ran_out) {
     std::cerr << "htview: " << name << " feeds more than " << arguments.page.paper_limit_inches
               << " inches of paper; the rest was not printed\n";

@@ -14,6 +14,12 @@ printf 'HELLO\r\n' > "$work/text.prn"
 is_png "$work/text.png" || fail "no text.png beside text.prn"
 [ ! -s "$work/err" ] || fail "a printable stream writes to stderr: $(cat "$work/err")"
 
+# A colour a ribbon does not have: one line for each value, however often it comes.
+printf '\x1br\x07A\x1br\x07B\x1br\x02C\r\n' > "$work/brown.prn"
+"$htview" "$work/brown.prn" 2> "$work/err" || fail "a stream with ESC r 7 exits with $?"
+[ "$(cat "$work/err")" = "htview: $work/brown.prn: ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 2 times" ] ||
+  fail "ESC r 7 not told once: $(cat "$work/err")"
+
 # Seven inches of line feeds and a letter on a 2-inch page: four numbered pages.
 { for _ in $(seq 42); do printf '\n'; done; printf 'X'; } > "$work/long.prn"
 "$htview" "$work/long.prn" -o "$work/out.png" --page-length 2 || fail "a long stream exits with $?"

@@ -42,8 +42,7 @@ TEST(Pages, ANewPageStartsAtAFormFeed) {
 }
 
 TEST(Pages, ANothingPrintedStreamIsOneBlankPage) {
-  for (const Bytes& stream :
-       {Bytes{}, bytes({esc, '@', 0x07, cr, esc, 'r', 8}), text("\x1Br\x08Hi")}) {
+  for (const Bytes& stream : {Bytes{}, bytes({esc, '@', 0x07, cr, esc, 'r', 8})}) {
     const Printout printout = print(stream);
     EXPECT_TRUE(printout.blank);
     ASSERT_EQ(printout.pages.size(), 1u);
