@@ -217,8 +217,9 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
     if (at >= right_margin_) {
       break;  // the printer drops dots beyond the right margin
     }
+    // Whatever the density, a pin leaves a dot of 1/180 inch where the head is: at 90 columns an
+    // inch there is paper between the dots, at 360 they overlap.
     const int left = dot_of(at);
-    const int width = std::max(1, dot_of(at + column_units) - left);
     // The column's pins, the highest in the most significant bit of the first byte.
     std::uint32_t pins = 0;
     for (std::size_t b = 0; b < bytes_per_column; ++b) {
@@ -235,7 +236,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
       while (pin < density.pins && fires(pin)) {
         ++pin;
       }
-      paper_.print(left, top + first * rows_per_dot, width, (pin - first) * rows_per_dot, ink);
+      paper_.print(left, top + first * rows_per_dot, 1, (pin - first) * rows_per_dot, ink);
     }
   }
 }
