@@ -73,7 +73,8 @@ class PrinterModel {
         options_.page_length_inches ? dot_of(inches_to_units(*options_.page_length_inches)) : 0;
     const int fed_rows = static_cast<int>((y_ + units_per_dot - 1) / units_per_dot);
     const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-    Printout printout{paper_.cut(page_rows, fed_rows, blank_strip_rows),
+    Printout printout{options_.wide_carriage ? wide_paper_inches : narrow_paper_inches,
+                      paper_.cut(page_rows, fed_rows, blank_strip_rows),
                       paper_.blank(),
                       truncated_,
                       paper_.ran_out() || fed_past_limit_,

@@ -16,7 +16,7 @@ bool CopyingSink::take(std::uint8_t byte) {
 
 host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
     std::span<const std::uint8_t> stream, const std::filesystem::path& file, bool wide_carriage,
-    const std::vector<std::filesystem::path>& kept) {
+    const printer::DocumentInfo& info, const std::vector<std::filesystem::path>& kept) {
   try {
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
@@ -29,7 +29,7 @@ host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
       if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end())
         return "it would replace " + clash->string() + ": give --preview another name";
     }
-    printer::write_pages(printout, pages, printer::dots_per_inch);
+    printer::write_printout(printout, file, printer::dots_per_inch, info);
     return printout.ignored_inks;
   } catch (const std::exception& error) {
     return error.what();

@@ -17,6 +17,7 @@
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
+#include "programs/options/build_version.h"
 
 namespace {
 
@@ -110,6 +111,12 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
   return files;
 }
 
+// A PDF preview is titled with the snapshot's name.
+printer::DocumentInfo document_info(const htprint::Options& options) {
+  return {std::filesystem::path(options.snapshot).filename().string(),
+          std::string("htprint ") + options::project_version};
+}
+
 int run(const htprint::Options& options) {
   const auto outputs_apart = check_outputs_apart(options);
   if (const auto* clash = host::error_of(outputs_apart))
@@ -161,8 +168,8 @@ int run(const htprint::Options& options) {
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    const auto previewed =
-        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    const auto previewed = htprint::write_preview(copy.stream(), *options.preview, wide,
+                                                  document_info(options), files_in_use(options));
     if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");

@@ -26,6 +26,14 @@ printf '\x1br\x07A\x1br\x07B\x1br\x02C\r\n' > "$work/brown.prn"
 for n in 1 2 3 4; do is_png "$work/out-$n.png" || fail "no out-$n.png"; done
 [ ! -e "$work/out-5.png" ] && [ ! -e "$work/out.png" ] || fail "pages beyond the fourth, or out.png"
 
+# A PDF holds every page in one file.
+"$htview" "$work/long.prn" -o "$work/long.pdf" --page-length 2 || fail "a PDF exits with $?"
+[ "$(head -c 5 "$work/long.pdf")" = "%PDF-" ] || fail "long.pdf is no PDF"
+[ ! -e "$work/long-1.pdf" ] || fail "a PDF was written a file per page"
+if command -v pdfinfo > /dev/null; then
+  pdfinfo "$work/long.pdf" | grep -q "^Pages: *4$" || fail "long.pdf has not 4 pages"
+fi
+
 # Standard input, nothing printable: a blank page, said on stderr.
 printf '\x1b@\x07\r' | "$htview" - -o "$work/blank.png" 2> "$work/err" || fail "blank stream exits"
 is_png "$work/blank.png" || fail "no blank page"

@@ -149,6 +149,15 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
     EXPECT_EQ(preview.height, rendered.pages[page].height);
     EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb) << "page " << page + 1;
   }
+  // As a PDF, both pages are in one file.
+  ASSERT_EQ(run({"--settings", path("tall.cfg"), "-o", path("tall.prn"), "--preview",
+                 path("tall.pdf"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"})
+                .status,
+            0);
+  const auto pdf = testing::TestFolder::read(path("tall.pdf"));
+  ASSERT_GE(pdf.size(), 5u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  EXPECT_FALSE(std::filesystem::exists(path("tall-1.pdf")));
 }
 
 // The factory text map prints brown text in Brown, which a ribbon does not have; mapped to Orange,
