@@ -160,6 +160,37 @@ inline std::uint32_t tick_count(Pc& pc) {
 
 // --- DOS (int 21h, 20h, 28h) -------------------------------------------------------------------
 
+// The int 21h functions, by their number in AH; the virtual DOS serves them by the same names.
+namespace dos_function {
+inline constexpr std::uint8_t read_character_no_echo = 0x07;
+inline constexpr std::uint8_t set_dta = 0x1A;
+inline constexpr std::uint8_t set_vector = 0x25;
+inline constexpr std::uint8_t get_dta = 0x2F;
+inline constexpr std::uint8_t version = 0x30;
+inline constexpr std::uint8_t stay_resident = 0x31;
+inline constexpr std::uint8_t break_state = 0x33;  // AL: get_break_state or set_break_state
+inline constexpr std::uint8_t indos_address = 0x34;
+inline constexpr std::uint8_t get_vector = 0x35;
+inline constexpr std::uint8_t create_file = 0x3C;
+inline constexpr std::uint8_t open_file = 0x3D;
+inline constexpr std::uint8_t close_file = 0x3E;
+inline constexpr std::uint8_t read_file = 0x3F;
+inline constexpr std::uint8_t write_file = 0x40;
+inline constexpr std::uint8_t free_memory = 0x49;
+inline constexpr std::uint8_t terminate = 0x4C;
+inline constexpr std::uint8_t set_psp = 0x50;
+inline constexpr std::uint8_t get_psp = 0x51;
+inline constexpr std::uint8_t extended_error = 0x59;
+inline constexpr std::uint8_t server_call = 0x5D;  // AL: set_extended_error
+}  // namespace dos_function
+
+// The subfunctions in AL of the functions above that have them.
+namespace dos_subfunction {
+inline constexpr std::uint8_t get_break_state = 0x00;
+inline constexpr std::uint8_t set_break_state = 0x01;
+inline constexpr std::uint8_t set_extended_error = 0x0A;
+}  // namespace dos_subfunction
+
 inline Registers dos_call(Pc& pc, Registers regs) {
   interrupt(pc, 0x21, regs);
   return regs;
@@ -171,26 +202,26 @@ struct DosVersion {
 
 inline DosVersion dos_version(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x30);
+  regs.set_ah(dos_function::version);
   regs = dos_call(pc, regs);
   return DosVersion{regs.al(), regs.ah()};
 }
 
 inline FarPtr indos_address(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x34);
+  regs.set_ah(dos_function::indos_address);
   return dos_call(pc, regs).es_bx();
 }
 
 inline Vector get_vector(Pc& pc, std::uint8_t number) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x35, number);
+  regs.ax = make_word(dos_function::get_vector, number);
   return Vector{dos_call(pc, regs).es_bx()};
 }
 
 inline void set_vector(Pc& pc, std::uint8_t number, Vector vector) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x25, number);
+  regs.ax = make_word(dos_function::set_vector, number);
   regs.ds = vector.address.segment;
   regs.dx = vector.address.offset;
   dos_call(pc, regs);
@@ -198,13 +229,13 @@ inline void set_vector(Pc& pc, std::uint8_t number, Vector vector) {
 
 inline FarPtr get_dta(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x2F);
+  regs.set_ah(dos_function::get_dta);
   return dos_call(pc, regs).es_bx();
 }
 
 inline void set_dta(Pc& pc, FarPtr dta) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x1A);
+  regs.set_ah(dos_function::set_dta);
   regs.ds = dta.segment;
   regs.dx = dta.offset;
   dos_call(pc, regs);
@@ -212,26 +243,26 @@ inline void set_dta(Pc& pc, FarPtr dta) {
 
 inline std::uint16_t get_psp(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x51);
+  regs.set_ah(dos_function::get_psp);
   return dos_call(pc, regs).bx;
 }
 
 inline void set_psp(Pc& pc, std::uint16_t psp) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x50);
+  regs.set_ah(dos_function::set_psp);
   regs.bx = psp;
   dos_call(pc, regs);
 }
 
 inline std::uint8_t get_break_state(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x3300;
+  regs.ax = make_word(dos_function::break_state, dos_subfunction::get_break_state);
   return dos_call(pc, regs).dl();
 }
 
 inline void set_break_state(Pc& pc, std::uint8_t state) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x3301;
+  regs.ax = make_word(dos_function::break_state, dos_subfunction::set_break_state);
   regs.set_dl(state);
   dos_call(pc, regs);
 }
@@ -243,7 +274,7 @@ struct ExtendedError {
 
 inline ExtendedError get_extended_error(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x59);
+  regs.set_ah(dos_function::extended_error);
   regs.bx = 0;
   regs = dos_call(pc, regs);
   return ExtendedError{regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.ds, regs.es};
@@ -252,7 +283,7 @@ inline ExtendedError get_extended_error(Pc& pc) {
 // `block` holds an ExtendedError, the DS word included.
 inline void set_extended_error(Pc& pc, FarPtr block) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x5D0A;
+  regs.ax = make_word(dos_function::server_call, dos_subfunction::set_extended_error);
   regs.ds = block.segment;
   regs.dx = block.offset;
   dos_call(pc, regs);
@@ -273,7 +304,7 @@ inline constexpr std::uint8_t open_for_reading = 0x00;
 // `name` is a NUL-terminated path inside the program's data.
 inline DosResult open_file(Pc& pc, FarPtr name, std::uint8_t access = open_for_reading) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x3D, access);
+  regs.ax = make_word(dos_function::open_file, access);
   regs.ds = name.segment;
   regs.dx = name.offset;
   return dos_result(dos_call(pc, regs));
@@ -281,14 +312,14 @@ inline DosResult open_file(Pc& pc, FarPtr name, std::uint8_t access = open_for_r
 
 inline DosResult create_file(Pc& pc, FarPtr name) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x3C);
+  regs.set_ah(dos_function::create_file);
   regs.cx = 0;  // normal attributes
   regs.ds = name.segment;
   regs.dx = name.offset;
   return dos_result(dos_call(pc, regs));
 }
 
-// int 21h AH=3Fh (read) and AH=40h (write): `count` bytes between a handle and DS:DX.
+// Read or write_file: `count` bytes between a handle and DS:DX.
 inline DosResult transfer_file(Pc& pc, std::uint8_t function, std::uint16_t handle, FarPtr buffer,
                                std::uint16_t count) {
   Registers regs = call_registers(pc);
@@ -301,16 +332,16 @@ inline DosResult transfer_file(Pc& pc, std::uint8_t function, std::uint16_t hand
 }
 
 inline DosResult read_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
-  return transfer_file(pc, 0x3F, handle, buffer, count);
+  return transfer_file(pc, dos_function::read_file, handle, buffer, count);
 }
 
 inline DosResult write_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
-  return transfer_file(pc, 0x40, handle, buffer, count);
+  return transfer_file(pc, dos_function::write_file, handle, buffer, count);
 }
 
 inline DosResult close_file(Pc& pc, std::uint16_t handle) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x3E);
+  regs.set_ah(dos_function::close_file);
   regs.bx = handle;
   return dos_result(dos_call(pc, regs));
 }
@@ -319,7 +350,7 @@ inline constexpr std::uint16_t standard_output = 1;
 
 inline void free_memory(Pc& pc, std::uint16_t segment) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x49);
+  regs.set_ah(dos_function::free_memory);
   regs.es = segment;
   dos_call(pc, regs);
 }
@@ -328,14 +359,14 @@ inline void free_memory(Pc& pc, std::uint16_t segment) {
 // return straight away (the host acts on the recorded result).
 inline void stay_resident(Pc& pc, std::uint16_t paragraphs, std::uint8_t exit_code) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x31, exit_code);
+  regs.ax = make_word(dos_function::stay_resident, exit_code);
   regs.dx = paragraphs;
   dos_call(pc, regs);
 }
 
 inline void terminate(Pc& pc, std::uint8_t exit_code) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x4C, exit_code);
+  regs.ax = make_word(dos_function::terminate, exit_code);
   dos_call(pc, regs);
 }
 
@@ -348,7 +379,7 @@ inline void terminate_old_style(Pc& pc) {
 // int 21h AH=07h: one character from standard input, no echo; waits for it.
 inline std::uint8_t read_character_no_echo(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x07);
+  regs.set_ah(dos_function::read_character_no_echo);
   return dos_call(pc, regs).al();
 }
 
