@@ -5,10 +5,10 @@
 #include <array>
 #include <optional>
 
-#include "host/machine_config.h"
-#include "host/residency.h"
-#include "host/residency_printer.h"
-#include "host/residency_screen.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
+#include "host/residency/residency_printer.h"
+#include "host/residency/residency_screen.h"
 
 namespace huetrace::ht {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/printer_sink.h"
+#include "host/sink/printer_sink.h"
 
 namespace huetrace::htprint {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/printer_sink.h"
-#include "host/snapshot.h"
-#include "host/snapshot_print.h"
+#include "host/sink/printer_sink.h"
+#include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_print.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
@@ -135,15 +135,10 @@ int run(const htprint::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = htprint::parse_options(argc, argv);
-  if (const auto* usage = std::get_if<htprint::UsageError>(&parsed)) {
-    std::fprintf(stderr, "htprint: %s\nTry 'htprint --help'.\n", usage->message.c_str());
-    return bad_usage_or_snapshot;
-  }
-  const auto& options = std::get<htprint::Options>(parsed);
-  if (options.help) {
-    std::fputs(htprint::help_text, stdout);
-    return printed;
+  htprint::Options options;
+  if (const auto answered = options::read_command_line(htprint::command_line, argc, argv, options,
+                                                       bad_usage_or_snapshot)) {
+    return *answered;
   }
   return run(options);
 }

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/link_client.h"
-#include "host/link_folder.h"
-#include "host/machine_config.h"
-#include "host/residency.h"
-#include "host/residency_printer.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
+#include "host/residency/residency_printer.h"
 #include "platform/services.h"
-#include "tests/host/test_resident.h"
+#include "tests/host/residency/test_resident.h"
 
 namespace {
 
