@@ -181,13 +181,14 @@ inline constexpr std::uint8_t terminate = 0x4C;
 inline constexpr std::uint8_t set_psp = 0x50;
 inline constexpr std::uint8_t get_psp = 0x51;
 inline constexpr std::uint8_t extended_error = 0x59;
-inline constexpr std::uint8_t server_call = 0x5D;  // AL: set_extended_error
+inline constexpr std::uint8_t server_call = 0x5D;  // AL: swappable_data_area, set_extended_error
 }  // namespace dos_function
 
 // The subfunctions in AL of the functions above that have them.
 namespace dos_subfunction {
 inline constexpr std::uint8_t get_break_state = 0x00;
 inline constexpr std::uint8_t set_break_state = 0x01;
+inline constexpr std::uint8_t swappable_data_area = 0x06;
 inline constexpr std::uint8_t set_extended_error = 0x0A;
 }  // namespace dos_subfunction
 
@@ -211,6 +212,22 @@ inline FarPtr indos_address(Pc& pc) {
   Registers regs = call_registers(pc);
   regs.set_ah(dos_function::indos_address);
   return dos_call(pc, regs).es_bx();
+}
+
+// int 21h AX=5D06h, DOS 3.10 and later: the address of DOS's swappable data area in DS:SI. Some
+// DOSes answer without touching the carry flag, so it is cleared before the call, and a carry set
+// afterwards means DOS has no such area to give.
+struct SwappableDataArea {
+  bool answered = false;
+  FarPtr at;
+};
+
+inline SwappableDataArea swappable_data_area(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.ax = make_word(dos_function::server_call, dos_subfunction::swappable_data_area);
+  regs.set_carry(false);
+  regs = dos_call(pc, regs);
+  return SwappableDataArea{!regs.carry(), regs.ds_si()};
 }
 
 inline Vector get_vector(Pc& pc, std::uint8_t number) {

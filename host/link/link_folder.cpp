@@ -21,7 +21,7 @@ std::string system_error(const std::filesystem::path& path, const char* what) {
 
 }  // namespace
 
-std::variant<LinkPaths, std::string> link_paths_in(const std::filesystem::path& folder) {
+Expected<LinkPaths> link_paths_in(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), private_folder) != 0 && errno != EEXIST)
     return system_error(folder, "cannot create the link folder");
   struct stat status {};
@@ -40,7 +40,7 @@ std::variant<LinkPaths, std::string> link_paths_in(const std::filesystem::path& 
   return paths;
 }
 
-std::variant<LinkPaths, std::string> user_link_paths() {
+Expected<LinkPaths> user_link_paths() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/')
     return link_paths_in(std::filesystem::path(runtime) / "huetrace");

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "host/expected/expected.h"
+
 namespace huetrace::host {
 
 struct LinkPaths {
@@ -16,9 +18,9 @@ struct LinkPaths {
 // $XDG_RUNTIME_DIR/huetrace, or /tmp/huetrace-UID when that is unset: created with mode 0700 if
 // it is missing. A folder that is a symbolic link, belongs to another user or is open to others
 // is refused (the error says why), since whoever controls it could pose as the resident copy.
-std::variant<LinkPaths, std::string> user_link_paths();
+Expected<LinkPaths> user_link_paths();
 
 // The same for a given folder.
-std::variant<LinkPaths, std::string> link_paths_in(const std::filesystem::path& folder);
+Expected<LinkPaths> link_paths_in(const std::filesystem::path& folder);
 
 }  // namespace huetrace::host

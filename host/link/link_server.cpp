@@ -58,7 +58,7 @@ bool peer_is_owner(int fd) {
 LinkServer::LinkServer(UniqueFd listener, std::filesystem::path socket, dev_t device, ino_t inode)
     : listener_(std::move(listener)), socket_(std::move(socket)), device_(device), inode_(inode) {}
 
-std::variant<LinkServer, std::string> LinkServer::claim(const std::filesystem::path& socket) {
+Expected<LinkServer> LinkServer::claim(const std::filesystem::path& socket) {
   if (socket.native().size() >= sizeof(sockaddr_un::sun_path))
     return socket.string() + ": the socket's name is too long for a Unix socket";
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -92,16 +92,17 @@ std::variant<LinkServer, std::string> LinkServer::claim(const std::filesystem::p
   return LinkServer(std::move(listener), socket, status.st_dev, status.st_ino);
 }
 
-std::optional<std::string> LinkServer::listen() {
+Expected<Done> LinkServer::listen() {
   if (::listen(listener_.get(), listen_backlog) != 0)
     return system_error(socket_, "cannot listen");
-  return std::nullopt;
+  return Done{};
 }
 
-std::variant<LinkServer, std::string> LinkServer::open(const std::filesystem::path& socket) {
+Expected<LinkServer> LinkServer::open(const std::filesystem::path& socket) {
   auto claimed = claim(socket);
   if (auto* server = std::get_if<LinkServer>(&claimed)) {
-    if (auto error = server->listen()) {
+    const auto listening = server->listen();
+    if (const auto* error = error_of(listening)) {
       server->remove_socket();
       return *error;
     }

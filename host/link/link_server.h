@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "host/expected/expected.h"
 #include "host/link/link_frame.h"
 #include "host/link/link_socket.h"
 
@@ -40,11 +41,11 @@ class LinkServer {
 
   // Takes the name `socket`. A socket there that nobody answers on (left by a process that died)
   // is replaced; one that answers means another resident copy, an error, as is any other file.
-  static std::variant<LinkServer, std::string> claim(const std::filesystem::path& socket);
+  static Expected<LinkServer> claim(const std::filesystem::path& socket);
   // Starts taking callers; the process that does this is the one callers see as the peer.
-  std::optional<std::string> listen();
+  Expected<Done> listen();
   // Both, in one process.
-  static std::variant<LinkServer, std::string> open(const std::filesystem::path& socket);
+  static Expected<LinkServer> open(const std::filesystem::path& socket);
 
   LinkServer(LinkServer&&) noexcept = default;
   LinkServer& operator=(LinkServer&&) noexcept = default;

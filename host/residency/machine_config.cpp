@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/sink/sink_name.h"
+
 namespace huetrace::host {
 
 namespace {
@@ -22,20 +24,23 @@ std::string absolute_in(const std::filesystem::path& folder, std::string_view pa
   return (folder / std::filesystem::path(path)).lexically_normal().string();
 }
 
-// Stores `value` in `sink_name`, its path made absolute; the reason when it is no printer sink.
-std::optional<std::string> read_sink_name(std::string_view value,
-                                          const std::filesystem::path& folder,
-                                          std::string& sink_name) {
-  const auto colon = value.find(':');
-  const std::string_view kind = value.substr(0, colon);
-  const std::string_view target = colon == std::string_view::npos ? "" : value.substr(colon + 1);
-  if (colon == std::string_view::npos || (kind != "file" && kind != "device" && kind != "command"))
-    return "a printer sink is file:PATH, device:PATH or command:CMD";
-  if (target.empty())
-    return "the printer sink names nothing";
-  sink_name = kind == "command" ? std::string(value)
-                                : std::string(kind) + ":" + absolute_in(folder, target);
-  return std::nullopt;
+// The sink `value` names, its path made absolute; the reason when it is no printer sink.
+Expected<SinkName> read_sink_name(std::string_view value, const std::filesystem::path& folder) {
+  auto parsed = parse_sink_name(value);
+  if (auto* name = std::get_if<SinkName>(&parsed); name && name->path())
+    name->target = absolute_in(folder, name->target);
+  return parsed;
+}
+
+// The port a key "lpt1" to "lptN" sets, N the number of printer ports.
+std::optional<std::size_t> printer_port_of(std::string_view key) {
+  constexpr std::string_view prefix = "lpt";
+  if (key.size() != prefix.size() + 1 || !key.starts_with(prefix))
+    return std::nullopt;
+  const unsigned number = static_cast<unsigned>(key.back() - '0');
+  if (number < 1 || number > printer_port_count)
+    return std::nullopt;
+  return number - 1;
 }
 
 std::optional<bool> yes_or_no(std::string_view value) {
@@ -61,13 +66,14 @@ std::optional<DosVersion> dos_version_of(std::string_view value) {
 }
 
 // Sets `key` from `value`; the reason when the value does not fit the key, or the key is unknown.
-std::optional<std::string> apply(MachineConfiguration& configuration, std::string_view key,
-                                 std::string_view value) {
+Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
+                     std::string_view value) {
   const auto& folder = configuration.install_folder;
-  if (key == "lpt1" || key == "lpt2" || key == "lpt3") {
-    auto& sink_name = configuration.lpt[static_cast<std::size_t>(key[3] - '1')];
-    if (auto problem = read_sink_name(value, folder, sink_name))
-      return *problem + ", not '" + std::string(value) + "'";
+  if (const auto port = printer_port_of(key)) {
+    auto sink_name = read_sink_name(value, folder);
+    if (const auto* problem = error_of(sink_name))
+      return *problem;
+    configuration.lpt[*port] = std::get<SinkName>(sink_name).text();
   } else if (key == "screen") {
     constexpr std::string_view snapshot = "snapshot:";
     if (value == "display") {
@@ -91,7 +97,7 @@ std::optional<std::string> apply(MachineConfiguration& configuration, std::strin
     return "unknown key '" + std::string(key) +
            "' (known: lpt1, lpt2, lpt3, screen, dos_version, dos_recognisable, monochrome)";
   }
-  return std::nullopt;
+  return Done{};
 }
 
 std::optional<std::string> file_text(const std::filesystem::path& path) {
@@ -117,7 +123,7 @@ MachineConfiguration default_machine_configuration(const std::filesystem::path& 
   return configuration;
 }
 
-std::variant<MachineConfiguration, std::string> parse_machine_configuration(
+Expected<MachineConfiguration> parse_machine_configuration(
     std::string_view text, std::string_view source, const std::filesystem::path& install_folder) {
   MachineConfiguration configuration = default_machine_configuration(install_folder);
   std::vector<std::pair<std::string, std::size_t>> seen;  // keys and the lines that set them
@@ -139,14 +145,15 @@ std::variant<MachineConfiguration, std::string> parse_machine_configuration(
       if (earlier == key)
         return where + key + " is set again (first on line " + std::to_string(earlier_line) + ")";
     }
-    if (auto problem = apply(configuration, key, value))
+    const auto applied = apply(configuration, key, value);
+    if (const auto* problem = error_of(applied))
       return where + *problem;
     seen.emplace_back(key, line_number);
   }
   return configuration;
 }
 
-std::variant<MachineConfiguration, std::string> read_machine_configuration(
+Expected<MachineConfiguration> read_machine_configuration(
     const std::filesystem::path& install_folder) {
   const char* named = std::getenv("HUETRACE_MACHINE");
   if (named != nullptr && named[0] != '\0') {
@@ -179,6 +186,8 @@ MachineConfig virtual_pc_config(const MachineConfiguration& configuration) {
   config.monochrome = configuration.monochrome;
   config.dos_version = configuration.dos_version;
   config.dos_critical_error_pattern = configuration.dos_recognisable;
+  config.dos_swappable_area =
+      configuration.dos_recognisable ? SwappableAreaAnswer::like_dosbox : SwappableAreaAnswer::none;
   config.clock = ClockKind::real_time;
   config.idle_tick_limit.reset();
   config.dos_folder = configuration.install_folder;

@@ -21,13 +21,15 @@
 #include <string_view>
 #include <variant>
 
+#include "host/expected/expected.h"
+#include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {
 
 struct MachineConfiguration {
-  std::filesystem::path install_folder;  // drive C: of the machine
-  std::array<std::string, 3> lpt;        // sink names, paths made absolute
+  std::filesystem::path install_folder;             // drive C: of the machine
+  std::array<std::string, printer_port_count> lpt;  // sink names, paths made absolute
   std::optional<std::filesystem::path> screen_snapshot;
   DosVersion dos_version{3, 30};
   bool dos_recognisable = true;
@@ -38,12 +40,12 @@ struct MachineConfiguration {
 MachineConfiguration default_machine_configuration(const std::filesystem::path& install_folder);
 
 // `source` names the file in error messages, which also give the line.
-std::variant<MachineConfiguration, std::string> parse_machine_configuration(
+Expected<MachineConfiguration> parse_machine_configuration(
     std::string_view text, std::string_view source, const std::filesystem::path& install_folder);
 
 // $HUETRACE_MACHINE, which must exist, else $XDG_CONFIG_HOME/huetrace/machine.conf (or
 // ~/.config/huetrace/machine.conf), which may be missing: then every key has its default.
-std::variant<MachineConfiguration, std::string> read_machine_configuration(
+Expected<MachineConfiguration> read_machine_configuration(
     const std::filesystem::path& install_folder);
 
 // The virtual PC that the configuration describes, on the real clock, drive C: the install folder.

@@ -183,13 +183,13 @@ void ResidentMachine::play_speaker() {
   speaker_.play({tones_.data(), count});
 }
 
-std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
-                                           const LinkPaths& paths,
-                                           const std::function<void(ResidentMachine&)>& attach) {
+Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
+                               const LinkPaths& paths,
+                               const std::function<void(ResidentMachine&)>& attach) {
   if (!lock.acquire(install_lock_patience))
     return paths.install_lock.string() + ": another install holds the install lock";
   auto claimed = LinkServer::claim(paths.socket);
-  if (auto* error = std::get_if<std::string>(&claimed))
+  if (const auto* error = error_of(claimed))
     return *error;
   LinkServer& server = std::get<LinkServer>(claimed);
   int ready_pipe[2];
@@ -213,7 +213,7 @@ std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLo
     pollfd ready{ready_read.get(), POLLIN, 0};
     char byte = 0;
     if (::poll(&ready, 1, resident_start_ms) == 1 && ::read(ready_read.get(), &byte, 1) == 1)
-      return std::nullopt;
+      return Done{};
     ::kill(child, SIGKILL);
     server.remove_socket();
     return std::string("the resident process did not start");
@@ -224,7 +224,7 @@ std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLo
   ResidentMachine machine(pc, server, HostSpeaker::open());
   attach(machine);
   // Listening here makes this process the peer that callers see.
-  if (server.listen())
+  if (!std::holds_alternative<Done>(server.listen()))
     ::_exit(1);
   lock.release();  // a waiting installer now finds this copy
   const char ready = 1;

@@ -16,6 +16,7 @@
 #include "host/link/link_install_lock.h"
 #include "host/link/link_server.h"
 #include "host/residency/speaker.h"
+#include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {
@@ -79,7 +80,7 @@ class ResidentMachine final : public LinkMachine {
   FarPtr call_block_;  // in the foreground program's record
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
-  std::array<std::optional<WatchedPrinter>, 3> printers_;
+  std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
   std::chrono::steady_clock::time_point last_served_{};
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
@@ -94,8 +95,8 @@ class ResidentMachine final : public LinkMachine {
 //   child: a new session with its standard streams on /dev/null, the client detached, the
 //     machine set up by `attach` and then run until SIGTERM or SIGINT; then the socket goes and
 //     the child exits. It never returns.
-std::optional<std::string> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
-                                           const LinkPaths& paths,
-                                           const std::function<void(ResidentMachine&)>& attach);
+Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
+                               const LinkPaths& paths,
+                               const std::function<void(ResidentMachine&)>& attach);
 
 }  // namespace huetrace::host

@@ -2,22 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <array>
-#include <string_view>
+#include "host/sink/sink_name.h"
 
 namespace huetrace::host {
 
-namespace {
-
-constexpr std::array<std::string_view, 2> kept_kinds = {"file:", "device:"};
-
-}  // namespace
-
 ResidentPrinter::ResidentPrinter(std::string sink_name) : sink_name_(std::move(sink_name)) {
-  for (const std::string_view kind : kept_kinds) {
-    if (sink_name_.starts_with(kind))
-      path_ = sink_name_.substr(kind.size());
-  }
+  if (const auto name = split_sink_name(sink_name_))
+    path_ = name->path().value_or("");
 }
 
 std::optional<ResidentPrinter::FileIdentity> ResidentPrinter::identity_at_path() const {
@@ -48,7 +39,7 @@ void ResidentPrinter::finish_job() {
   in_job_ = false;
   if (!sink_)
     return;
-  if (opened_ && !sink_->flush())
+  if (opened_ && std::holds_alternative<Done>(sink_->flush()))
     return;
   sink_->finish();
   sink_.reset();

@@ -9,6 +9,7 @@
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
 #include "host/sink/private/printer_sink_stream.h"
+#include "host/sink/sink_name.h"
 
 namespace huetrace::host {
 namespace {
@@ -23,19 +24,13 @@ OpenedSink open_file_sink(const std::string& path, int mode_flags) {
 }  // namespace
 
 OpenedSink open_printer_sink(std::string_view sink_name) {
-  const auto colon = sink_name.find(':');
-  const std::string_view kind = sink_name.substr(0, colon);
-  const std::string target(colon == std::string_view::npos ? "" : sink_name.substr(colon + 1));
-  if (colon == std::string_view::npos ||
-      (kind != "file" && kind != "device" && kind != "command")) {
-    return "a printer sink is file:PATH, device:PATH or command:CMD, not '" +
-           std::string(sink_name) + "'";
-  }
-  if (target.empty())
-    return "the printer sink '" + std::string(sink_name) + "' names nothing";
-  if (kind == "file")
+  const auto parsed = parse_sink_name(sink_name);
+  if (const auto* error = error_of(parsed))
+    return *error;
+  const auto& [kind, target] = std::get<SinkName>(parsed);
+  if (kind == SinkKind::file)
     return open_file_sink(target, O_APPEND);
-  if (kind == "device")
+  if (kind == SinkKind::device)
     return DeviceSink::open(target);
   return CommandSink::start(target);
 }

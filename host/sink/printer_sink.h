@@ -4,11 +4,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "host/expected/expected.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {
@@ -17,13 +17,13 @@ class HostPrinterSink : public PrinterSink {
  public:
   // Delivers what is buffered and keeps the output open for more, so that one sink can serve
   // dump after dump; the first error met so far, if any.
-  virtual std::optional<std::string> flush() = 0;
+  virtual Expected<Done> flush() = 0;
   // Delivers what is buffered and ends the output; the first error met on the way, if any.
   // Bytes taken after an error are dropped: the error is the dump's result.
-  virtual std::optional<std::string> finish() = 0;
+  virtual Expected<Done> finish() = 0;
 };
 
-using OpenedSink = std::variant<std::unique_ptr<HostPrinterSink>, std::string>;
+using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 
 // As the machine configuration names sinks: "file:PATH" (appended to), "device:PATH" (written
 // without blocking: a byte the device cannot take now is not taken, and offered again),

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/expected/expected.h"
+
 namespace huetrace::host {
 
 enum class SnapshotFormat { bin, xbin, vcsa, png };
@@ -63,7 +65,7 @@ struct SnapshotError {
   std::string message() const { return file.empty() ? reason : file + ": " + reason; }
 };
 
-using SnapshotResult = std::variant<ScreenSnapshot, SnapshotError>;
+using SnapshotResult = Expected<ScreenSnapshot, SnapshotError>;
 
 // One loader per format, over the whole file's bytes.
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);

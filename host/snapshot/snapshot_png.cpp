@@ -228,7 +228,8 @@ SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
 }  // namespace
 
 SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
-  if (auto refused = refuse_text_options(options, ".png"))
+  const auto options_fit = refuse_text_options(options, ".png");
+  if (const auto* refused = error_of(options_fit))
     return *refused;
   constexpr std::size_t signature_bytes = 8;
   if (bytes.size() < signature_bytes || png_sig_cmp(bytes.data(), 0, signature_bytes) != 0) {

@@ -39,7 +39,7 @@ SnapshotError malformed(std::string reason) {
 }
 
 // Fills `memory` (two bytes per cell) from the compressed runs; an error names what went wrong.
-std::optional<SnapshotError> expand_runs(ByteReader& reader, std::vector<std::uint8_t>& memory) {
+Expected<Done, SnapshotError> expand_runs(ByteReader& reader, std::vector<std::uint8_t>& memory) {
   const std::size_t cells = memory.size() / 2;
   std::size_t cell = 0;
   while (cell < cells) {
@@ -85,7 +85,7 @@ std::optional<SnapshotError> expand_runs(ByteReader& reader, std::vector<std::ui
       }
     }
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace
@@ -136,7 +136,8 @@ SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOpti
   }
   std::vector<std::uint8_t> memory(memory_bytes);
   if (*flags & xbin_flag::compressed) {
-    if (auto error = expand_runs(reader, memory))
+    const auto expanded = expand_runs(reader, memory);
+    if (const auto* error = error_of(expanded))
       return *error;
   } else {
     const auto cells = reader.take(memory_bytes);

@@ -156,11 +156,10 @@ struct ColourPlan {
   }
 };
 
-std::variant<std::unique_ptr<Terminal>, std::string> Terminal::open(std::string_view program,
-                                                                    ScreenAtEnd at_end) {
-  if (auto problem = full_screen_terminal_problem(program, STDIN_FILENO, STDOUT_FILENO)) {
+Expected<std::unique_ptr<Terminal>> Terminal::open(std::string_view program, ScreenAtEnd at_end) {
+  const auto checked = check_full_screen_terminal(program, STDIN_FILENO, STDOUT_FILENO);
+  if (const auto* problem = error_of(checked))
     return *problem;
-  }
   use_utf8_locale();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr || capability("cup") == nullptr) {

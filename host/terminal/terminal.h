@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/expected/expected.h"
 #include "host/terminal/terminal_frame.h"
 
 typedef struct screen SCREEN;  // curses' handle, as <curses.h> declares it
@@ -35,8 +36,7 @@ class Terminal {
   // The terminal on standard input and output, in full-screen mode; or, when it cannot be one
   // (not a terminal, smaller than 80x25, a type terminfo does not know), one line saying what
   // `program` needs.
-  static std::variant<std::unique_ptr<Terminal>, std::string> open(std::string_view program,
-                                                                   ScreenAtEnd at_end);
+  static Expected<std::unique_ptr<Terminal>> open(std::string_view program, ScreenAtEnd at_end);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   // Leaves full-screen mode if finish() has not (an exception on its way out, for one).

@@ -92,12 +92,12 @@ int run(const ht::Options& options) {
   if (end.kind == ProgramEndKind::terminated)
     return end.exit_code;
   ht::ResidentAttachments attachments(configuration);
-  const auto refused =
+  const auto resident =
       host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
         ht::InstallDisplay::detach(pc);
         attachments.attach(pc, machine);
       });
-  if (refused) {
+  if (const auto* refused = host::error_of(resident)) {
     const std::string unanswered = client.problem().empty() ? "" : " (" + client.problem() + ")";
     return fail("HT could not stay resident: " + *refused + unanswered);
   }

@@ -91,11 +91,11 @@ int main(int argc, char** argv) {
 
   testing::install_test_resident(pc);
   host::ResidentPrinter printer(machine.lpt[0]);
-  const auto refused =
+  const auto installed =
       host::become_resident(pc, client, lock, link, [&printer](host::ResidentMachine& resident) {
         resident.attach_printer(0, printer, [&printer] { printer.finish_job(); });
       });
-  if (refused)
+  if (const auto* refused = host::error_of(installed))
     return fail(*refused);
   std::puts("installed");
   return 0;

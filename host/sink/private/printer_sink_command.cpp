@@ -45,15 +45,15 @@ CommandSink::~CommandSink() {
   }
 }
 
-std::optional<std::string> CommandSink::finish() {
-  const auto stream_error = StreamSink::finish();
-  const auto command_error = wait_for_command();
-  return command_error ? command_error : stream_error;
+Expected<Done> CommandSink::finish() {
+  const auto streamed = StreamSink::finish();
+  const auto command_ended = wait_for_command();
+  return error_of(command_ended) ? command_ended : streamed;
 }
 
-std::optional<std::string> CommandSink::wait_for_command() {
+Expected<Done> CommandSink::wait_for_command() {
   if (child_ <= 0)
-    return std::nullopt;
+    return Done{};
   int status = 0;
   pid_t waited = 0;
   do {
@@ -69,7 +69,7 @@ std::optional<std::string> CommandSink::wait_for_command() {
   if (WIFSIGNALED(status)) {
     return "the command '" + command_ + "' was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace huetrace::host

@@ -14,11 +14,11 @@ class CommandSink : public StreamSink {
   ~CommandSink() override;
 
   // Ends the command's input and waits for it; a failing exit status is the error.
-  std::optional<std::string> finish() override;
+  Expected<Done> finish() override;
 
  private:
   CommandSink(int pipe_input, pid_t child, std::string command);
-  std::optional<std::string> wait_for_command();
+  Expected<Done> wait_for_command();
 
   pid_t child_;
   std::string command_;

@@ -65,7 +65,7 @@ bool DeviceSink::write_ready() {
   return !error_;
 }
 
-std::optional<std::string> DeviceSink::flush() {
+Expected<Done> DeviceSink::flush() {
   while (!error_ && !buffer_.empty()) {
     const std::size_t before = buffer_.size();
     if (!write_ready() || buffer_.size() < before)
@@ -83,16 +83,16 @@ std::optional<std::string> DeviceSink::flush() {
         error_ = path_ + " closed before it took the whole stream";
     }
   }
-  return error_;
+  return done_unless(error_);
 }
 
-std::optional<std::string> DeviceSink::finish() {
+Expected<Done> DeviceSink::finish() {
   flush();
   if (descriptor_ >= 0 && ::close(descriptor_) != 0 && !error_) {
     error_ = "cannot write " + path_ + ": " + std::strerror(errno);
   }
   descriptor_ = -1;
-  return error_;
+  return done_unless(error_);
 }
 
 }  // namespace huetrace::host

@@ -17,9 +17,9 @@ class DeviceSink : public HostPrinterSink {
 
   bool take(std::uint8_t byte) override;
   // Waits for the device to take the rest, at most `drain_limit` without progress.
-  std::optional<std::string> flush() override;
+  Expected<Done> flush() override;
   // Flushes, then closes the device.
-  std::optional<std::string> finish() override;
+  Expected<Done> finish() override;
 
   static constexpr std::size_t buffer_bytes = 4096;
   static constexpr int drain_limit_ms = 30'000;

@@ -28,13 +28,13 @@ bool StreamSink::take(std::uint8_t byte) {
   return true;
 }
 
-std::optional<std::string> StreamSink::finish() {
+Expected<Done> StreamSink::finish() {
   flush();
   close_descriptor();
-  return error_;
+  return done_unless(error_);
 }
 
-std::optional<std::string> StreamSink::flush() {
+Expected<Done> StreamSink::flush() {
   std::size_t sent = 0;
   while (!error_ && sent < buffer_.size()) {
     const ssize_t written =
@@ -47,7 +47,7 @@ std::optional<std::string> StreamSink::flush() {
     }
   }
   buffer_.clear();
-  return error_;
+  return done_unless(error_);
 }
 
 void StreamSink::close_descriptor() {

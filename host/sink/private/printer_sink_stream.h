@@ -16,8 +16,8 @@ class StreamSink : public HostPrinterSink {
 
   bool take(std::uint8_t byte) override;
   // Writes out the buffer, waiting as the descriptor needs.
-  std::optional<std::string> flush() override;
-  std::optional<std::string> finish() override;
+  Expected<Done> flush() override;
+  Expected<Done> finish() override;
 
  protected:
   // Closes the descriptor once (when owned).

@@ -11,9 +11,9 @@ SnapshotError conflict(std::string reason) {
 
 }  // namespace
 
-std::variant<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& options,
-                                                           std::optional<unsigned> file_columns,
-                                                           std::string_view format) {
+Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& options,
+                                                       std::optional<unsigned> file_columns,
+                                                       std::string_view format) {
   if (file_columns && *file_columns != 40 && *file_columns != 80) {
     return SnapshotError{SnapshotErrorKind::unsupported_size,
                          {},
@@ -83,8 +83,8 @@ SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout&
   return ScreenSnapshot{layout.mode, options.page, TextScreen{std::move(memory)}, {}};
 }
 
-std::optional<SnapshotError> refuse_text_options(const SnapshotOptions& options,
-                                                 std::string_view format) {
+Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,
+                                                  std::string_view format) {
   if (options.mono || options.columns) {
     return conflict(std::string(options.mono ? "--mono" : "--columns") +
                     " applies to text screens; a " + std::string(format) +
@@ -94,7 +94,7 @@ std::optional<SnapshotError> refuse_text_options(const SnapshotOptions& options,
     return conflict("graphics screens print from display page 0; a " + std::string(format) +
                     " snapshot has no page " + std::to_string(options.page));
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace huetrace::host

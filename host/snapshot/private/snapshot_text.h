@@ -29,9 +29,9 @@ struct TextLayout {
 
 // `file_columns` is the width the file itself states, if it states one. `format` names the
 // format in messages (".bin").
-std::variant<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& options,
-                                                           std::optional<unsigned> file_columns,
-                                                           std::string_view format);
+Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& options,
+                                                       std::optional<unsigned> file_columns,
+                                                       std::string_view format);
 
 // The snapshot of a memory image that starts at the display's first byte; errors when it does not
 // fit the display memory or the page asked for lies beyond it.
@@ -39,7 +39,7 @@ SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout&
                              const SnapshotOptions& options);
 
 // Options only text snapshots take, refused for pictures.
-std::optional<SnapshotError> refuse_text_options(const SnapshotOptions& options,
-                                                 std::string_view format);
+Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,
+                                                  std::string_view format);
 
 }  // namespace huetrace::host

@@ -5,8 +5,7 @@
 
 namespace huetrace::host {
 
-std::optional<std::string> full_screen_terminal_problem(std::string_view program, int input_fd,
-                                                        int output_fd) {
+Expected<Done> check_full_screen_terminal(std::string_view program, int input_fd, int output_fd) {
   const std::string needs = std::string(program) + ": needs a terminal of at least " +
                             std::to_string(full_screen_columns) + "x" +
                             std::to_string(full_screen_rows);
@@ -18,7 +17,7 @@ std::optional<std::string> full_screen_terminal_problem(std::string_view program
     return needs + ", this one is " + std::to_string(size.ws_col) + "x" +
            std::to_string(size.ws_row);
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace huetrace::host

@@ -70,7 +70,7 @@ TEST(MachineConfiguration, ErrorsNameTheLineAndWhatIsWrong) {
       {"lpt4 = file:x\n", "machine.conf:1: unknown key 'lpt4'"},
       {"\n# note\nlpt1\n", "machine.conf:3: not a 'key = value' line"},
       {"lpt1 = printer:x\n", "machine.conf:1: a printer sink is file:PATH"},
-      {"lpt2 = file:\n", "machine.conf:1: the printer sink names nothing"},
+      {"lpt2 = file:\n", "machine.conf:1: the printer sink 'file:' names nothing"},
       {"screen = snapshot:\n", "machine.conf:1: screen is snapshot:PATH or display"},
       {"dos_version = 3\n", "machine.conf:1: dos_version is MAJOR.MINOR"},
       {"dos_version = 3.3x\n", "machine.conf:1: dos_version is MAJOR.MINOR"},

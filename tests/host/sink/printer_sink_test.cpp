@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+const Expected<Done> done = Done{};
 
 // More than any sink buffers, with every byte value, so a lost or doubled byte shows.
 Bytes stream_of(std::size_t count) {
@@ -48,7 +49,7 @@ TEST_F(PrinterSinks, FileSinkAppendsAndReplacedFileStartsAfresh) {
   ASSERT_NE(sink, nullptr);
   for (const std::uint8_t byte : stream)
     ASSERT_TRUE(sink->take(byte));
-  EXPECT_EQ(sink->finish(), std::nullopt);
+  EXPECT_EQ(sink->finish(), done);
   Bytes expected{'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'd', 'u', 'm', 'p'};
   expected.insert(expected.end(), stream.begin(), stream.end());
   EXPECT_EQ(read_all(path), expected);
@@ -56,7 +57,7 @@ TEST_F(PrinterSinks, FileSinkAppendsAndReplacedFileStartsAfresh) {
   auto replacing = opened(open_replaced_file_sink(path.string()));
   ASSERT_NE(replacing, nullptr);
   replacing->take('x');
-  EXPECT_EQ(replacing->finish(), std::nullopt);
+  EXPECT_EQ(replacing->finish(), done);
   EXPECT_EQ(read_all(path), Bytes{'x'});
 }
 
@@ -94,7 +95,7 @@ TEST_F(PrinterSinks, DeviceThatTakesNothingLeavesBytesNotTakenUntilItReadsAgain)
   const auto finished = sink->finish();
   drain();
   ::close(reader);
-  EXPECT_EQ(finished, std::nullopt);
+  EXPECT_EQ(finished, done);
   received.resize(got);
   EXPECT_EQ(received, stream);
 }
@@ -129,11 +130,11 @@ TEST_F(PrinterSinks, FlushDeliversWhatIsBufferedAndTakesMoreAfterIt) {
       const Bytes stream = stream_of(dump);
       for (const std::uint8_t byte : stream)
         ASSERT_TRUE(sink->take(byte));
-      EXPECT_EQ(sink->flush(), std::nullopt) << c.sink_name;
+      EXPECT_EQ(sink->flush(), done) << c.sink_name;
       expected.insert(expected.end(), stream.begin(), stream.end());
       EXPECT_EQ(c.delivered(), expected) << c.sink_name << " after a dump of " << dump;
     }
-    EXPECT_EQ(sink->finish(), std::nullopt) << c.sink_name;
+    EXPECT_EQ(sink->finish(), done) << c.sink_name;
   }
   ::close(reader);
 }
@@ -153,7 +154,7 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
   ASSERT_NE(cat, nullptr);
   for (const std::uint8_t byte : stream)
     cat->take(byte);
-  EXPECT_EQ(cat->finish(), std::nullopt);
+  EXPECT_EQ(cat->finish(), done);
   EXPECT_EQ(read_all(out), stream);
 
   struct Case {
@@ -171,8 +172,9 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
     ASSERT_NE(sink, nullptr);
     for (const std::uint8_t byte : stream)
       sink->take(byte);
-    const auto error = sink->finish();
-    ASSERT_TRUE(error.has_value()) << c.command;
+    const auto finished = sink->finish();
+    const auto* error = error_of(finished);
+    ASSERT_NE(error, nullptr) << c.command;
     EXPECT_NE(error->find(c.reported), std::string::npos) << *error;
   }
 }
