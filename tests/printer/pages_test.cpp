@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
+#include "tests/files/file_size_limit.h"
 #include "tests/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
@@ -113,6 +115,31 @@ TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "cannot write /no/such/folder/page.png: No such file or directory");
   }
+}
+
+// A disk that fills up on the last page: the first pages, which fitted, keep their old files too.
+TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
+  Printout printout;
+  printout.pages = {strip(text("A")), strip(text("B")), Page{400, 400, dots_per_inch, {}}};
+  Bytes noise(400 * 400 * 3);
+  std::mt19937 random(14);
+  for (std::uint8_t& sample : noise)
+    sample = static_cast<std::uint8_t>(random());
+  printout.pages[2].rgb = noise;  // far beyond the limit below, however well PNG packs it
+  const std::filesystem::path folder = temporary_folder();
+  const std::vector<std::filesystem::path> files = page_files(folder / "out.png", 3);
+  for (const auto& file : files)
+    std::ofstream(file) << "old page";
+  {
+    huetrace::testing::FileSizeLimit full_disk(64 * 1024);
+    EXPECT_THROW(write_pages(printout, files, dots_per_inch), std::runtime_error);
+  }
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old page") << file;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Scale, OtherResolutionsAverageOrRepeatDots) {
