@@ -176,12 +176,15 @@ inline constexpr std::uint8_t open_file = 0x3D;
 inline constexpr std::uint8_t close_file = 0x3E;
 inline constexpr std::uint8_t read_file = 0x3F;
 inline constexpr std::uint8_t write_file = 0x40;
+inline constexpr std::uint8_t seek_file = 0x42;       // AL: the origin, seek_from_end and others
+inline constexpr std::uint8_t device_control = 0x44;  // AL: device_information
 inline constexpr std::uint8_t free_memory = 0x49;
 inline constexpr std::uint8_t terminate = 0x4C;
 inline constexpr std::uint8_t set_psp = 0x50;
 inline constexpr std::uint8_t get_psp = 0x51;
 inline constexpr std::uint8_t extended_error = 0x59;
 inline constexpr std::uint8_t server_call = 0x5D;  // AL: swappable_data_area, set_extended_error
+inline constexpr std::uint8_t full_path_name = 0x60;
 }  // namespace dos_function
 
 // The subfunctions in AL of the functions above that have them.
@@ -190,6 +193,8 @@ inline constexpr std::uint8_t get_break_state = 0x00;
 inline constexpr std::uint8_t set_break_state = 0x01;
 inline constexpr std::uint8_t swappable_data_area = 0x06;
 inline constexpr std::uint8_t set_extended_error = 0x0A;
+inline constexpr std::uint8_t seek_from_end = 0x02;
+inline constexpr std::uint8_t device_information = 0x00;
 }  // namespace dos_subfunction
 
 inline Registers dos_call(Pc& pc, Registers regs) {
@@ -361,6 +366,43 @@ inline DosResult close_file(Pc& pc, std::uint16_t handle) {
   regs.set_ah(dos_function::close_file);
   regs.bx = handle;
   return dos_result(dos_call(pc, regs));
+}
+
+// int 21h AX=4202h: the file position to the end of the file, for appending.
+inline DosResult seek_to_end(Pc& pc, std::uint16_t handle) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(dos_function::seek_file);
+  regs.set_al(dos_subfunction::seek_from_end);
+  regs.bx = handle;
+  regs.cx = regs.dx = 0;
+  return dos_result(dos_call(pc, regs));
+}
+
+// int 21h AX=4400h: whether a handle stands for a device (PRN, LPT1, ...) rather than a file. A
+// DOS that does not know the call leaves the carry set, and the handle counts as a file.
+inline bool is_device(Pc& pc, std::uint16_t handle) {
+  constexpr std::uint16_t device_bit = 0x0080;
+  Registers regs = call_registers(pc);
+  regs.set_ah(dos_function::device_control);
+  regs.set_al(dos_subfunction::device_information);
+  regs.bx = handle;
+  regs.dx = 0;
+  regs.set_carry(true);
+  regs = dos_call(pc, regs);
+  return !regs.carry() && (regs.dx & device_bit) != 0;
+}
+
+// int 21h AH=60h, DOS 3 and later: the full name of `name` (drive, folders from the root) into
+// the 128 bytes at `into`. False where DOS does not give it (DOS 2 leaves the carry set).
+inline bool full_path_name(Pc& pc, FarPtr name, FarPtr into) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(dos_function::full_path_name);
+  regs.ds = name.segment;
+  regs.si = name.offset;
+  regs.es = into.segment;
+  regs.di = into.offset;
+  regs.set_carry(true);
+  return !dos_call(pc, regs).carry();
 }
 
 inline constexpr std::uint16_t standard_output = 1;
