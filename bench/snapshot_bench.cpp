@@ -1,8 +1,8 @@
 // Loading the largest picture a snapshot can be: every pixel's colour matched.
 #include <benchmark/benchmark.h>
 
-#include "host/snapshot.h"
-#include "host/snapshot_png_encode.h"
+#include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_png_encode.h"
 
 namespace huetrace::host {
 namespace {

@@ -145,13 +145,13 @@ void draw_ega_column(Pc& pc, HtcfgState& htcfg, std::uint16_t cursor_row) {
   draw_ink_column(pc, htcfg, ink_column::ega, cursor_row);
 }
 
-void adjust_ink(HtcfgState& htcfg, std::uint16_t column, std::uint16_t row, bool up) {
+void adjust_ink(HtcfgState& htcfg, std::uint16_t column, std::uint16_t row, bool raise) {
   // Marked changed also when the entry is at White or Black and stays.
   htcfg.unsaved_changes = flag_set;
   InkCode& entry = inks_of(htcfg.work_block, column)[row];
-  if (up && entry < ink::white)
+  if (raise && entry < ink::white)
     ++entry;
-  if (!up && entry > ink::black)
+  if (!raise && entry > ink::black)
     --entry;
 }
 

@@ -25,7 +25,7 @@ void draw_cga_column(Pc& pc, HtcfgState& htcfg, std::uint16_t cursor_row);
 void draw_ega_column(Pc& pc, HtcfgState& htcfg, std::uint16_t cursor_row);
 
 // One step of entry `row` of `column` (an ink_column), up or down, without wrapping.
-void adjust_ink(HtcfgState& htcfg, std::uint16_t column, std::uint16_t row, bool up);
+void adjust_ink(HtcfgState& htcfg, std::uint16_t column, std::uint16_t row, bool raise);
 
 // Runs until Esc.
 void colour_editor(Pc& pc, HtcfgState& htcfg);

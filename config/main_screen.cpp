@@ -124,12 +124,13 @@ void draw_box(Pc& pc, HtcfgState& htcfg, std::uint8_t column, std::uint8_t row,
               std::uint8_t separator_b, const char* title) {
   // A run that would pass column 79 is cut there by the writer, and the right-hand character
   // then lands on column 79.
-  const auto box_row = [&](int at, std::uint8_t left, std::uint8_t fill, std::uint8_t right) {
+  const auto box_row = [&](int at, std::uint8_t left_end, std::uint8_t fill,
+                           std::uint8_t right_end) {
     ScreenLine line;
-    line.add(move_to(column, static_cast<std::uint8_t>(at))).add_character(left);
+    line.add(move_to(column, static_cast<std::uint8_t>(at))).add_character(left_end);
     if (inner_width > 0)
       line.add(repeat(inner_width, fill));
-    put(pc, htcfg, line.add_character(right));
+    put(pc, htcfg, line.add_character(right_end));
   };
   box_row(row, cp437::double_top_left, cp437::double_horizontal, cp437::double_top_right);
   for (int i = 0; i <= height - 3; ++i) {

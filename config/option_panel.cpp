@@ -7,6 +7,7 @@
 #include "config/dispatch.h"
 #include "config/main_screen.h"
 #include "config/screen_line.h"
+#include "platform/pc_layout.h"
 
 namespace huetrace {
 namespace {
@@ -42,7 +43,7 @@ constexpr std::array<OptionLine, option_count> option_lines = {{
     {7,  " Magnify      X : ", Shown::number,        Step::magnify_sequence, &SettingsBlock::magnify},
     {8,  " Black/White inv: ", Shown::yes_if_set,    Step::flip_bit, &SettingsBlock::options, option::bw_invert},
     {9,  " Landscape      : ", Shown::yes_if_set,    Step::flip_bit, &SettingsBlock::options, option::landscape},
-    {10, " LPTx:          : ", Shown::number_width2, Step::count,    &SettingsBlock::lpt_port, 0, 2},
+    {10, " LPTx:          : ", Shown::number_width2, Step::count,    &SettingsBlock::lpt_port, 0, printer_port_count - 1},
     {11, " 132 Col Printer: ", Shown::yes_if_set,    Step::flip_bit, &SettingsBlock::options, option::wide_printer},
     {12, " Print Header   : ", Shown::yes_if_clear,  Step::flip_bit, &SettingsBlock::options, option::no_header},
     {13, " CGA Inverse    : ", Shown::number,        Step::count,    &SettingsBlock::cga_inverse, 0, 7},

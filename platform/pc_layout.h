@@ -54,6 +54,9 @@ inline constexpr std::uint8_t timer_gate = 0x01;
 inline constexpr std::uint8_t speaker_data = 0x02;
 }  // namespace speaker_bit
 
+// The printer ports, LPT1 to LPT3, which the BIOS numbers 0 to 2.
+inline constexpr unsigned printer_port_count = 3;
+
 // Status byte of int 17h.
 namespace printer_status {
 inline constexpr std::uint8_t time_out = 0x01;

@@ -182,6 +182,22 @@ inline FarPtr indos_address(Pc& pc) {
   return dos_call(pc, regs).es_bx();
 }
 
+// int 21h AX=5D06h, DOS 3.10 and later: the address of DOS's swappable data area in DS:SI. Some
+// DOSes answer without touching the carry flag, so it is cleared before the call, and a carry set
+// afterwards means DOS has no such area to give.
+struct SwappableDataArea {
+  bool answered = false;
+  FarPtr at;
+};
+
+inline SwappableDataArea swappable_data_area(Pc& pc) {
+  Registers regs = call_registers(pc);
+  regs.ax = 0x5D06;
+  regs.set_carry(false);
+  regs = dos_call(pc, regs);
+  return SwappableDataArea{!regs.carry(), regs.ds_si()};
+}
+
 inline Vector get_vector(Pc& pc, std::uint8_t number) {
   Registers regs = call_registers(pc);
   regs.ax = make_word(0x35, number);

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <variant>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 #include "samples/sample_screens.h"
 
 namespace {

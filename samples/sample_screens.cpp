@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/snapshot_palette.h"
-#include "host/snapshot_png_encode.h"
+#include "host/snapshot/snapshot_palette.h"
+#include "host/snapshot/snapshot_png_encode.h"
 
 namespace huetrace::samples {
 namespace {

@@ -28,8 +28,6 @@ constexpr std::uint8_t monochrome_attribute(std::uint8_t attribute) {
 // The hardware cursor is hidden by putting it on the row below the screen.
 constexpr CursorPosition off_screen{0, text_screen::rows};
 
-constexpr std::uint8_t blank = ' ';
-
 // How many argument bytes follow each code.
 constexpr std::array<std::uint8_t, first_character> argument_count = [] {
   std::array<std::uint8_t, first_character> counts{};

@@ -47,7 +47,7 @@ Pc::Pc(const MachineConfig& config)
       bios_(*this, memory_, printers_, vpc::BiosConfig{config.monochrome, config.printer_time_out}),
       dos_(*this, memory_,
            vpc::DosConfig{config.dos_version, config.dos_critical_error_pattern,
-                          config.dos_folder}) {
+                          config.dos_swappable_area, config.dos_folder}) {
   // The wiring step: the firmware fills the vector table as a PC boots, the BIOS first and DOS
   // over it, and the BIOS sets the video mode that the equipment list names.
   bios_.install(handlers_);

@@ -36,6 +36,7 @@
 namespace huetrace {
 
 using vpc::ClockKind;
+using vpc::SwappableAreaAnswer;
 
 // A program waited for a key and none came within the machine's idle limit: the host's script of
 // keys is used up. Thrown through the program's code to the host, which never happens on a PC.
@@ -57,6 +58,8 @@ struct MachineConfig {
   // Whether DOS's code holds the compare instruction on its critical-error byte that installers
   // search for; an unfamiliar DOS has none.
   bool dos_critical_error_pattern = true;
+  // How DOS answers the call for its swappable data area, the other way to that byte.
+  SwappableAreaAnswer dos_swappable_area = SwappableAreaAnswer::like_dosbox;
   ClockKind clock = ClockKind::virtual_time;
   // Time of one pass of a one-instruction delay loop on the nominal processor.
   std::chrono::nanoseconds delay_pass = std::chrono::microseconds(1);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 #include "platform/virtual/machine.h"
 #include "resident/core/install_screen.h"
 
@@ -31,7 +31,7 @@ class InstallDisplay {
  private:
   static void show_line(void* display, std::span<const char> text, bool same_line);
 
-  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<host::Terminal> terminal_;
   std::uint16_t presented_tick_ = 0;
   bool line_open_ = false;
 };

@@ -1,11 +1,20 @@
 #include "programs/ht/ht_resident.h"
 
+#include <utility>
+
 namespace huetrace::ht {
+namespace {
+
+template <std::size_t... port>
+std::array<host::ResidentPrinter, sizeof...(port)> printers_for(
+    const host::MachineConfiguration& configuration, std::index_sequence<port...>) {
+  return {host::ResidentPrinter(configuration.lpt[port])...};
+}
+
+}  // namespace
 
 ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& configuration)
-    : printers_{host::ResidentPrinter(configuration.lpt[0]),
-                host::ResidentPrinter(configuration.lpt[1]),
-                host::ResidentPrinter(configuration.lpt[2])} {
+    : printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
   if (configuration.screen_snapshot)
     screen_.emplace(*configuration.screen_snapshot);
 }

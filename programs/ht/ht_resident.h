@@ -5,10 +5,11 @@
 #include <array>
 #include <optional>
 
-#include "host/machine_config.h"
-#include "host/residency.h"
-#include "host/residency_printer.h"
-#include "host/residency_screen.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
+#include "host/residency/residency_printer.h"
+#include "host/residency/residency_screen.h"
+#include "platform/pc_layout.h"
 
 namespace huetrace::ht {
 
@@ -22,7 +23,7 @@ class ResidentAttachments {
   void attach(Pc& pc, host::ResidentMachine& machine);
 
  private:
-  std::array<host::ResidentPrinter, 3> printers_;
+  std::array<host::ResidentPrinter, printer_port_count> printers_;
   std::optional<host::SnapshotScreen> screen_;
 };
 

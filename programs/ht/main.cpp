@@ -2,7 +2,8 @@
 // in a background process of its own; run again, it finds that copy through the link and hands it
 // a settings file's contents.
 //   ht [cfgfile]    exit 0 installed, 1 already resident or an invalid file, 2 DOS not
-//                   recognised (as the installer says); 3 the host could not run it
+//                   recognised (as the installer says); 3 the host could not run it, or bad
+//                   usage
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include <filesystem>
 #include <string>
 #include <variant>
+#include <vector>
 
-#include "host/link_client.h"
-#include "host/link_folder.h"
-#include "host/machine_config.h"
-#include "host/residency.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
 #include "programs/ht/ht_display.h"
+#include "programs/ht/ht_options.h"
 #include "programs/ht/ht_resident.h"
 #include "resident/core/installer.h"
 #include "resident/core/resident_image.h"
@@ -44,12 +47,13 @@ struct InstallerStart {
 // C:, the folder ht runs in; a settings file named by a path that leads elsewhere (/home/me/x.cfg,
 // ../x.cfg) is read from its own folder instead, which becomes drive C: of the installing machine,
 // and the installer is given the bare name.
-InstallerStart installer_start(int argc, char** argv, const std::filesystem::path& install_folder) {
+InstallerStart installer_start(const std::vector<std::string>& words,
+                               const std::filesystem::path& install_folder) {
   InstallerStart start{"", install_folder};
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::string word = words[i];
     const std::filesystem::path named(word);
-    if (i == 1 && named.has_parent_path() && named.has_filename()) {
+    if (i == 0 && named.has_parent_path() && named.has_filename()) {
       start.dos_folder = std::filesystem::absolute(named).parent_path();
       word = named.filename().string();
     }
@@ -59,7 +63,7 @@ InstallerStart installer_start(int argc, char** argv, const std::filesystem::pat
   return start;
 }
 
-int run(int argc, char** argv) {
+int run(const ht::Options& options) {
   // Nothing ht inherits beyond the standard streams is of use to it, and the resident copy would
   // hold it open for as long as it lives: the pipe of a job that waits for its end, for one.
   ::close_range(STDERR_FILENO + 1, ~0U, 0);
@@ -74,7 +78,7 @@ int run(int argc, char** argv) {
 
   host::InstallLock lock(link.install_lock);
   host::LinkClient client(link.socket, &lock);
-  const InstallerStart start = installer_start(argc, argv, configuration.install_folder);
+  const InstallerStart start = installer_start(options.words, configuration.install_folder);
   MachineConfig machine_config = host::virtual_pc_config(configuration);
   machine_config.dos_folder = start.dos_folder;
   Pc pc(machine_config);
@@ -88,12 +92,12 @@ int run(int argc, char** argv) {
   if (end.kind == ProgramEndKind::terminated)
     return end.exit_code;
   ht::ResidentAttachments attachments(configuration);
-  const auto refused =
+  const auto resident =
       host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
         ht::InstallDisplay::detach(pc);
         attachments.attach(pc, machine);
       });
-  if (refused) {
+  if (const auto* refused = host::error_of(resident)) {
     const std::string unanswered = client.problem().empty() ? "" : " (" + client.problem() + ")";
     return fail("HT could not stay resident: " + *refused + unanswered);
   }
@@ -103,8 +107,13 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ht::Options options;
+  if (const auto answered =
+          options::read_command_line(ht::command_line, argc, argv, options, host_failed)) {
+    return *answered;
+  }
   try {
-    return run(argc, argv);
+    return run(options);
   } catch (const std::exception& error) {
     return fail(error.what());
   }

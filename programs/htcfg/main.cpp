@@ -10,11 +10,12 @@
 
 #include "config/htcfg_main.h"
 #include "config/htcfg_state.h"
-#include "host/link_client.h"
-#include "host/link_folder.h"
-#include "host/terminal.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/terminal/terminal.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
+#include "programs/htcfg/htcfg_options.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ huetrace::MachineConfig machine_config() {
 // as a screen mirror on a PC would be.
 struct TickPresenter {
   huetrace::Vector previous;
-  huetrace::Terminal* terminal = nullptr;
+  huetrace::host::Terminal* terminal = nullptr;
 };
 
 bool present_on_tick(huetrace::Pc& pc, huetrace::Registers&) {
@@ -42,7 +43,7 @@ bool present_on_tick(huetrace::Pc& pc, huetrace::Registers&) {
   return true;
 }
 
-void present_on_every_tick(huetrace::Pc& pc, huetrace::Terminal& terminal) {
+void present_on_every_tick(huetrace::Pc& pc, huetrace::host::Terminal& terminal) {
   constexpr std::uint8_t user_tick = 0x1C;
   auto& presenter = pc.start_program<TickPresenter>("");
   presenter.terminal = &terminal;
@@ -51,7 +52,7 @@ void present_on_every_tick(huetrace::Pc& pc, huetrace::Terminal& terminal) {
                        huetrace::handler_vector(pc, present_on_tick, presenter.previous));
 }
 
-int run_htcfg(huetrace::Terminal& terminal, huetrace::host::LinkClient& link) {
+int run_htcfg(huetrace::host::Terminal& terminal, huetrace::host::LinkClient& link) {
   huetrace::Pc pc(machine_config());
   terminal.attach(pc);
   present_on_every_tick(pc, terminal);
@@ -67,11 +68,10 @@ int run_htcfg(huetrace::Terminal& terminal, huetrace::host::LinkClient& link) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    std::cerr << "usage: htcfg\n"
-              << "HTCFG edits the settings of the resident HT and settings files (" << argv[1]
-              << ": it takes no arguments)\n";
-    return cannot_run;
+  huetrace::htcfg::Options options;
+  if (const auto answered = huetrace::options::read_command_line(huetrace::htcfg::command_line,
+                                                                 argc, argv, options, cannot_run)) {
+    return *answered;
   }
   const auto paths = huetrace::host::user_link_paths();
   if (const auto* problem = std::get_if<std::string>(&paths)) {
@@ -79,13 +79,13 @@ int main(int argc, char** argv) {
     return cannot_run;
   }
   huetrace::host::LinkClient link(std::get<huetrace::host::LinkPaths>(paths).socket);
-  auto opened = huetrace::Terminal::open("htcfg", huetrace::ScreenAtEnd::keep);
+  auto opened = huetrace::host::Terminal::open("htcfg", huetrace::host::ScreenAtEnd::keep);
   if (auto* problem = std::get_if<std::string>(&opened)) {
     std::cerr << *problem << "\n";
     return cannot_run;
   }
   try {
-    auto terminal = std::move(std::get<std::unique_ptr<huetrace::Terminal>>(opened));
+    auto terminal = std::move(std::get<std::unique_ptr<huetrace::host::Terminal>>(opened));
     return run_htcfg(*terminal, link);
   } catch (const std::exception& error) {
     std::cerr << "htcfg: " << error.what() << "\n";

@@ -1,15 +1,13 @@
 // htkeys: sends scan-code bytes to the resident HT's keyboard controller, one interrupt each, so
 // that a desktop shortcut or a script can ask for a dump.
-#include <charconv>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "common/settings/resident_service.h"
-#include "host/link_client.h"
-#include "host/link_folder.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "programs/htkeys/htkeys_options.h"
 #include "resident/core/hot_key.h"
 
 namespace {
@@ -17,69 +15,7 @@ namespace {
 using namespace huetrace;
 using namespace host;
 
-constexpr const char* usage =
-    "usage: htkeys [--spacing MS] BYTE...\n"
-    "       htkeys [--spacing MS] --hotkey\n"
-    "Sends scan-code bytes to the resident HT's keyboard, one keyboard interrupt each, a timer\n"
-    "tick (55 ms) apart unless --spacing says otherwise.\n"
-    "\n"
-    "  BYTE          a scan code in hex, as 1d or 0x1d (make code; add 80 for the release)\n"
-    "  --hotkey      the resident copy's activation key, pressed and released twice\n"
-    "  --spacing MS  milliseconds between two bytes, 0 to 10000\n"
-    "  -h, --help    shows this\n"
-    "\n"
-    "Example: htkeys 1d 9d 1d 9d presses Ctrl twice.\n"
-    "Exit status: 0 sent; 1 no HT is resident, or it did not take the bytes; 2 bad usage.\n";
-
-constexpr std::uint16_t tick_ms = 55;
-constexpr std::uint16_t longest_spacing_ms = 10000;
-
-struct Options {
-  bool help = false;
-  bool hot_key = false;
-  std::uint16_t spacing_ms = tick_ms;
-  link::KeyBytes keys;
-};
-
-template <class Number>
-std::optional<Number> number_of(std::string_view text, int base, unsigned limit) {
-  if (base == 16 && (text.starts_with("0x") || text.starts_with("0X")))
-    text.remove_prefix(2);
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > limit)
-    return std::nullopt;
-  return static_cast<Number>(value);
-}
-
-std::variant<Options, std::string> parse(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--hotkey") {
-      options.hot_key = true;
-    } else if (arg == "--spacing") {
-      const auto spacing =
-          i + 1 < argc ? number_of<std::uint16_t>(argv[++i], 10, longest_spacing_ms) : std::nullopt;
-      if (!spacing)
-        return "--spacing takes milliseconds from 0 to 10000";
-      options.spacing_ms = *spacing;
-    } else if (const auto byte = number_of<std::uint8_t>(arg, 16, 0xFF)) {
-      if (options.keys.count == link::max_key_bytes)
-        return "at most " + std::to_string(link::max_key_bytes) + " bytes at a time";
-      options.keys.bytes[options.keys.count++] = *byte;
-    } else {
-      return "'" + std::string(arg) + "' is no scan code (a hex byte such as 1d) nor an option";
-    }
-  }
-  if (options.help)
-    return options;
-  if (options.hot_key == (options.keys.count > 0))
-    return options.hot_key ? "--hotkey or bytes, not both" : "no bytes to send";
-  return options;
-}
+constexpr int bad_usage = 2;
 
 int fail(const std::string& message, int status) {
   std::fprintf(stderr, "htkeys: %s\n", message.c_str());
@@ -93,15 +29,10 @@ std::string nobody_resident(const LinkClient& client) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = parse(argc, argv);
-  if (const auto* error = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "htkeys: %s\n%s", error->c_str(), usage);
-    return 2;
-  }
-  Options& options = std::get<Options>(parsed);
-  if (options.help) {
-    std::fputs(usage, stdout);
-    return 0;
+  htkeys::Options options;
+  if (const auto answered =
+          options::read_command_line(htkeys::command_line, argc, argv, options, bad_usage)) {
+    return *answered;
   }
   const auto paths = user_link_paths();
   if (const auto* error = std::get_if<std::string>(&paths))

@@ -1,40 +1,14 @@
 #include "programs/htprint/htprint_options.h"
 
+#include <array>
 #include <charconv>
 #include <string_view>
 
 namespace huetrace::htprint {
 
-const char* const help_text =
-    "usage: htprint [options] SNAPSHOT\n"
-    "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n"
-    "\n"
-    "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa\n"
-    "(a Linux console dump) or .png (a DOS emulator's screenshot) file.\n"
-    "\n"
-    "  -o OUTPUT            where the printer stream goes: a file (replaced), a printer\n"
-    "                       device (/dev/usb/lp0), - for standard output (the default), or\n"
-    "                       file:PATH (appended), device:PATH, command:CMD (piped to CMD)\n"
-    "  --settings CFG       a 42-byte settings file, checked as HT's installer checks it\n"
-    "  --save-settings CFG  writes the settings as the dump left them, a valid settings file\n"
-    "  --preview PNG        also renders the stream as htview does: 11-inch pages at 180 dpi,\n"
-    "                       one PNG, or one per page numbered before the extension (out.png\n"
-    "                       gives out-1.png, out-2.png, ...)\n"
-    "  --wide, --narrow     the preview's paper: 13.6 or 8 inches printable (by default as\n"
-    "                       the settings' 132-column printer option says)\n"
-    "  --format FORMAT      bin, xb, vcsa or png, instead of the file's extension\n"
-    "  --mode N             the video mode as the BIOS reports it, bit 7 allowed (decimal, or\n"
-    "                       hex as 0x..); else from the snapshot\n"
-    "  --page N             the active display page of a text snapshot\n"
-    "  --mono               a monochrome text screen (mode 7)\n"
-    "  --columns 40         a 40-column text screen\n"
-    "  -h, --help           shows this\n"
-    "\n"
-    "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer\n"
-    "stream or the saved settings could not be written, or the printer took nothing for 30\n"
-    "seconds; 4 the stream was printed but the preview could not be made.\n";
-
 namespace {
+
+using options::Problem;
 
 // Decimal, or hex after 0x; 0 to 255.
 std::optional<std::uint8_t> byte_value(std::string_view text) {
@@ -51,75 +25,110 @@ std::optional<std::uint8_t> byte_value(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
+Problem take_byte(std::uint8_t& target, std::string_view text) {
+  const auto number = byte_value(text);
+  if (!number)
+    return "takes a number from 0 to 255 (or 0x00 to 0xFF), not '" + std::string(text) + "'";
+  target = *number;
+  return std::nullopt;
+}
+
+Problem take_file(std::optional<std::string>& target, std::string_view text) {
+  target = std::string(text);
+  return std::nullopt;
+}
+
+constexpr std::array<options::Option<Options>, 11> rows = {{
+    {{"output", 'o', "OUTPUT",
+      "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
+      "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
+      "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue)",
+      options::any_file},
+     [](Options& o, std::string_view v) { return take_file(o.output, v); }},
+    {{"settings", 0, "CFG", "a 42-byte settings file, checked as HT's installer checks it",
+      options::files_ending("cfg")},
+     [](Options& o, std::string_view v) { return take_file(o.settings_file, v); }},
+    {{"save-settings", 0, "CFG", "writes the settings as the dump left them, a valid settings file",
+      options::files_ending("cfg")},
+     [](Options& o, std::string_view v) { return take_file(o.save_settings_file, v); }},
+    {{"preview", 0, "PNG",
+      "also renders the stream as htview does: 11-inch pages at 180 dpi, one PNG, or one per "
+      "page numbered before the extension (out.png gives out-1.png, out-2.png, ...)",
+      options::files_ending("png")},
+     [](Options& o, std::string_view v) { return take_file(o.preview, v); }},
+    {{"wide", 0, "",
+      "the preview's paper is 13.6 inches printable (by default as the settings' 132-column "
+      "printer option says)",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.preview_wide = true;
+       return std::nullopt;
+     }},
+    {{"narrow", 0, "", "the preview's paper is 8 inches printable", options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.preview_wide = false;
+       return std::nullopt;
+     }},
+    {{"format", 0, "FORMAT", "bin, xb, vcsa or png, instead of the file's extension",
+      options::one_of("bin xb vcsa png")},
+     [](Options& o, std::string_view v) -> Problem {
+       o.screen.format = host::snapshot_format_named(v);
+       if (!o.screen.format)
+         return "unknown format '" + std::string(v) + "': bin, xb, vcsa or png";
+       return std::nullopt;
+     }},
+    {{"mode", 0, "N",
+      "the video mode as the BIOS reports it, bit 7 allowed (decimal, or hex as 0x..); else "
+      "from the snapshot",
+      options::no_completion},
+     [](Options& o, std::string_view v) -> Problem {
+       std::uint8_t mode = 0;
+       if (Problem problem = take_byte(mode, v))
+         return problem;
+       o.screen.mode = mode;
+       return std::nullopt;
+     }},
+    {{"page", 0, "N", "the active display page of a text snapshot", options::no_completion},
+     [](Options& o, std::string_view v) { return take_byte(o.screen.page, v); }},
+    {{"mono", 0, "", "a monochrome text screen (mode 7)", options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.screen.mono = true;
+       return std::nullopt;
+     }},
+    {{"columns", 0, "N", "a text screen of 40 or 80 columns", options::one_of("40 80")},
+     [](Options& o, std::string_view v) -> Problem {
+       if (v != "40" && v != "80")
+         return "takes 40 or 80, not '" + std::string(v) + "'";
+       o.screen.columns = v == "40" ? 40 : 80;
+       return std::nullopt;
+     }},
+}};
+
 }  // namespace
 
-std::variant<Options, UsageError> parse_options(int argc, const char* const* argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const auto value = [&]() -> std::optional<std::string_view> {
-      if (i + 1 >= argc)
-        return std::nullopt;
-      return std::string_view(argv[++i]);
-    };
-    const auto needs_value = [&] { return UsageError{std::string(arg) + " needs a value"}; };
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "--mono") {
-      options.screen.mono = true;
-    } else if (arg == "--wide" || arg == "--narrow") {
-      options.preview_wide = arg == "--wide";
-    } else if (arg == "-o" || arg == "--settings" || arg == "--save-settings" ||
-               arg == "--preview") {
-      const auto text = value();
-      if (!text)
-        return needs_value();
-      auto& target = arg == "-o"                ? options.output
-                     : arg == "--settings"      ? options.settings_file
-                     : arg == "--save-settings" ? options.save_settings_file
-                                                : options.preview;
-      target = std::string(*text);
-    } else if (arg == "--format") {
-      const auto text = value();
-      if (!text)
-        return needs_value();
-      options.screen.format = host::snapshot_format_named(*text);
-      if (!options.screen.format) {
-        return UsageError{"unknown format '" + std::string(*text) + "': bin, xb, vcsa or png"};
-      }
-    } else if (arg == "--mode" || arg == "--page" || arg == "--columns") {
-      const auto text = value();
-      if (!text)
-        return needs_value();
-      const auto number = byte_value(*text);
-      if (!number) {
-        return UsageError{std::string(arg) +
-                          " takes a number from 0 to 255 (or 0x00 to 0xFF), not '" +
-                          std::string(*text) + "'"};
-      }
-      if (arg == "--mode")
-        options.screen.mode = *number;
-      if (arg == "--page")
-        options.screen.page = *number;
-      if (arg == "--columns") {
-        if (*number != 40 && *number != 80)
-          return UsageError{"--columns takes 40 or 80"};
-        options.screen.columns = *number;
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError{"unknown option " + std::string(arg)};
-    } else if (!options.snapshot.empty()) {
-      return UsageError{"one snapshot at a time: '" + options.snapshot + "' and '" +
-                        std::string(arg) + "'"};
-    } else {
-      options.snapshot = std::string(arg);
-    }
-  }
-  if (options.snapshot.empty() && !options.help)
-    return UsageError{"no snapshot named"};
-  if (options.preview_wide && !options.preview)
-    return UsageError{"--wide and --narrow choose the preview's paper: they need --preview PNG"};
-  return options;
-}
+const options::CommandLine<Options> command_line{
+    {"htprint", "[OPTION]... SNAPSHOT",
+     "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n\n"
+     "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa "
+     "(a Linux console dump) or .png (a DOS emulator's screenshot) file.",
+     "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer "
+     "stream or the saved settings could not be written, or the printer took nothing for 30 "
+     "seconds; 4 the stream was printed but the preview could not be made.",
+     options::files_ending("bin xb vcsa png")},
+    rows,
+    [](Options& o, std::string_view word) -> Problem {
+      if (!o.snapshot.empty())
+        return "one snapshot at a time: '" + o.snapshot + "' and '" + std::string(word) + "'";
+      o.snapshot = std::string(word);
+      return std::nullopt;
+    },
+    [](const Options& o) -> Problem {
+      if (o.snapshot.empty())
+        return "no snapshot named";
+      if (o.preview_wide && !o.preview)
+        return "--wide and --narrow choose the preview's paper: they need --preview PNG";
+      return std::nullopt;
+    },
+};
 
 }  // namespace huetrace::htprint

@@ -3,9 +3,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
+#include "programs/options/command_line.h"
 
 namespace huetrace::htprint {
 
@@ -17,15 +17,8 @@ struct Options {
   std::optional<std::string> save_settings_file;
   std::optional<std::string> preview;  // the PNG the stream is rendered into
   std::optional<bool> preview_wide;    // the preview's paper; none: as the settings say
-  bool help = false;
 };
 
-struct UsageError {
-  std::string message;
-};
-
-std::variant<Options, UsageError> parse_options(int argc, const char* const* argv);
-
-extern const char* const help_text;
+extern const options::CommandLine<Options> command_line;
 
 }  // namespace huetrace::htprint

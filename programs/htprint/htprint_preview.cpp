@@ -24,7 +24,7 @@ bool CopyingSink::take(std::uint8_t byte) {
   return true;
 }
 
-std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
+host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
                                          const std::filesystem::path& file, bool wide_carriage,
                                          const std::vector<std::filesystem::path>& kept) {
   try {
@@ -43,7 +43,7 @@ std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
   } catch (const std::exception& error) {
     return error.what();
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
 }  // namespace huetrace::htprint

@@ -3,12 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "host/printer_sink.h"
+#include "host/sink/printer_sink.h"
 
 namespace huetrace::htprint {
 
@@ -19,8 +18,8 @@ class CopyingSink : public host::HostPrinterSink {
   explicit CopyingSink(host::HostPrinterSink& printer) : printer_(printer) {}
 
   bool take(std::uint8_t byte) override;
-  std::optional<std::string> flush() override { return printer_.flush(); }
-  std::optional<std::string> finish() override { return printer_.finish(); }
+  host::Expected<host::Done> flush() override { return printer_.flush(); }
+  host::Expected<host::Done> finish() override { return printer_.finish(); }
   const std::vector<std::uint8_t>& stream() const { return stream_; }
 
  private:
@@ -32,7 +31,7 @@ class CopyingSink : public host::HostPrinterSink {
 // written to `file` or to one numbered file per page. None of those may be one of `kept` (the
 // files this run reads or writes besides the preview). Why the preview was not made, if it was
 // not. A stream the engine cut short (a printer that gave up) is shown as far as it goes.
-std::optional<std::string> write_preview(std::span<const std::uint8_t> stream,
+host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
                                          const std::filesystem::path& file, bool wide_carriage,
                                          const std::vector<std::filesystem::path>& kept);
 

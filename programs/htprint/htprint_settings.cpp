@@ -6,11 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 namespace huetrace::htprint {
 
-std::variant<SettingsBlock, std::string> read_settings_file(const std::string& path) {
+host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file)
     return path + ": cannot be opened";
@@ -25,7 +24,7 @@ std::variant<SettingsBlock, std::string> read_settings_file(const std::string& p
   return block;
 }
 
-std::optional<std::string> write_settings_file(const std::string& path, SettingsBlock block) {
+host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block) {
   block.checksum = settings_checksum(block);
   const SettingsBytes bytes = settings_bytes(block);
   const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
@@ -46,7 +45,7 @@ std::optional<std::string> write_settings_file(const std::string& path, Settings
     std::filesystem::remove(temporary, error);
     return path + ": cannot be written: " + reason;
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
 }  // namespace huetrace::htprint

@@ -2,20 +2,19 @@
 // as a save writes them.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <variant>
 
 #include "common/settings/settings_block.h"
+#include "host/expected/expected.h"
 
 namespace huetrace::htprint {
 
 // The first 42 bytes of the file over HT's built-in block (a shorter file leaves the rest as
 // built in), accepted when the magic letters and the installer's checksum test pass.
-std::variant<SettingsBlock, std::string> read_settings_file(const std::string& path);
+host::Expected<SettingsBlock> read_settings_file(const std::string& path);
 
 // The block with its checksum computed, written whole (into a temporary file first, so a failed
 // write leaves an older file as it was). The error, if any.
-std::optional<std::string> write_settings_file(const std::string& path, SettingsBlock block);
+host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block);
 
 }  // namespace huetrace::htprint

@@ -2,16 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "host/printer_sink.h"
-#include "host/snapshot.h"
-#include "host/snapshot_print.h"
+#include "host/sink/printer_sink.h"
+#include "host/sink/sink_name.h"
+#include "host/snapshot/snapshot.h"
+#include "host/snapshot/snapshot_print.h"
+#include "platform/pc_layout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
@@ -28,24 +28,18 @@ enum ExitStatus : int {
   preview_failed = 4,
 };
 
-constexpr std::uint8_t printer_ports = 3;  // LPT1 to LPT3
-
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
 }
-
-constexpr std::array<std::string_view, 3> sink_kinds = {"file:", "device:", "command:"};
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
 // that is not a plain file), or a file started afresh.
 host::OpenedSink open_output(const std::optional<std::string>& output) {
   if (!output || *output == "-")
     return host::standard_output_sink();
-  for (const std::string_view kind : sink_kinds) {
-    if (output->starts_with(kind))
-      return host::open_printer_sink(*output);
-  }
+  if (host::split_sink_name(*output))
+    return host::open_printer_sink(*output);
   struct stat status {};
   if (::stat(output->c_str(), &status) == 0 &&
       (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
@@ -61,13 +55,10 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
     if (file)
       files.emplace_back(*file);
   }
-  if (options.output && *options.output != "-" && !options.output->starts_with("command:")) {
-    std::string_view path = *options.output;
-    for (const std::string_view kind : sink_kinds) {
-      if (path.starts_with(kind))
-        path.remove_prefix(kind.size());
-    }
-    files.emplace_back(path);
+  if (options.output && *options.output != "-") {
+    const auto sink = host::split_sink_name(*options.output);
+    if (const auto path = sink ? sink->path() : options.output)
+      files.emplace_back(*path);
   }
   return files;
 }
@@ -76,10 +67,10 @@ int run(const htprint::Options& options) {
   SettingsBlock settings = builtin_block;
   if (options.settings_file) {
     auto read = htprint::read_settings_file(*options.settings_file);
-    if (const auto* error = std::get_if<std::string>(&read))
+    if (const auto* error = host::error_of(read))
       return fail(invalid_settings, *error);
     settings = std::get<SettingsBlock>(read);
-    if (settings.lpt_port >= printer_ports) {
+    if (settings.lpt_port >= printer_port_count) {
       return fail(invalid_settings, *options.settings_file + ": its printer port (lpt_port " +
                                         std::to_string(settings.lpt_port) +
                                         ") is none of LPT1 to LPT3 (0 to 2)");
@@ -87,9 +78,8 @@ int run(const htprint::Options& options) {
   }
 
   const auto loaded = host::load_snapshot_file(options.snapshot, options.screen);
-  if (const auto* error = std::get_if<host::SnapshotError>(&loaded)) {
+  if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
-  }
   const auto& snapshot = std::get<host::ScreenSnapshot>(loaded);
   for (const std::string& note : snapshot.notes) {
     std::fprintf(stderr, "htprint: %s: %s\n", options.snapshot.c_str(), note.c_str());
@@ -101,28 +91,29 @@ int run(const htprint::Options& options) {
         "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
   }
   auto opened = open_output(options.output);
-  if (const auto* error = std::get_if<std::string>(&opened))
+  if (const auto* error = host::error_of(opened))
     return fail(output_failed, *error);
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
   const host::PrintedSnapshot result = host::print_snapshot(snapshot, settings, sink);
   int status = printed;
-  if (const auto error = sink.finish())
+  const auto finished = sink.finish();
+  if (const auto* error = host::error_of(finished))
     status = fail(output_failed, *error);
   if (result.printer_gave_up) {
     status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
   }
   if (options.save_settings_file) {
-    if (const auto error =
-            htprint::write_settings_file(*options.save_settings_file, result.settings)) {
+    const auto saved = htprint::write_settings_file(*options.save_settings_file, result.settings);
+    if (const auto* error = host::error_of(saved))
       status = fail(output_failed, *error);
-    }
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    if (const auto error =
-            htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options))) {
+    const auto previewed =
+        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
@@ -135,15 +126,10 @@ int run(const htprint::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto parsed = htprint::parse_options(argc, argv);
-  if (const auto* usage = std::get_if<htprint::UsageError>(&parsed)) {
-    std::fprintf(stderr, "htprint: %s\nTry 'htprint --help'.\n", usage->message.c_str());
-    return bad_usage_or_snapshot;
-  }
-  const auto& options = std::get<htprint::Options>(parsed);
-  if (options.help) {
-    std::fputs(htprint::help_text, stdout);
-    return printed;
+  htprint::Options options;
+  if (const auto answered = options::read_command_line(htprint::command_line, argc, argv, options,
+                                                       bad_usage_or_snapshot)) {
+    return *answered;
   }
   return run(options);
 }

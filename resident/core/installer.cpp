@@ -1,8 +1,8 @@
 #include "resident/core/installer.h"
 
-#include <array>
 #include <span>
 
+#include "common/dos/dos_flags.h"
 #include "common/settings/settings_block.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
@@ -26,16 +26,6 @@ constexpr std::uint16_t area_size = 0x80;  // the length byte and up to 127 char
 constexpr std::uint8_t space = ' ';
 constexpr std::uint8_t carriage_return = 0x0D;
 }  // namespace command_tail
-
-// DOS's own test of its critical-error byte: cmp byte [flag], constant (80 3E lo hi nn), a
-// conditional jump, and 3 bytes later a load of the stack pointer (BC).
-namespace critical_error_test {
-constexpr std::array<std::uint8_t, 2> compare = {0x80, 0x3E};
-constexpr std::uint16_t flag_address_at = 2;
-constexpr std::uint16_t stack_load_at = 7;
-constexpr std::uint8_t stack_load = 0xBC;
-constexpr std::uint16_t words_per_pass = 8192;
-}  // namespace critical_error_test
 
 namespace dos_major {
 constexpr std::uint8_t first_with_handles = 2;  // DOS 1 answers the version call with 0
@@ -137,18 +127,17 @@ void install_resident(Pc& pc, ResidentImage& image) {
     terminate_old_style(pc);  // the only way DOS 1 has
     return;
   }
-  const FarPtr indos = indos_address(pc);
-  const CriticalErrorSearch critical_error = find_critical_error_flag(pc, indos);
-  if (!critical_error.found) {
+  const DosFlags dos_flags = find_dos_flags(pc, version);
+  if (!dos_flags.found) {
     say(pc, installer, installer_message::dos_not_recognised);
     leave(pc, installer, installer_exit::dos_not_recognised);
     return;
   }
   const std::uint16_t own_psp = get_psp(pc);
   const FarPtr own_dta = get_dta(pc);
-  hook_resident_handlers(
-      pc, ResidentSetup{indos, critical_error.flag, version.major >= dos_major::first_dos3, own_psp,
-                        own_dta});
+  hook_resident_handlers(pc,
+                         ResidentSetup{dos_flags.indos, dos_flags.critical_error,
+                                       version.major >= dos_major::first_dos3, own_psp, own_dta});
   draw_message_box(pc, installer);
   say(pc, installer, installer_message::installed);
   show_activation_line(pc, image);
@@ -184,22 +173,6 @@ void parse_command_line(Pc& pc, Installer& installer) {
     installer.file_name[length++] = static_cast<char>(character);
   }
   installer.file_name[length] = '\0';
-}
-
-CriticalErrorSearch find_critical_error_flag(Pc& pc, FarPtr indos) {
-  using namespace critical_error_test;
-  const std::array<FarPtr, 2> pass_starts = {indos, indos.plus(1)};
-  for (const FarPtr start : pass_starts) {
-    FarPtr at = start;
-    for (std::uint16_t word = 0; word < words_per_pass; ++word, at = at.plus(2)) {
-      if (read_byte(pc, at) == compare[0] && read_byte(pc, at.plus(1)) == compare[1] &&
-          read_byte(pc, at.plus(stack_load_at)) == stack_load) {
-        return CriticalErrorSearch{true,
-                                   FarPtr{read_word(pc, at.plus(flag_address_at)), indos.segment}};
-      }
-    }
-  }
-  return CriticalErrorSearch{};
 }
 
 void install_ht(Pc& pc, MessageLines lines) {

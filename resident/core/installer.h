@@ -53,13 +53,4 @@ void install_ht(Pc& pc, MessageLines lines = {});
 // The first word of the command tail: leading spaces skipped, ended by a space or the CR.
 void parse_command_line(Pc& pc, Installer& installer);
 
-struct CriticalErrorSearch {
-  bool found = false;
-  FarPtr flag;
-};
-
-// DOS's critical-error byte, found through DOS's own compare instruction on it, in the segment of
-// the InDOS byte: two passes of 8192 words from `indos`, the second one byte further on.
-CriticalErrorSearch find_critical_error_flag(Pc& pc, FarPtr indos);
-
 }  // namespace huetrace

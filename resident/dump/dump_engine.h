@@ -20,7 +20,10 @@ inline constexpr std::uint16_t column_bytes = 3;    // one 24-dot column: top, m
 inline constexpr std::uint8_t band_rows = 24;
 inline constexpr std::uint16_t widest_magnified_line = 3840;  // 640 columns at magnification 6
 
-// State of one dump, rebuilt from the video mode at its start.
+// State of one dump, rebuilt from the video mode at its start. The loops of the graphics body
+// keep their positions (print row, chunk of band rows) in locals and hand them on as arguments;
+// the band itself stays here and in DumpEngine, off the stack, which on DOS is the platform's
+// resident stack that a dump already uses about two thirds of.
 struct DumpContext {
   std::uint8_t video_mode = 0;  // as the BIOS reported it
   std::uint8_t active_page = 0;
@@ -34,14 +37,10 @@ struct DumpContext {
   // The orientation the graphics body settled on; a put_settings during the dump cannot turn
   // the image half-way.
   bool landscape = false;
-  std::uint16_t print_row = 0;
 
   // Band state.
   std::uint16_t plane_bytes = 0;
   std::array<bool, plane_count> colour_used = {};
-  std::uint8_t chunk_rows = 0;
-  std::uint8_t chunk_start = 0;
-  bool chunk_has_dots = false;
 
   // Set when the printer refused one byte for the whole patience of the channel; nothing more is
   // sent in this dump, and the caller sounds the failure.

@@ -46,12 +46,12 @@ void print_graphics_body(Dump& dump) {
   }
   prepare_planes(dump);
   clear_band(dump);
-  for (context.print_row = 0; context.print_row < context.print_height;) {
+  for (std::uint16_t row = 0; row < context.print_height;) {
     for (std::uint16_t x = 0; x < context.print_width; ++x) {
-      collect_pixel(dump, x, context.print_row);
+      collect_pixel(dump, x, row);
     }
-    ++context.print_row;
-    if (context.print_row == context.print_height || context.print_row % band_rows == 0) {
+    ++row;
+    if (row == context.print_height || row % band_rows == 0) {
       print_band(dump);
       clear_band(dump);
       // Reading the rest of the screen for a printer that gave up would only cost time.
@@ -70,7 +70,8 @@ void send_closing_block(Dump& dump) {
 
 }  // namespace
 
-std::uint8_t check_magnification(SettingsBlock& settings, std::uint16_t screen_width) {
+std::uint8_t settle_magnification_and_orientation(SettingsBlock& settings,
+                                                  std::uint16_t screen_width) {
   std::uint8_t magnification = usable_magnification(settings.magnify);
   const bool wide_printer = settings.has(option::wide_printer);
   if (!wide_printer && magnification == widest_magnify) {
@@ -93,7 +94,7 @@ void dump_screen(Pc& pc, SettingsBlock& settings, DumpEngine& engine) {
     return;
 
   engine.magnified_line.fill(0);
-  context.magnification = check_magnification(settings, context.print_width);
+  context.magnification = settle_magnification_and_orientation(settings, context.print_width);
 
   if (settings.has(option::no_header)) {
     send_bytes(dump, printer_strings::printer_setup);

@@ -14,8 +14,10 @@ namespace huetrace {
 // refused a byte for too long.
 void dump_screen(Pc& pc, SettingsBlock& settings, DumpEngine& engine);
 
-// The magnification step on its own: settles the magnification for a screen `screen_width` wide,
-// writing the two corrections into `settings`, and returns the magnification in effect.
-std::uint8_t check_magnification(SettingsBlock& settings, std::uint16_t screen_width);
+// Settles the magnification and the orientation for a screen `screen_width` wide and writes them
+// back into `settings` (magnify 6 lowered to 4 on a narrow printer; landscape set when the
+// magnification does not fit in portrait); returns the magnification in effect.
+std::uint8_t settle_magnification_and_orientation(SettingsBlock& settings,
+                                                  std::uint16_t screen_width);
 
 }  // namespace huetrace

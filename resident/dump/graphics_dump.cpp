@@ -49,10 +49,32 @@ std::uint8_t inverse_of(const Dump& dump) {
                                                                       : dump.settings.cga_inverse;
 }
 
+// The ink screen colour `colour` prints in: its entry in the ink map of the mode's class, where
+// under bw_invert colour 0 and the inverse colour trade places. White is the paper.
+std::uint8_t ink_of_colour(const Dump& dump, std::uint8_t colour) {
+  std::uint8_t index = colour;
+  if (dump.settings.has(option::bw_invert)) {
+    const std::uint8_t inverse = inverse_of(dump);
+    // An inverse colour the mode class cannot show swaps nothing.
+    if (inverse < inks_of(dump).size()) {
+      if (index == 0) {
+        index = inverse;
+      } else if (index == inverse) {
+        index = 0;
+      }
+    }
+  }
+  return ink_in_range(inks_of(dump)[index]);
+}
+
+// One pass of `colour` over the strip: its ink selected, then the line. A colour that prints in
+// White sends nothing.
 void send_strip(Dump& dump, std::uint8_t colour, std::span<const std::uint8_t> line,
                 std::uint16_t total) {
-  if (map_colour(dump, colour) == ink::white)
+  const std::uint8_t ink = ink_of_colour(dump, colour);
+  if (ink == ink::white)
     return;
+  send_ink(dump, ink);
   send_image_line(dump, line, total);
   send_string(dump, printer_strings::carriage_return);
 }
@@ -66,17 +88,19 @@ void print_unmagnified_band(Dump& dump) {
   send_string(dump, printer_strings::line_feed);
 }
 
-// Blows the chunk of band rows that fills one strip up into m by m dot blocks.
-void magnify_chunk(Dump& dump, std::uint8_t colour) {
-  DumpContext& context = dump.context();
+// Blows the `rows` band rows from `first_row` on up into m by m dot blocks of the magnified line,
+// which then holds one strip of `colour`; tells whether it put any dot there.
+bool magnify_chunk(Dump& dump, std::uint8_t colour, std::uint8_t first_row, std::uint8_t rows) {
+  const DumpContext& context = dump.context();
   const std::uint8_t m = context.magnification;
   const std::span<const std::uint8_t> dots = plane(dump, colour);
+  bool has_dots = false;
   for (std::uint16_t x = 0; x < context.print_width; ++x) {
-    for (std::uint8_t r = 0; r < context.chunk_rows; ++r) {
-      const DotPlace dot = dot_place(x, context.chunk_start + r);
+    for (std::uint8_t r = 0; r < rows; ++r) {
+      const DotPlace dot = dot_place(x, first_row + r);
       if ((dots[dot.byte] & dot.mask) == 0)
         continue;
-      context.chunk_has_dots = true;
+      has_dots = true;
       for (std::uint8_t dx = 0; dx < m; ++dx) {
         for (std::uint8_t dy = 0; dy < m; ++dy) {
           const DotPlace block = dot_place(x * m + dx, r * m + dy);
@@ -85,26 +109,23 @@ void magnify_chunk(Dump& dump, std::uint8_t colour) {
       }
     }
   }
+  return has_dots;
 }
 
+// A band of 24 rows takes m strips of 24 / m rows each.
 void print_magnified_band(Dump& dump) {
-  DumpContext& context = dump.context();
+  const DumpContext& context = dump.context();
   const auto total = static_cast<std::uint16_t>(context.print_width * context.magnification);
   const std::span<std::uint8_t> line =
       std::span(dump.engine.magnified_line).first(std::size_t{total} * column_bytes);
-  context.chunk_rows = static_cast<std::uint8_t>(band_rows / context.magnification);
-  context.chunk_has_dots = false;
-  for (context.chunk_start = 0; context.chunk_start < band_rows;
-       context.chunk_start = static_cast<std::uint8_t>(context.chunk_start + context.chunk_rows)) {
+  const auto chunk_rows = static_cast<std::uint8_t>(band_rows / context.magnification);
+  for (std::uint8_t first_row = 0; first_row < band_rows;
+       first_row = static_cast<std::uint8_t>(first_row + chunk_rows)) {
     for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
-      if (!context.colour_used[colour])
-        continue;
-      magnify_chunk(dump, colour);
-      if (!context.chunk_has_dots)
+      if (!context.colour_used[colour] || !magnify_chunk(dump, colour, first_row, chunk_rows))
         continue;
       send_strip(dump, colour, line, total);
       std::ranges::fill(line, 0);
-      context.chunk_has_dots = false;
     }
     send_string(dump, printer_strings::line_feed);
   }
@@ -137,26 +158,6 @@ void print_band(Dump& dump) {
   } else {
     print_magnified_band(dump);
   }
-}
-
-std::uint8_t map_colour(Dump& dump, std::uint8_t colour) {
-  std::uint8_t index = colour;
-  if (dump.settings.has(option::bw_invert)) {
-    const std::uint8_t inverse = inverse_of(dump);
-    // An inverse colour the mode class cannot show swaps nothing.
-    if (inverse < inks_of(dump).size()) {
-      if (index == 0) {
-        index = inverse;
-      } else if (index == inverse) {
-        index = 0;
-      }
-    }
-  }
-  const std::uint8_t ink = ink_in_range(inks_of(dump)[index]);
-  dump.engine.ink_command[DumpEngine::ink_command_ink] = ink;
-  if (ink != ink::white)
-    send_string(dump, dump.engine.ink_command);
-  return ink;
 }
 
 }  // namespace huetrace

@@ -1,9 +1,12 @@
 #include "tests/config/htcfg_machine.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "config/htcfg_main.h"
 #include "platform/pc_layout.h"
@@ -125,7 +128,7 @@ HtcfgMachine& HtcfgMachine::press(std::initializer_list<KeyCode> keys) {
 }
 
 HtcfgMachine& HtcfgMachine::press_raw(Keystroke keystroke) {
-  script_.push_back(Step{keystroke, nullptr});
+  script_.push_back(Step{keystroke, nullptr, false});
   return *this;
 }
 
@@ -136,7 +139,12 @@ HtcfgMachine& HtcfgMachine::type(std::string_view characters) {
 }
 
 HtcfgMachine& HtcfgMachine::then(std::function<void()> check) {
-  script_.push_back(Step{std::nullopt, std::move(check)});
+  script_.push_back(Step{std::nullopt, std::move(check), true});
+  return *this;
+}
+
+HtcfgMachine& HtcfgMachine::then_if_running(std::function<void()> check) {
+  script_.push_back(Step{std::nullopt, std::move(check), false});
   return *this;
 }
 
@@ -158,7 +166,11 @@ void HtcfgMachine::run() {
   try {
     htcfg_main(pc, htcfg);
   } catch (const ScriptEnded&) {
+    return;
   }
+  const auto unrun = std::ranges::count_if(script_, [](const Step& step) { return step.required; });
+  if (unrun != 0)
+    ADD_FAILURE() << "HTCFG ended with " << unrun << " check(s) of the script not run";
 }
 
 std::uint8_t HtcfgMachine::exit_status() const {

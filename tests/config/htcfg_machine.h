@@ -1,7 +1,8 @@
 // HTCFG on a virtual PC, alone or with HT resident on the same machine (or an older HT that only
 // answers identify), driven by a script of keys and checks. A check runs when HTCFG next waits
 // for a key, after every key before it has been handled; when the script is used up, HTCFG is
-// stopped at its next wait.
+// stopped at its next wait. A check that HTCFG never reached because it ended first fails the
+// test, unless it was queued with then_if_running.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,9 @@ class HtcfgMachine {
   HtcfgMachine& press_raw(Keystroke keystroke);
   HtcfgMachine& type(std::string_view characters);
   HtcfgMachine& then(std::function<void()> check);
+  // A check for the case that HTCFG is still running at that point; when it has ended, the check
+  // is left out.
+  HtcfgMachine& then_if_running(std::function<void()> check);
 
   // Runs HTCFG until it ends, or until it waits for a key after the script's end.
   void run();
@@ -81,6 +85,7 @@ class HtcfgMachine {
   struct Step {
     std::optional<Keystroke> keystroke;
     std::function<void()> check;
+    bool required;  // a check that must have run when HTCFG ends
   };
   void next_step();
 

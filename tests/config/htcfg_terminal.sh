@@ -90,7 +90,7 @@ status=$?
 
 "$htcfg" extra > /dev/null 2> "$work/err"
 [ $? = 2 ] || fail "an argument is not refused"
-grep -q "usage: htcfg" "$work/err" || fail "no usage line: $(cat "$work/err")"
+grep -q "Try 'htcfg --help'" "$work/err" || fail "no pointer to --help: $(cat "$work/err")"
 
 # A resident copy in another process, whose settings start all zero.
 "$installer" > /dev/null || fail "the resident stand-in did not install"

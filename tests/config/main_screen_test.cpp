@@ -194,7 +194,7 @@ TEST_P(HtcfgLeaveWithChanges, AsksAndLeavesOnlyOnYes) {
   machine.press({key::down, key::down, key::down, '+', key::escape})
       .then([&] { expect_text(machine, 49, 21, "EXIT: Lose changes ?", 0x0C); })
       .press(leave.answer)
-      .then([&] {
+      .then_if_running([&] {
         // Refused: the message goes and Magnify, not LPTx, is the current option again.
         expect_text(machine, 49, 21, std::string(24, ' '), 0x03);
         EXPECT_EQ(machine.htcfg.current_option, 0);

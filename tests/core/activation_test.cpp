@@ -247,6 +247,7 @@ TEST(Activation, ASequenceCompletedDuringADumpIsDroppedWithIt) {
   };
   machine.press_hot_key();
   machine.ticks(1);
+  EXPECT_TRUE(machine.printer.action_ran());
   EXPECT_EQ(machine.probes.count(0x09), 8u);  // the second sequence did arrive
   EXPECT_FALSE(machine.requested());
   machine.ticks(20);
@@ -256,13 +257,20 @@ TEST(Activation, ASequenceCompletedDuringADumpIsDroppedWithIt) {
 
 TEST(Activation, TicksDuringADumpStillCloseThePartialWindow) {
   HtMachine machine;
+  std::uint8_t position_during = 0;
+  bool window_open_during = false;
   machine.printer.action_at = 5;
-  machine.printer.action = [&machine] {
+  machine.printer.action = [&] {
     machine.keys({ctrl, ctrl_up});
+    position_during = machine.ht.sequence_position;
+    window_open_during = machine.ht.request_flags.has(RequestFlag::window_open);
     machine.printer.refusals = 12;  // a time-out a tick: more than ten ticks within the dump
   };
   machine.press_hot_key();
   machine.ticks(1);
+  EXPECT_TRUE(machine.printer.action_ran());
+  EXPECT_EQ(position_during, 2);
+  EXPECT_TRUE(window_open_during);
   EXPECT_EQ(machine.ht.sequence_position, 0);
   EXPECT_FALSE(machine.ht.request_flags.has(RequestFlag::window_open));
 }

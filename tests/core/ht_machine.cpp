@@ -71,6 +71,11 @@ MachineConfig config_for(const HtOptions& options) {
 
 }  // namespace
 
+ScriptedPrinter::~ScriptedPrinter() {
+  if (action)
+    ADD_FAILURE() << "the printer's action at byte " << action_at << " never ran";
+}
+
 bool ScriptedPrinter::take(std::uint8_t byte) {
   if (refuse_all)
     return false;
@@ -79,8 +84,10 @@ bool ScriptedPrinter::take(std::uint8_t byte) {
     return false;
   }
   bytes.push_back(byte);
-  if (action && bytes.size() == action_at)
+  if (action && bytes.size() == action_at) {
+    action_ran_ = true;
     std::exchange(action, nullptr)();
+  }
   return true;
 }
 

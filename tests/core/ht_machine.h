@@ -21,15 +21,21 @@ namespace huetrace::testing {
 // LPT1: takes bytes (or refuses them) and can run an action when the dump reaches a byte. Every
 // printer call is a safe point of the dump, so the action stands for anything that may happen
 // while a dump runs: an interrupt, another program's call.
+// An action that the dump never reached fails the test.
 class ScriptedPrinter : public PrinterSink {
  public:
+  ~ScriptedPrinter() override;
   bool take(std::uint8_t byte) override;
+  bool action_ran() const { return action_ran_; }
 
   std::vector<std::uint8_t> bytes;
   std::uint32_t refusals = 0;  // offers to refuse before the next byte is taken
   bool refuse_all = false;
   std::size_t action_at = 0;     // the action runs when this many bytes have been taken
   std::function<void()> action;  // runs once
+
+ private:
+  bool action_ran_ = false;
 };
 
 // What reached a vector below HT: the handlers HT replaced or calls on.

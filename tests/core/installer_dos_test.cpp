@@ -1,11 +1,12 @@
 // The DOS the installer finds: too old, version 2 or later, or one whose critical-error byte it
-// cannot locate; and the search for that byte itself.
+// cannot locate; the ways to that byte, and the search for DOS's compare instruction on it.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/dos/dos_flags.h"
 #include "resident/core/installer.h"
 #include "tests/core/ht_machine.h"
 #include "tests/core/installer_machine.h"
@@ -27,7 +28,7 @@ TEST(DosVersion, DosOneIsRefusedThroughInt20WithTwoBeeps) {
 }
 
 TEST(DosVersion, AnUnfamiliarDosEndsWithCode2BeforeAnyVectorIsTouched) {
-  InstallerMachine machine(InstallerOptions{.dos_critical_error_pattern = false});
+  InstallerMachine machine(unfamiliar_dos);
   const auto vectors_before = machine.vectors();
 
   EXPECT_EQ(machine.run(""), (ProgramEnd{ProgramEndKind::terminated, 2, 0}));
@@ -64,6 +65,64 @@ INSTANTIATE_TEST_SUITE_P(Versions, InstalledOnDos,
                                            VersionCase{"Dos6_22", {6, 22}, true}),
                          CaseName{});
 
+struct FlagCase {
+  std::string name;
+  InstallerOptions dos;
+  bool installs;
+  bool asks_for_swappable_area;
+
+  friend void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CriticalErrorFlag : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(CriticalErrorFlag, ComesFromTheCompareInstructionOrAConsistentSwappableArea) {
+  InstallerMachine machine(GetParam().dos);
+  const ProgramEnd end = machine.run("");
+  if (GetParam().installs) {
+    EXPECT_EQ(end, (ProgramEnd{ProgramEndKind::stayed_resident, 0, 1989}));
+    EXPECT_EQ(machine.last().indos_ptr, vpc::Dos::indos_flag);
+    EXPECT_EQ(machine.last().critical_error_ptr, vpc::Dos::critical_error_flag);
+  } else {
+    EXPECT_EQ(end, (ProgramEnd{ProgramEndKind::terminated, 2, 0}));
+    expect_message(machine, 18, 14, "Cant recognize DOS version!");
+  }
+  std::vector<DosCall> area_calls;
+  for (const DosCall& call : machine.dos_calls) {
+    if (call.ah == 0x5D && call.al == 0x06)
+      area_calls.push_back(call);
+  }
+  ASSERT_EQ(area_calls.size(), GetParam().asks_for_swappable_area ? 1u : 0u);
+  if (!area_calls.empty()) {
+    EXPECT_FALSE(area_calls[0].regs.carry()) << "DOSBox leaves the carry as the caller had it";
+  }
+}
+
+constexpr bool pattern = true, no_pattern = false;
+constexpr auto like_dosbox = SwappableAreaAnswer::like_dosbox;
+
+INSTANTIATE_TEST_SUITE_P(
+    DosVariants, CriticalErrorFlag,
+    ::testing::Values(
+        // The search alone decides where it finds the instruction, whatever the area says.
+        FlagCase{
+            "PatternFound", {{3, 30}, pattern, SwappableAreaAnswer::inconsistent}, true, false},
+        FlagCase{"PatternMissingAreaConsistent", {{5, 0}, no_pattern, like_dosbox}, true, true},
+        FlagCase{"PatternMissingAreaConsistentOnDos3_10",
+                 {{3, 10}, no_pattern, like_dosbox},
+                 true,
+                 true},
+        FlagCase{"PatternMissingAreaInconsistent",
+                 {{5, 0}, no_pattern, SwappableAreaAnswer::inconsistent},
+                 false,
+                 true},
+        // DS:SI stays at the caller's own segment.
+        FlagCase{
+            "PatternMissingNoArea", {{5, 0}, no_pattern, SwappableAreaAnswer::none}, false, true},
+        FlagCase{"PatternMissingDosOlderThan3_10", {{3, 0}, no_pattern, like_dosbox}, false, false},
+        FlagCase{"PatternMissingDos2", {{2, 11}, no_pattern, like_dosbox}, false, false}),
+    CaseName{});
+
 // DOS's compare of its critical-error byte: cmp byte [flag], 0 / jnz / mov sp, ...
 std::vector<std::uint8_t> compare_instruction(std::uint16_t flag, std::uint8_t at_plus_7 = 0xBC) {
   return {0x80, 0x3E, low_byte(flag), high_byte(flag), 0x00, 0x75, 0x05, at_plus_7};
@@ -95,7 +154,7 @@ TEST_P(FindCriticalErrorFlag, FollowsDosOwnCompareInstruction) {
       write_byte(pc, indos.plus(static_cast<std::uint16_t>(placed.distance + i)), placed.bytes[i]);
     }
   }
-  const CriticalErrorSearch search = find_critical_error_flag(pc, indos);
+  const CompareSearch search = search_compare_instruction(pc, indos);
   EXPECT_EQ(search.found, GetParam().found);
   if (GetParam().found) {
     EXPECT_EQ(search.flag, (FarPtr{GetParam().flag, indos.segment}));

@@ -49,6 +49,7 @@ MachineConfig config_for(const InstallerOptions& options, const std::filesystem:
   MachineConfig config;
   config.dos_version = options.dos;
   config.dos_critical_error_pattern = options.dos_critical_error_pattern;
+  config.dos_swappable_area = options.swappable_area;
   config.monochrome = options.monochrome;
   config.dos_folder = folder;
   return config;

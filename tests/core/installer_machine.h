@@ -20,8 +20,13 @@ namespace huetrace::testing {
 struct InstallerOptions {
   DosVersion dos{3, 30};
   bool dos_critical_error_pattern = true;
+  SwappableAreaAnswer swappable_area = SwappableAreaAnswer::like_dosbox;
   bool monochrome = false;
 };
+
+// A DOS with neither way to its critical-error byte.
+inline constexpr InstallerOptions unfamiliar_dos{.dos_critical_error_pattern = false,
+                                                 .swappable_area = SwappableAreaAnswer::none};
 
 // One int 21h call as it reached DOS, below every copy of HT.
 struct DosCall {

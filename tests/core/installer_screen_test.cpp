@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{
                           "OlderHt", {}, [](InstallerMachine& m) { m.install_old_ht(); }, ""},
                       EndingCase{"DosOne", {.dos = {1, 0}}, {}, ""},
-                      EndingCase{"UnfamiliarDos", {.dos_critical_error_pattern = false}, {}, ""},
+                      EndingCase{"UnfamiliarDos", unfamiliar_dos, {}, ""},
                       EndingCase{"MonochromeInstalled", {.monochrome = true}, {}, ""}),
     CaseName{});
 

@@ -65,6 +65,7 @@ TEST_P(PopupContext, RunsTheDumpAsHtAndPutsTheInterruptedStateBack) {
     close_file(pc, 0x77);  // an error of the dump's own
   };
   machine.dump_now(test.inside_dos);
+  EXPECT_TRUE(machine.printer.action_ran());
   machine.set_indos(0);
   ASSERT_EQ(machine.dumps(), 1u);
 
@@ -104,10 +105,14 @@ INSTANTIATE_TEST_SUITE_P(Versions, PopupContext,
 
 TEST(Popup, OtherProgramsTickHooksWaitForTheEndOfTheDump) {
   HtMachine machine;
+  const std::uint32_t start = tick_count(machine.pc);
   machine.printer.action_at = 1;
   machine.printer.action = [&machine] { machine.printer.refusals = 5; };  // five ticks pass
   machine.dump_now(false);
+  EXPECT_TRUE(machine.printer.action_ran());
   machine.ticks(3);
+  // The tick that started the dump, five within it and three after it.
+  EXPECT_EQ(tick_count(machine.pc) - start, 9u);
   std::size_t ticks_seen = 0;
   for (const ProbedCall& call : machine.probes.calls) {
     if (call.vector != 0x1C)
@@ -126,6 +131,7 @@ TEST(Popup, SilencesTheSpeakerForTheDumpAndRestoresIt) {
   machine.printer.action_at = 1;
   machine.printer.action = [&] { during = in_byte(machine.pc, port::speaker); };
   machine.dump_now(false);
+  EXPECT_TRUE(machine.printer.action_ran());
   EXPECT_EQ(during, speaker_bit::timer_gate);
   EXPECT_EQ(in_byte(machine.pc, port::speaker), tone_on);
 }
@@ -165,6 +171,7 @@ TEST_P(DosCallDuringDump, RaisesTheCriticalErrorFlagOnlyAroundCallsOnTheConsoleS
     flag_after = machine.critical_error();
   };
   machine.dump_now(test.inside_dos);
+  EXPECT_TRUE(machine.printer.action_ran());
 
   const ProbedCall* seen = nullptr;
   for (const ProbedCall& call : machine.probes.calls) {

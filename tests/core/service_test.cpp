@@ -50,6 +50,7 @@ TEST(ServiceHook, IdentifyAnswersWhileADumpRuns) {
   machine.printer.action_at = 3;
   machine.printer.action = [&] { answer = machine.service_call(identify).ax; };
   machine.dump_now(false);
+  EXPECT_TRUE(machine.printer.action_ran());
   EXPECT_EQ(answer, 0x4B58);
 }
 
@@ -157,6 +158,7 @@ void during_in_dos_dump(HtMachine& machine, std::uint8_t indos, std::uint8_t cri
     machine.set_critical_error(0);
   };
   machine.dump_now(true);
+  EXPECT_TRUE(machine.printer.action_ran());
   ASSERT_EQ(machine.dumps(), 1u);
 }
 
@@ -239,6 +241,7 @@ TEST(KeyWaitIdling, OutsideAnInDosDumpAnEmptyCheckGoesStraightToTheBios) {
   machine.printer.action_at = 1;
   machine.printer.action = [&] { machine.service_call(0x0100); };
   machine.dump_now(false);
+  EXPECT_TRUE(machine.printer.action_ran());
   EXPECT_EQ(machine.probes.count(0x16, 0x01), 1u);
   EXPECT_EQ(idle_calls_during_dump(machine), 0u);
 }
@@ -287,6 +290,7 @@ TEST(ServiceHook, APutDuringADumpGovernsTheRestOfIt) {
   machine.printer.action_at = 200;
   machine.printer.action = [&] { machine.service_call(put_settings); };
   machine.dump_now(false);
+  EXPECT_TRUE(machine.printer.action_ran());
 
   // The ink commands of the body: the first block's ink up to the put, the second's after it.
   std::vector<std::uint8_t> inks;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/snapshot_palette.h"
-#include "host/snapshot_png_encode.h"
+#include "host/snapshot/snapshot_palette.h"
+#include "host/snapshot/snapshot_png_encode.h"
 
 namespace {
 

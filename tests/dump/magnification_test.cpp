@@ -34,7 +34,7 @@ struct MagnifyCase {
   std::uint8_t magnification;
 };
 
-TEST(CheckMagnification, SettlesMagnificationAndOrientation) {
+TEST(SettleMagnificationAndOrientation, SettlesMagnificationAndOrientation) {
   const MagnifyCase cases[] = {
       {"narrow printer lowers 6 to 4, which fits 320", 6, false, false, 320, 4, false, 4},
       {"narrow printer lowers 6 to 4, too wide for 640", 6, false, false, 640, 4, true, 4},
@@ -59,7 +59,8 @@ TEST(CheckMagnification, SettlesMagnificationAndOrientation) {
     settings.magnify = row.magnify;
     settings.options = static_cast<std::uint8_t>((row.wide_printer ? option::wide_printer : 0) |
                                                  (row.landscape_before ? option::landscape : 0));
-    const std::uint8_t magnification = check_magnification(settings, row.screen_width);
+    const std::uint8_t magnification =
+        settle_magnification_and_orientation(settings, row.screen_width);
     EXPECT_EQ(magnification, row.magnification) << row.what;
     EXPECT_EQ(settings.magnify, row.stored_after) << row.what;
     EXPECT_EQ(settings.has(option::landscape), row.landscape_after) << row.what;

@@ -15,13 +15,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/link_client.h"
-#include "host/link_folder.h"
-#include "host/machine_config.h"
-#include "host/residency.h"
-#include "host/residency_printer.h"
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/residency/machine_config.h"
+#include "host/residency/residency.h"
+#include "host/residency/residency_printer.h"
 #include "platform/services.h"
-#include "tests/host/test_resident.h"
+#include "tests/host/residency/test_resident.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ int main(int argc, char** argv) {
 
   testing::install_test_resident(pc);
   host::ResidentPrinter printer(machine.lpt[0]);
-  const auto refused =
+  const auto installed =
       host::become_resident(pc, client, lock, link, [&printer](host::ResidentMachine& resident) {
         resident.attach_printer(0, printer, [&printer] { printer.finish_job(); });
       });
-  if (refused)
+  if (const auto* refused = host::error_of(installed))
     return fail(*refused);
   std::puts("installed");
   return 0;

@@ -54,6 +54,40 @@ TEST(Dos, UnfamiliarDosHasNoCompareInstruction) {
   EXPECT_FALSE(find_critical_error_byte(pc, indos_address(pc)));
 }
 
+// Int 21h AX=5D06h as the DOS of each kind answers it, with the carry set and clear on entry.
+TEST(Dos, SwappableAreaAnswersAsTheMachineSays) {
+  struct Case {
+    SwappableAreaAnswer answer;
+    bool holds_both_bytes;  // the critical-error byte first, InDOS next
+    bool in_dos_segment;
+  };
+  for (const Case c : {Case{SwappableAreaAnswer::like_dosbox, true, true},
+                       Case{SwappableAreaAnswer::none, false, false},
+                       Case{SwappableAreaAnswer::inconsistent, false, true}}) {
+    MachineConfig config;
+    config.dos_swappable_area = c.answer;
+    config.dos_critical_error_pattern = false;
+    Pc pc(config);
+    pc.start_program<Program>("");
+    const FarPtr indos = indos_address(pc);
+    for (const bool carry : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(c.answer) * 2 + carry);
+      Registers regs = call_registers(pc);
+      regs.ax = 0x5D06;
+      regs.si = 0x0042;
+      regs.set_carry(carry);
+      regs = dos_call(pc, regs);
+      EXPECT_EQ(regs.carry(), carry);
+      EXPECT_EQ(regs.ds == indos.segment, c.in_dos_segment);
+      EXPECT_EQ(regs.ds_si().plus(1) == indos, c.holds_both_bytes);
+      if (c.answer == SwappableAreaAnswer::none) {
+        EXPECT_EQ(regs.al(), 0);
+        EXPECT_EQ(regs.si, 0x0042);
+      }
+    }
+  }
+}
+
 TEST(Dos, VersionIsAMachineSettingAndDos1AnswersZero) {
   struct Case {
     DosVersion set;

@@ -25,6 +25,14 @@ printf '\x1b@\x07\r' | "$htview" - -o "$work/blank.png" 2> "$work/err" || fail "
 is_png "$work/blank.png" || fail "no blank page"
 grep -q "nothing printable" "$work/err" || fail "blank page not reported: $(cat "$work/err")"
 
+# -o - is standard output, for a printout of one page; GNU spellings of the options.
+"$htview" "$work/text.prn" -o - > "$work/stdout.png" || fail "-o - exits with $?"
+is_png "$work/stdout.png" || fail "-o - writes no PNG to standard output"
+printf 'HELLO\r\n' | "$htview" --output=- --dpi=90 - > "$work/stdin.png" || fail "- to - exits"
+is_png "$work/stdin.png" || fail "standard input to standard output writes no PNG"
+"$htview" "$work/long.prn" --page-length=2 -o - > "$work/pages" 2> "$work/err" && fail "4 pages to -"
+grep -q "4 pages" "$work/err" || fail "pages on standard output not refused: $(cat "$work/err")"
+
 # Unreadable input: the file and the reason, non-zero exit, no image.
 "$htview" "$work/missing.prn" 2> "$work/err" && fail "a missing stream exits with 0"
 grep -q "missing.prn: No such file or directory" "$work/err" || fail "message: $(cat "$work/err")"
@@ -36,7 +44,7 @@ for bad in "--dpi 0" "--dpi 7x" "--page-length 0" "--page-length short" "--frobn
   "$htview" "$work/text.prn" $bad 2> "$work/err"
   status=$?
   [ $status = 2 ] || fail "'$bad' exits with $status"
-  grep -q "usage:" "$work/err" || fail "'$bad' gives no usage line"
+  grep -q "Try 'htview --help'" "$work/err" || fail "'$bad' does not point to --help"
 done
 
 # A stream named .png is not overwritten by its own image.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/settings/settings_block.h"
-#include "host/snapshot.h"
+#include "host/snapshot/snapshot.h"
 #include "printer/escp.h"
 #include "printer/printout.h"
 #include "tests/host/test_folder.h"

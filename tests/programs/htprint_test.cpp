@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "common/settings/settings_block.h"
-#include "host/snapshot_png_encode.h"
-#include "tests/host/dump_stream_rules.h"
+#include "host/snapshot/snapshot_png_encode.h"
+#include "tests/host/snapshot/dump_stream_rules.h"
 #include "tests/host/test_folder.h"
 #include "tests/programs/htprint_run.h"
 

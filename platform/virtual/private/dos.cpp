@@ -249,6 +249,10 @@ void Dos::serve(Registers& regs) {
       regs.es = extended_error_[7];
       break;
     case 0x5D:
+      if (regs.al() == 0x06) {
+        answer_swappable_area(regs);
+        break;
+      }
       if (!dos3() || regs.al() != 0x0A) {
         regs.set_al(0);
         break;
@@ -261,6 +265,22 @@ void Dos::serve(Registers& regs) {
     default:
       // What DOS answers to a function it does not have.
       regs.set_al(0);
+      break;
+  }
+}
+
+void Dos::answer_swappable_area(Registers& regs) const {
+  switch (config_.swappable_area) {
+    case SwappableAreaAnswer::like_dosbox:
+      regs.ds = swappable_area.segment;
+      regs.si = swappable_area.offset;
+      break;
+    case SwappableAreaAnswer::none:
+      regs.set_al(0);
+      break;
+    case SwappableAreaAnswer::inconsistent:
+      regs.ds = stray_swappable_area.segment;
+      regs.si = stray_swappable_area.offset;
       break;
   }
 }

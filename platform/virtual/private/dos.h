@@ -30,9 +30,21 @@ struct ProgramEnd {
 
 namespace vpc {
 
+// How DOS answers int 21h AX=5D06h, the address of its swappable data area.
+enum class SwappableAreaAnswer : std::uint8_t {
+  // As DOSBox does: DS:SI at the area, whose first byte is the critical-error byte and whose
+  // second is InDOS; the carry flag stays as the caller left it.
+  like_dosbox,
+  // As a DOS without the call: AL = 0, everything else as it was.
+  none,
+  // DS:SI in DOS's segment, but at an area whose second byte is not InDOS.
+  inconsistent,
+};
+
 struct DosConfig {
   DosVersion version{3, 30};
   bool critical_error_pattern = true;
+  SwappableAreaAnswer swappable_area = SwappableAreaAnswer::like_dosbox;
   std::filesystem::path folder;
 };
 
@@ -41,6 +53,10 @@ class Dos {
   static constexpr std::uint16_t kernel_segment = 0x0100;
   static constexpr FarPtr critical_error_flag{0x0320, kernel_segment};
   static constexpr FarPtr indos_flag{0x0321, kernel_segment};
+  // The swappable data area begins with the critical-error byte.
+  static constexpr FarPtr swappable_area = critical_error_flag;
+  // Where an inconsistent answer puts it.
+  static constexpr FarPtr stray_swappable_area{0x0300, kernel_segment};
   // DOS's own test of the critical-error byte: cmp byte [flag], 0 / jnz / mov sp, ...
   static constexpr FarPtr critical_error_test{0x1234, kernel_segment};
 
@@ -66,6 +82,7 @@ class Dos {
   void serve(Registers& regs);
   void read_character(Registers& regs);
   void file_call(Registers& regs);
+  void answer_swappable_area(Registers& regs) const;
   void end_program(ProgramEnd end);
   void fail(Registers& regs, DosError error);
   Vector vector(std::uint8_t number) const;

@@ -116,7 +116,8 @@ FileResult DosFiles::open(std::string_view name, std::uint8_t access, std::uint1
   std::FILE* stream = std::fopen(resolved.path.c_str(), access == read_access ? "rb" : "r+b");
   if (stream == nullptr)
     return FileResult{0, DosError::access_denied};
-  OpenFile& open = handles_[*handle].emplace();
+  // Moved in whole: clang cannot default-construct a nested record with member initialisers here.
+  OpenFile& open = handles_[*handle].emplace(OpenFile{});
   open.file.reset(stream);
   open.path = resolved.path;
   open.readable = access != write_access;
@@ -142,7 +143,7 @@ FileResult DosFiles::create(std::string_view name, std::uint16_t owner) {
   std::FILE* stream = std::fopen(temporary.c_str(), "w+b");
   if (stream == nullptr)
     return FileResult{0, DosError::access_denied};
-  OpenFile& open = handles_[*handle].emplace();
+  OpenFile& open = handles_[*handle].emplace(OpenFile{});
   open.file.reset(stream);
   open.path = resolved.path;
   open.temporary = temporary;

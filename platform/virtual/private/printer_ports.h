@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/pc_layout.h"
+
 namespace huetrace {
 
 // Where a printer port's bytes go. A sink that cannot take a byte now says so; the BIOS then
@@ -18,7 +20,7 @@ namespace vpc {
 
 class PrinterPorts {
  public:
-  static constexpr unsigned count = 3;
+  static constexpr unsigned count = printer_port_count;
 
   void attach(unsigned port, PrinterSink* sink) { sinks_.at(port) = sink; }
   // True when the port exists, has a sink and the sink took the byte.

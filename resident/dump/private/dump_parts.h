@@ -21,7 +21,4 @@ void clear_band(Dump& dump);
 void collect_pixel(Dump& dump, std::uint16_t x, std::uint16_t y);
 void print_band(Dump& dump);
 
-// Turns screen colour c into an ink and selects it unless it is White, the paper; returns it.
-std::uint8_t map_colour(Dump& dump, std::uint8_t colour);
-
 }  // namespace huetrace

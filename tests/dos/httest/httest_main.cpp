@@ -5,6 +5,7 @@
 //   HTTEST SAVE FILE   saves the text screen as it is (character and attribute bytes)
 //   HTTEST STACK FILE  writes how many bytes of HT's resident stack have ever been used, and how
 //                      many it has
+//   HTTEST MEMORY FILE writes how many bytes of memory HT keeps: its blocks in DOS's chain
 //
 // DOSBox gives software no way to put a chosen byte at the keyboard port: the keyboard answers
 // every command with its acknowledge byte and nothing else. So the activation key is "pressed" by
@@ -39,7 +40,7 @@ constexpr std::uint16_t cga_height = 200;
 struct HtTest {
   std::array<char, 80> file_name = {};
   std::array<std::uint8_t, cga_width> row = {};
-  std::array<char, 12> line = {};
+  std::array<char, 16> line = {};
 };
 
 constinit HtTest test;
@@ -128,16 +129,22 @@ bool save_cga(Pc& pc, std::uint16_t handle) {
   return true;
 }
 
-std::size_t put_number(std::size_t at, std::uint16_t value) {
-  std::array<char, 5> digits = {};
+std::size_t put_number(std::size_t at, std::uint32_t value) {
+  std::array<char, 10> digits = {};
   std::size_t count = 0;
   do {
     digits[count++] = static_cast<char>('0' + value % 10);
-    value = static_cast<std::uint16_t>(value / 10);
+    value /= 10;
   } while (value > 0);
   while (count > 0)
     test.line[at++] = digits[--count];
   return at;
+}
+
+bool save_line(Pc& pc, std::uint16_t handle, std::size_t length) {
+  const DosResult wrote =
+      write_file(pc, handle, far_address(pc, test.line.data()), static_cast<std::uint16_t>(length));
+  return wrote.ok;
 }
 
 // "USED SIZE": the platform's resident stack is all zeros until used, so the lowest byte ever
@@ -150,23 +157,51 @@ bool save_stack_use(Pc& pc, std::uint16_t handle, std::uint16_t segment) {
   std::size_t length = put_number(0, static_cast<std::uint16_t>(resident_stack_bytes - untouched));
   test.line[length++] = ' ';
   length = put_number(length, resident_stack_bytes);
-  const DosResult wrote =
-      write_file(pc, handle, far_address(pc, test.line.data()), static_cast<std::uint16_t>(length));
-  return wrote.ok;
+  return save_line(pc, handle, length);
 }
 
-enum class Command { none, text, cga, save, stack };
+// DOS's memory blocks, each behind a paragraph that says whether another follows, whose program
+// owns it and how many paragraphs it has.
+namespace memory_block {
+constexpr std::uint16_t kind = 0, owner = 1, paragraphs = 3;
+constexpr std::uint8_t last = 'Z', more = 'M';
+}  // namespace memory_block
+
+// The paragraphs of every block HT's PSP owns (int 16h leads to HT, whose code segment is its PSP),
+// found by walking the chain from the first block, which DOS names at ES:BX - 2 of AH=52h.
+bool save_memory_use(Pc& pc, std::uint16_t handle, std::uint16_t psp) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x52);
+  regs = dos_call(pc, regs);
+  std::uint16_t block = read_word(pc, regs.es_bx().plus(static_cast<std::uint16_t>(-2)));
+  std::uint32_t kept = 0;
+  for (;;) {
+    const std::uint8_t kind = read_byte(pc, FarPtr{memory_block::kind, block});
+    if (kind != memory_block::more && kind != memory_block::last)
+      return false;  // the chain is broken
+    const std::uint16_t paragraphs = read_word(pc, FarPtr{memory_block::paragraphs, block});
+    if (read_word(pc, FarPtr{memory_block::owner, block}) == psp)
+      kept += std::uint32_t{paragraphs} * 16;
+    if (kind == memory_block::last)
+      break;
+    block = static_cast<std::uint16_t>(block + 1 + paragraphs);
+  }
+  return save_line(pc, handle, put_number(0, kept));
+}
+
+enum class Command { none, text, cga, save, stack, memory };
 
 struct CommandName {
   const char* word;
   Command command;
 };
 
-constexpr std::array<CommandName, 4> command_names = {{
+constexpr std::array<CommandName, 5> command_names = {{
     {"TEXT", Command::text},
     {"CGA", Command::cga},
     {"SAVE", Command::save},
     {"STACK", Command::stack},
+    {"MEMORY", Command::memory},
 }};
 
 // The two words of the command line: the command, and the file name into file_name.
@@ -205,6 +240,8 @@ int dos_program_main(Pc& pc) {
   bool saved = false;
   if (command == Command::stack) {
     saved = save_stack_use(pc, created.value, get_vector(pc, 0x16).address.segment);
+  } else if (command == Command::memory) {
+    saved = save_memory_use(pc, created.value, get_vector(pc, 0x16).address.segment);
   } else if (command == Command::cga) {
     saved = save_cga(pc, created.value);
   } else {

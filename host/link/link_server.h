@@ -1,0 +1,90 @@
+// The resident copy's end of the link: a listening Unix socket and the connections of callers,
+// served without waiting, so the machine's clock and dumps go on whatever a caller does.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "host/expected/expected.h"
+#include "host/link/link_frame.h"
+#include "host/link/link_socket.h"
+
+namespace huetrace::host {
+
+// What the link asks of the resident machine.
+class LinkMachine {
+ public:
+  virtual ~LinkMachine() = default;
+  virtual link::ServiceReply call(const link::ServiceCall& call) = 0;
+  virtual link::KeyStatus take_keys(const link::KeyBytes& keys) = 0;
+};
+
+// Whether the process at the other end of a connected Unix socket runs as this process's user.
+bool peer_is_owner(int fd);
+
+class LinkServer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t max_connections = 8;
+  // A caller has this long from connecting to having sent its whole request.
+  static constexpr std::chrono::milliseconds request_time{2000};
+  static constexpr std::size_t max_poll_fds = 1 + max_connections;
+
+  // Takes the name `socket`. A socket there that nobody answers on (left by a process that died)
+  // is replaced; one that answers means another resident copy, an error, as is any other file.
+  static Expected<LinkServer> claim(const std::filesystem::path& socket);
+  // Starts taking callers; the process that does this is the one callers see as the peer.
+  Expected<Done> listen();
+  // Both, in one process.
+  static Expected<LinkServer> open(const std::filesystem::path& socket);
+
+  LinkServer(LinkServer&&) noexcept = default;
+  LinkServer& operator=(LinkServer&&) noexcept = default;
+
+  // The descriptors to wait on, and when the first caller's time runs out.
+  std::span<pollfd> poll_set();
+  std::optional<Clock::time_point> next_deadline() const;
+  // Accepts, reads and answers what `poll_set` showed ready, without waiting; drops callers
+  // that break the rules or whose time ran out.
+  void serve(LinkMachine& machine);
+  // The same after a poll of its own that does not wait: for safe points inside a dump.
+  void serve_now(LinkMachine& machine);
+
+  // Removes the socket file if it is still the one this server made.
+  void remove_socket() const;
+
+ private:
+  struct Connection {
+    UniqueFd fd;
+    Clock::time_point deadline{};
+    link::FrameBuffer buffer{};
+    std::size_t received = 0;
+  };
+
+  LinkServer(UniqueFd listener, std::filesystem::path socket, dev_t device, ino_t inode);
+  void accept_callers();
+  void read_request(Connection& connection, LinkMachine& machine);
+  static void answer(Connection& connection, const link::Message& reply);
+
+  UniqueFd listener_;
+  std::filesystem::path socket_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::array<Connection, max_connections> connections_;
+  std::array<pollfd, max_poll_fds> poll_fds_{};
+  std::array<std::size_t, max_poll_fds>
+      poll_owner_{};  // connection index per entry after the first
+  std::size_t poll_count_ = 0;
+  bool serving_ = false;
+};
+
+}  // namespace huetrace::host

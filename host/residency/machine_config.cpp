@@ -1,0 +1,197 @@
+#include "host/residency/machine_config.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/sink/sink_name.h"
+
+namespace huetrace::host {
+
+namespace {
+
+constexpr std::string_view whitespace = " \t\r";
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(whitespace);
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(whitespace) - first + 1);
+}
+
+std::string absolute_in(const std::filesystem::path& folder, std::string_view path) {
+  return (folder / std::filesystem::path(path)).lexically_normal().string();
+}
+
+// The sink `value` names, its path made absolute; the reason when it is no printer sink.
+Expected<SinkName> read_sink_name(std::string_view value, const std::filesystem::path& folder) {
+  auto parsed = parse_sink_name(value);
+  if (auto* name = std::get_if<SinkName>(&parsed); name && name->path())
+    name->target = absolute_in(folder, name->target);
+  return parsed;
+}
+
+// The port a key "lpt1" to "lptN" sets, N the number of printer ports.
+std::optional<std::size_t> printer_port_of(std::string_view key) {
+  constexpr std::string_view prefix = "lpt";
+  if (key.size() != prefix.size() + 1 || !key.starts_with(prefix))
+    return std::nullopt;
+  const unsigned number = static_cast<unsigned>(key.back() - '0');
+  if (number < 1 || number > printer_port_count)
+    return std::nullopt;
+  return number - 1;
+}
+
+std::optional<bool> yes_or_no(std::string_view value) {
+  if (value == "yes")
+    return true;
+  if (value == "no")
+    return false;
+  return std::nullopt;
+}
+
+// MAJOR.MINOR with a one-digit major and a two-digit minor, as DOS numbers its versions.
+std::optional<DosVersion> dos_version_of(std::string_view value) {
+  const auto dot = value.find('.');
+  if (dot != 1 || value.size() != 4)
+    return std::nullopt;
+  unsigned major = 0, minor = 0;
+  const char* text = value.data();
+  const auto major_end = std::from_chars(text, text + 1, major);
+  const auto minor_end = std::from_chars(text + 2, text + 4, minor);
+  if (major_end.ec != std::errc() || minor_end.ec != std::errc() || minor_end.ptr != text + 4)
+    return std::nullopt;
+  return DosVersion{static_cast<std::uint8_t>(major), static_cast<std::uint8_t>(minor)};
+}
+
+// Sets `key` from `value`; the reason when the value does not fit the key, or the key is unknown.
+Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
+                     std::string_view value) {
+  const auto& folder = configuration.install_folder;
+  if (const auto port = printer_port_of(key)) {
+    auto sink_name = read_sink_name(value, folder);
+    if (const auto* problem = error_of(sink_name))
+      return *problem;
+    configuration.lpt[*port] = std::get<SinkName>(sink_name).text();
+  } else if (key == "screen") {
+    constexpr std::string_view snapshot = "snapshot:";
+    if (value == "display") {
+      configuration.screen_snapshot.reset();
+    } else if (value.starts_with(snapshot) && value.size() > snapshot.size()) {
+      configuration.screen_snapshot = absolute_in(folder, value.substr(snapshot.size()));
+    } else {
+      return "screen is snapshot:PATH or display, not '" + std::string(value) + "'";
+    }
+  } else if (key == "dos_version") {
+    const auto version = dos_version_of(value);
+    if (!version)
+      return "dos_version is MAJOR.MINOR like 3.30, not '" + std::string(value) + "'";
+    configuration.dos_version = *version;
+  } else if (key == "dos_recognisable" || key == "monochrome") {
+    const auto flag = yes_or_no(value);
+    if (!flag)
+      return std::string(key) + " is yes or no, not '" + std::string(value) + "'";
+    (key == "monochrome" ? configuration.monochrome : configuration.dos_recognisable) = *flag;
+  } else {
+    return "unknown key '" + std::string(key) +
+           "' (known: lpt1, lpt2, lpt3, screen, dos_version, dos_recognisable, monochrome)";
+  }
+  return Done{};
+}
+
+std::optional<std::string> file_text(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad())
+    return std::nullopt;
+  return text.str();
+}
+
+}  // namespace
+
+MachineConfiguration default_machine_configuration(const std::filesystem::path& install_folder) {
+  MachineConfiguration configuration;
+  configuration.install_folder = install_folder;
+  for (std::size_t port = 0; port < configuration.lpt.size(); ++port) {
+    configuration.lpt[port] =
+        "file:" + absolute_in(install_folder, "LPT" + std::to_string(port + 1) + ".PRN");
+  }
+  return configuration;
+}
+
+Expected<MachineConfiguration> parse_machine_configuration(
+    std::string_view text, std::string_view source, const std::filesystem::path& install_folder) {
+  MachineConfiguration configuration = default_machine_configuration(install_folder);
+  std::vector<std::pair<std::string, std::size_t>> seen;  // keys and the lines that set them
+  std::size_t line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const auto end = text.find('\n');
+    const std::string_view line = trimmed(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const auto where = std::string(source) + ":" + std::to_string(line_number) + ": ";
+    if (line.empty() || line.front() == '#')
+      continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+      return where + "not a 'key = value' line: '" + std::string(line) + "'";
+    const std::string key(trimmed(line.substr(0, equals)));
+    const std::string_view value = trimmed(line.substr(equals + 1));
+    for (const auto& [earlier, earlier_line] : seen) {
+      if (earlier == key)
+        return where + key + " is set again (first on line " + std::to_string(earlier_line) + ")";
+    }
+    const auto applied = apply(configuration, key, value);
+    if (const auto* problem = error_of(applied))
+      return where + *problem;
+    seen.emplace_back(key, line_number);
+  }
+  return configuration;
+}
+
+Expected<MachineConfiguration> read_machine_configuration(
+    const std::filesystem::path& install_folder) {
+  const char* named = std::getenv("HUETRACE_MACHINE");
+  if (named != nullptr && named[0] != '\0') {
+    const auto text = file_text(named);
+    if (!text)
+      return std::string(named) + ": cannot read the machine configuration (HUETRACE_MACHINE)";
+    return parse_machine_configuration(*text, named, install_folder);
+  }
+  std::filesystem::path folder;
+  if (const char* config_home = std::getenv("XDG_CONFIG_HOME");
+      config_home != nullptr && config_home[0] == '/') {
+    folder = config_home;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    folder = std::filesystem::path(home) / ".config";
+  } else {
+    return default_machine_configuration(install_folder);
+  }
+  const auto path = folder / "huetrace" / "machine.conf";
+  std::error_code error;
+  if (!std::filesystem::exists(path, error))
+    return default_machine_configuration(install_folder);
+  const auto text = file_text(path);
+  if (!text)
+    return path.string() + ": cannot read the machine configuration";
+  return parse_machine_configuration(*text, path.string(), install_folder);
+}
+
+MachineConfig virtual_pc_config(const MachineConfiguration& configuration) {
+  MachineConfig config;
+  config.monochrome = configuration.monochrome;
+  config.dos_version = configuration.dos_version;
+  config.dos_critical_error_pattern = configuration.dos_recognisable;
+  config.dos_swappable_area =
+      configuration.dos_recognisable ? SwappableAreaAnswer::like_dosbox : SwappableAreaAnswer::none;
+  config.clock = ClockKind::real_time;
+  config.idle_tick_limit.reset();
+  config.dos_folder = configuration.install_folder;
+  return config;
+}
+
+}  // namespace huetrace::host

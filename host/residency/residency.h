@@ -1,0 +1,102 @@
+// A program that stays resident on Linux: the process forks, the parent ends with the program's
+// exit code, and the child goes on as the resident machine, detached from the terminal, its clock
+// real, reached through the link.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/link/link_client.h"
+#include "host/link/link_folder.h"
+#include "host/link/link_install_lock.h"
+#include "host/link/link_server.h"
+#include "host/residency/speaker.h"
+#include "platform/pc_layout.h"
+#include "platform/virtual/machine.h"
+
+namespace huetrace::host {
+
+// The machine a resident program lives in, run in real time: the timer ticks at 18.2 Hz, link
+// calls become int 16h calls of the machine, keyboard bytes reach its keyboard controller on
+// time, its speaker sounds on the host. Between these it sleeps. The loop allocates nothing.
+// While the machine runs a program for long (a dump), its safe points serve the link.
+class ResidentMachine final : public LinkMachine {
+ public:
+  static constexpr std::size_t key_queue_size = 256;
+  // How often the link is looked at while a dump runs.
+  static constexpr std::chrono::milliseconds serve_interval_in_dump{10};
+
+  // Starts the machine's foreground program, which holds the 42 bytes of link calls, and takes
+  // the machine's safe-point hook.
+  ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker = {});
+  ~ResidentMachine() override;
+  ResidentMachine(const ResidentMachine&) = delete;
+  ResidentMachine& operator=(const ResidentMachine&) = delete;
+
+  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that printed
+  // there, to pass on what the sink holds.
+  void attach_printer(unsigned port, PrinterSink& sink, std::function<void()> deliver = {});
+
+  // Runs until `stop` is set (by a signal).
+  void run(const volatile std::sig_atomic_t& stop);
+  // One turn of the loop, waiting at most `longest` for something to do.
+  void run_once(std::chrono::nanoseconds longest);
+
+  link::ServiceReply call(const link::ServiceCall& call) override;
+  link::KeyStatus take_keys(const link::KeyBytes& keys) override;
+
+ private:
+  struct ScheduledKey {
+    std::uint8_t code = 0;
+    std::chrono::nanoseconds due{0};  // machine time
+  };
+  // A printer sink that notes whether a dump printed on it.
+  class WatchedPrinter final : public PrinterSink {
+   public:
+    WatchedPrinter(PrinterSink& sink, std::function<void()> deliver)
+        : sink_(sink), deliver_(std::move(deliver)) {}
+    bool take(std::uint8_t byte) override;
+    void deliver_if_printed();
+
+   private:
+    PrinterSink& sink_;
+    std::function<void()> deliver_;
+    bool printed_ = false;
+  };
+
+  std::chrono::nanoseconds time_to_next_event() const;
+  void queue_due_keys();
+  void serve_at_safe_point();
+  void play_speaker();
+
+  Pc& pc_;
+  LinkServer& server_;
+  HostSpeaker speaker_;
+  FarPtr call_block_;  // in the foreground program's record
+  std::array<ScheduledKey, key_queue_size> keys_{};
+  std::size_t first_key_ = 0, key_count_ = 0;
+  std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
+  std::chrono::steady_clock::time_point last_served_{};
+  bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
+  static constexpr std::size_t max_tones = 256;
+  std::array<SpeakerTone, max_tones> tones_{};
+};
+
+// For the program on `pc` that has just ended by staying resident. Takes the link's socket under
+// the install lock (waiting for it when the link client does not hold it) and forks.
+//   parent: once the child listens, gives nothing, and ends the process with the program's exit
+//     code; or gives why the machine cannot become resident (another resident copy listens, no
+//     fork, a child that did not start), with nothing left behind.
+//   child: a new session with its standard streams on /dev/null, the client detached, the
+//     machine set up by `attach` and then run until SIGTERM or SIGINT; then the socket goes and
+//     the child exits. It never returns.
+Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
+                               const LinkPaths& paths,
+                               const std::function<void(ResidentMachine&)>& attach);
+
+}  // namespace huetrace::host

@@ -1,0 +1,62 @@
+#include "host/sink/private/printer_sink_stream.h"
+
+#include "host/sink/private/printer_sink_write.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace huetrace::host {
+
+StreamSink::StreamSink(int descriptor, bool owned, std::string name)
+    : descriptor_(descriptor), owned_(owned), name_(std::move(name)) {
+  buffer_.reserve(buffer_bytes);
+}
+
+StreamSink::~StreamSink() {
+  flush();
+  close_descriptor();
+}
+
+bool StreamSink::take(std::uint8_t byte) {
+  if (error_)
+    return true;
+  buffer_.push_back(byte);
+  if (buffer_.size() >= buffer_bytes)
+    flush();
+  return true;
+}
+
+Expected<Done> StreamSink::finish() {
+  flush();
+  close_descriptor();
+  return done_unless(error_);
+}
+
+Expected<Done> StreamSink::flush() {
+  std::size_t sent = 0;
+  while (!error_ && sent < buffer_.size()) {
+    const ssize_t written =
+        write_without_sigpipe(descriptor_, buffer_.data() + sent, buffer_.size() - sent);
+    if (written >= 0) {
+      sent += static_cast<std::size_t>(written);
+    } else if (errno != EINTR) {
+      error_ = errno == EPIPE ? name_ + " stopped reading the stream"
+                              : "cannot write " + name_ + ": " + std::strerror(errno);
+    }
+  }
+  buffer_.clear();
+  return done_unless(error_);
+}
+
+void StreamSink::close_descriptor() {
+  if (!owned_ || descriptor_ < 0)
+    return;
+  if (::close(descriptor_) != 0 && !error_) {
+    error_ = "cannot write " + name_ + ": " + std::strerror(errno);
+  }
+  descriptor_ = -1;
+}
+
+}  // namespace huetrace::host

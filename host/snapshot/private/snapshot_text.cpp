@@ -1,0 +1,100 @@
+#include "host/snapshot/private/snapshot_text.h"
+
+#include <string>
+
+namespace huetrace::host {
+namespace {
+
+SnapshotError conflict(std::string reason) {
+  return SnapshotError{SnapshotErrorKind::conflicting_option, {}, std::move(reason)};
+}
+
+}  // namespace
+
+Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& options,
+                                                       std::optional<unsigned> file_columns,
+                                                       std::string_view format) {
+  if (file_columns && *file_columns != 40 && *file_columns != 80) {
+    return SnapshotError{SnapshotErrorKind::unsupported_size,
+                         {},
+                         "the screen is " + std::to_string(*file_columns) +
+                             " columns wide; text screens of 40 or 80 columns print"};
+  }
+  if (options.columns && *options.columns != 40 && *options.columns != 80) {
+    return conflict("text screens have 40 or 80 columns, not " + std::to_string(*options.columns));
+  }
+  if (options.mono && options.columns == 40) {
+    return conflict("a monochrome screen has 80 columns, not 40");
+  }
+  if (options.mode) {
+    const SnapshotMode* mode = find_snapshot_mode(*options.mode);
+    if (mode == nullptr || !mode->text()) {
+      return conflict("mode " + mode_label(*options.mode) + " is not a text mode; a " +
+                      std::string(format) + " snapshot holds a text screen");
+    }
+    const bool mono = mode->kind == ModeKind::mono_text;
+    if (options.mono && !mono) {
+      return conflict("a monochrome screen is mode 07h, not " + mode_label(*options.mode));
+    }
+    if (options.columns && *options.columns != mode->width) {
+      return conflict("mode " + mode_label(*options.mode) + " has " + std::to_string(mode->width) +
+                      " columns, not " + std::to_string(*options.columns));
+    }
+    if (file_columns && *file_columns != mode->width) {
+      return conflict("the screen is " + std::to_string(*file_columns) +
+                      " columns wide, but mode " + mode_label(*options.mode) + " has " +
+                      std::to_string(mode->width));
+    }
+    return TextLayout{*options.mode, static_cast<std::uint8_t>(mode->width), mono};
+  }
+  if (options.columns && file_columns && *options.columns != *file_columns) {
+    return conflict("the screen is " + std::to_string(*file_columns) + " columns wide, not " +
+                    std::to_string(*options.columns));
+  }
+  const unsigned columns = options.columns ? *options.columns : file_columns.value_or(80);
+  if (options.mono && columns != 80) {
+    return conflict("a monochrome screen has 80 columns; this one has " + std::to_string(columns));
+  }
+  const std::uint8_t mode = options.mono ? 0x07 : columns == 40 ? 0x01 : 0x03;
+  return TextLayout{mode, static_cast<std::uint8_t>(columns), options.mono};
+}
+
+SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout& layout,
+                             const SnapshotOptions& options) {
+  if (memory.size() > layout.memory_bytes()) {
+    return SnapshotError{SnapshotErrorKind::oversized,
+                         {},
+                         std::to_string(memory.size()) + " bytes of screen data is more than the " +
+                             std::to_string(layout.memory_bytes()) + " bytes of " +
+                             (layout.mono ? "monochrome text display memory at B000"
+                                          : "colour text display memory at B800")};
+  }
+  if (options.page >= layout.pages()) {
+    return conflict("mode " + mode_label(layout.mode) + " has no page " +
+                    std::to_string(options.page) + " (pages 0 to " +
+                    std::to_string(layout.pages() - 1) + ")");
+  }
+  const std::size_t page_start = options.page * layout.page_bytes();
+  if (page_start >= memory.size()) {
+    return conflict("page " + std::to_string(options.page) + " starts at byte " +
+                    std::to_string(page_start) + ", beyond the " + std::to_string(memory.size()) +
+                    " bytes of screen data");
+  }
+  return ScreenSnapshot{layout.mode, options.page, TextScreen{std::move(memory)}, {}};
+}
+
+Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,
+                                                  std::string_view format) {
+  if (options.mono || options.columns) {
+    return conflict(std::string(options.mono ? "--mono" : "--columns") +
+                    " applies to text screens; a " + std::string(format) +
+                    " snapshot holds a graphics screen");
+  }
+  if (options.page != 0) {
+    return conflict("graphics screens print from display page 0; a " + std::string(format) +
+                    " snapshot has no page " + std::to_string(options.page));
+  }
+  return Done{};
+}
+
+}  // namespace huetrace::host

@@ -1,0 +1,110 @@
+#include "programs/htview/htview_options.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace huetrace::htview {
+
+namespace {
+
+using options::Problem;
+
+constexpr int min_dpi = 18;
+constexpr int max_dpi = 720;
+
+template <typename Number>
+std::optional<Number> number_from(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+constexpr std::array<options::Option<Options>, 4> rows = {{
+    {{"output", 'o', "PNG",
+      "the image to write, or - for standard output (a printout of one page); by default STREAM "
+      "with its extension replaced by .png (required when reading standard input)",
+      options::files_ending("png")},
+     [](Options& o, std::string_view v) -> Problem {
+       if (v.empty())
+         return "needs a file name";
+       o.output = std::string(v);
+       return std::nullopt;
+     }},
+    {{"wide", 0, "", "a 132-column printer: 13.6 inches printable instead of 8",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.page.wide_carriage = true;
+       return std::nullopt;
+     }},
+    {{"page-length", 0, "INCHES",
+      "the length of a sheet of continuous paper, 1 to 100 (default 11), or 'continuous': one "
+      "image of the whole printout instead of pages",
+      options::one_of("continuous")},
+     [](Options& o, std::string_view v) -> Problem {
+       if (v == "continuous") {
+         o.page.page_length_inches.reset();
+         return std::nullopt;
+       }
+       const auto inches = number_from<double>(v);
+       if (!inches || !(*inches >= 1 && *inches <= 100))
+         return "takes inches from 1 to 100 or 'continuous', not '" + std::string(v) + "'";
+       o.page.page_length_inches = *inches;
+       return std::nullopt;
+     }},
+    {{"dpi", 0, "N", "the resolution of the images, 18 to 720 (default 180, the printer's)",
+      options::no_completion},
+     [](Options& o, std::string_view v) -> Problem {
+       const auto dpi = number_from<int>(v);
+       if (!dpi || *dpi < min_dpi || *dpi > max_dpi)
+         return "takes a whole number from 18 to 720, not '" + std::string(v) + "'";
+       o.dpi = *dpi;
+       return std::nullopt;
+     }},
+}};
+
+}  // namespace
+
+const options::CommandLine<Options> command_line{
+    {"htview", "[OPTION]... STREAM",
+     "Renders a printer byte stream (ESC/P, as HT sends it) as a colour 24-pin printer would "
+     "print it. STREAM is the stream file, or - for standard input.",
+     "A printout of one page is written to PNG as named. A printout of several pages is written "
+     "one file per page, with the page number before the extension: out.png gives out-1.png, "
+     "out-2.png, ...\n\n"
+     "Exit status: 0 rendered; 1 the stream could not be read or an image not written; 2 bad "
+     "usage.",
+     options::files_ending("prn")},
+    rows,
+    [](Options& o, std::string_view word) -> Problem {
+      if (!o.stream.empty())
+        return "one stream at a time: '" + std::string(word) + "' is one too many";
+      o.stream = std::string(word);
+      return std::nullopt;
+    },
+    [](const Options& o) -> Problem {
+      if (o.stream.empty())
+        return "no stream given";
+      if (o.stream == "-" && o.output.empty())
+        return "reading standard input needs -o PNG (or -o - for standard output)";
+      std::error_code error;
+      if (o.stream != "-" && o.output != "-" &&
+          std::filesystem::weakly_canonical(o.stream, error) ==
+              std::filesystem::weakly_canonical(image_path(o), error)) {
+        return "the image would overwrite the stream " + o.stream + ": give -o PNG";
+      }
+      return std::nullopt;
+    },
+};
+
+std::filesystem::path image_path(const Options& options) {
+  if (!options.output.empty())
+    return options.output;
+  return std::filesystem::path(options.stream).replace_extension(".png");
+}
+
+}  // namespace huetrace::htview

@@ -1,0 +1,24 @@
+// htview's command line.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "printer/printout.h"
+#include "programs/options/command_line.h"
+
+namespace huetrace::htview {
+
+struct Options {
+  std::string stream;  // - for standard input
+  std::string output;  // as given to -o; - for standard output, empty: beside the stream
+  printer::PageOptions page;
+  int dpi = printer::dots_per_inch;
+};
+
+extern const options::CommandLine<Options> command_line;
+
+// The image's path: -o as given, else the stream's with the extension .png.
+std::filesystem::path image_path(const Options& options);
+
+}  // namespace huetrace::htview

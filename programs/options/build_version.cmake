@@ -1,0 +1,34 @@
+# Writes OUTPUT, the definitions of build_version.h: VERSION, and the description of the git
+# checkout in SOURCE_DIR when there is one. Run at every build; the file changes only when the
+# description does, so nothing is rebuilt otherwise.
+set(description "")
+find_program(git NAMES git)
+if(git)
+  # --no-optional-locks: describing the checkout never writes into it while someone works there.
+  execute_process(
+    COMMAND ${git} --no-optional-locks describe --always --tags --dirty
+    WORKING_DIRECTORY ${SOURCE_DIR}
+    OUTPUT_VARIABLE description
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE result
+    ERROR_QUIET)
+  if(NOT result EQUAL 0)
+    set(description "")
+  endif()
+endif()
+set(text "#include \"programs/options/build_version.h\"
+
+namespace huetrace::options {
+
+const char* const project_version = \"${VERSION}\";
+const char* const checkout_description = \"${description}\";
+
+}  // namespace huetrace::options
+")
+set(previous "")
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} previous)
+endif()
+if(NOT previous STREQUAL text)
+  file(WRITE ${OUTPUT} "${text}")
+endif()

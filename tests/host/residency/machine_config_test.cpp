@@ -1,0 +1,135 @@
+// The machine configuration file: every key, defaults, and errors that name the line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "host/residency/machine_config.h"
+#include "tests/host/residency/residency_test_support.h"
+
+namespace huetrace::host {
+namespace {
+
+const std::filesystem::path install_folder = "/home/user/dos";
+
+MachineConfiguration parsed(std::string_view text) {
+  auto result = parse_machine_configuration(text, "machine.conf", install_folder);
+  if (auto* error = std::get_if<std::string>(&result))
+    ADD_FAILURE() << *error;
+  return std::get_if<MachineConfiguration>(&result) ? std::get<MachineConfiguration>(result)
+                                                    : MachineConfiguration{};
+}
+
+TEST(MachineConfiguration, DefaultsPrintIntoTheInstallFolder) {
+  const MachineConfiguration defaults = parsed("");
+  EXPECT_EQ(defaults.lpt[0], "file:/home/user/dos/LPT1.PRN");
+  EXPECT_EQ(defaults.lpt[2], "file:/home/user/dos/LPT3.PRN");
+  EXPECT_FALSE(defaults.screen_snapshot);
+  EXPECT_EQ(defaults.dos_version.major, 3);
+  EXPECT_TRUE(defaults.dos_recognisable);
+  EXPECT_FALSE(defaults.monochrome);
+
+  const MachineConfig pc = virtual_pc_config(defaults);
+  EXPECT_EQ(pc.clock, ClockKind::real_time);
+  EXPECT_FALSE(pc.idle_tick_limit);
+  EXPECT_EQ(pc.dos_folder, install_folder);
+}
+
+TEST(MachineConfiguration, EveryKeyIsRead) {
+  const MachineConfiguration read = parsed(
+      "# the printer room\n"
+      "\n"
+      "lpt1 = file:out/print.prn\n"
+      "  lpt2=device:/dev/usb/lp0  \n"
+      "lpt3 = command:lpr -P colour -o raw\r\n"
+      "screen = snapshot:screens/menu.bin\n"
+      "dos_version = 2.11\n"
+      "dos_recognisable = no\n"
+      "monochrome = yes\n");
+  EXPECT_EQ(read.lpt[0], "file:/home/user/dos/out/print.prn");
+  EXPECT_EQ(read.lpt[1], "device:/dev/usb/lp0");
+  EXPECT_EQ(read.lpt[2], "command:lpr -P colour -o raw");
+  EXPECT_EQ(read.screen_snapshot, std::filesystem::path("/home/user/dos/screens/menu.bin"));
+  EXPECT_EQ(read.dos_version.major, 2);
+  EXPECT_EQ(read.dos_version.minor, 11);
+  EXPECT_FALSE(read.dos_recognisable);
+  EXPECT_TRUE(read.monochrome);
+
+  const MachineConfig pc = virtual_pc_config(read);
+  EXPECT_TRUE(pc.monochrome);
+  EXPECT_FALSE(pc.dos_critical_error_pattern);
+  EXPECT_EQ(pc.dos_version.minor, 11);
+  EXPECT_FALSE(parsed("screen = display\n").screen_snapshot);
+}
+
+TEST(MachineConfiguration, ErrorsNameTheLineAndWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"lpt4 = file:x\n", "machine.conf:1: unknown key 'lpt4'"},
+      {"\n# note\nlpt1\n", "machine.conf:3: not a 'key = value' line"},
+      {"lpt1 = printer:x\n", "machine.conf:1: a printer sink is file:PATH"},
+      {"lpt2 = file:\n", "machine.conf:1: the printer sink 'file:' names nothing"},
+      {"screen = snapshot:\n", "machine.conf:1: screen is snapshot:PATH or display"},
+      {"dos_version = 3\n", "machine.conf:1: dos_version is MAJOR.MINOR"},
+      {"dos_version = 3.3x\n", "machine.conf:1: dos_version is MAJOR.MINOR"},
+      {"dos_version = 10.00\n", "machine.conf:1: dos_version is MAJOR.MINOR"},
+      {"monochrome = true\n", "machine.conf:1: monochrome is yes or no"},
+      {"lpt1 = file:a\nlpt1 = file:b\n", "machine.conf:2: lpt1 is set again (first on line 1)"},
+  };
+  for (const auto& [text, message] : cases) {
+    const auto result = parse_machine_configuration(text, "machine.conf", install_folder);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << text;
+    EXPECT_EQ(std::get<std::string>(result).rfind(message, 0), 0u) << std::get<std::string>(result);
+  }
+}
+
+// Sets an environment variable for the test's length.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(MachineConfiguration, IsFoundThroughTheEnvironment) {
+  huetrace::testing::TemporaryFolder folder;
+  const ScopedVariable config_home("XDG_CONFIG_HOME", folder.path().string());
+  {
+    const ScopedVariable unnamed("HUETRACE_MACHINE", "");
+    const auto missing = read_machine_configuration(install_folder);
+    ASSERT_TRUE(std::holds_alternative<MachineConfiguration>(missing));
+    EXPECT_EQ(std::get<MachineConfiguration>(missing).lpt[0], "file:/home/user/dos/LPT1.PRN");
+
+    std::filesystem::create_directories(folder.path() / "huetrace");
+    std::ofstream(folder.path() / "huetrace" / "machine.conf") << "dos_version = 2.10\n";
+    const auto found = read_machine_configuration(install_folder);
+    ASSERT_TRUE(std::holds_alternative<MachineConfiguration>(found));
+    EXPECT_EQ(std::get<MachineConfiguration>(found).dos_version.major, 2);
+  }
+  const auto named = folder.path() / "other.conf";
+  const ScopedVariable machine("HUETRACE_MACHINE", named.string());
+  const auto not_there = read_machine_configuration(install_folder);
+  ASSERT_TRUE(std::holds_alternative<std::string>(not_there));
+  EXPECT_NE(std::get<std::string>(not_there).find("HUETRACE_MACHINE"), std::string::npos);
+  std::ofstream(named) << "bogus = 1\n";
+  const auto bad = read_machine_configuration(install_folder);
+  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+  EXPECT_EQ(std::get<std::string>(bad).rfind(named.string() + ":1: unknown key", 0), 0u);
+}
+
+}  // namespace
+}  // namespace huetrace::host

@@ -1,0 +1,149 @@
+// The resident machine's loop on the real clock: ticks as they fall, keyboard bytes on their
+// schedule, a queue that says when it is full.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/residency/residency.h"
+#include "host/residency/residency_printer.h"
+#include "platform/pc_layout.h"
+#include "resident/core/installer.h"
+#include "resident/core/resident_image.h"
+#include "tests/host/residency/allocation_count.h"
+#include "tests/host/residency/residency_test_support.h"
+
+namespace huetrace::host {
+namespace {
+
+struct Fixture {
+  Fixture() : pc(config()) {
+    resident = &testing::install_test_resident(pc);
+    auto listening = LinkServer::open(folder.path() / "ht.sock");
+    server = std::make_unique<LinkServer>(std::move(std::get<LinkServer>(listening)));
+    machine = std::make_unique<ResidentMachine>(pc, *server);
+    machine->attach_printer(0, printer);
+  }
+  static MachineConfig config() {
+    MachineConfig real;
+    real.clock = ClockKind::real_time;
+    real.idle_tick_limit.reset();
+    return real;
+  }
+  std::uint16_t ticks() { return read_word(pc, bios_data::tick_count_low); }
+
+  testing::TemporaryFolder folder;
+  Pc pc;
+  testing::TestResident* resident = nullptr;
+  // Takes every byte at once: a port without a printer spends a tick on each byte, and the keys
+  // that fall due meanwhile would arrive inside that tick's printing, seen only after it.
+  struct : PrinterSink {
+    bool take(std::uint8_t) override { return true; }
+  } printer;
+  std::unique_ptr<LinkServer> server;
+  std::unique_ptr<ResidentMachine> machine;
+};
+
+TEST(ResidentMachine, TicksArriveAsTheyFallAndNoSooner) {
+  Fixture fixture;
+  const std::uint16_t first = fixture.ticks();
+  const auto start = std::chrono::steady_clock::now();
+  while (static_cast<std::uint16_t>(fixture.ticks() - first) < 4)
+    fixture.machine->run_once(std::chrono::seconds(1));
+  // Four ticks take at least three periods after the first.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * vpc::Timer::period());
+}
+
+TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
+  Fixture fixture;
+  link::KeyBytes keys;
+  keys.spacing_ms = 100;
+  keys.count = 3;
+  keys.bytes = {0x2A, 0xAA, 0x2A};
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::accepted);
+  std::vector<std::chrono::steady_clock::duration> arrivals;
+  while (arrivals.size() < 3) {
+    fixture.machine->run_once(std::chrono::seconds(1));
+    while (arrivals.size() < fixture.resident->key_count)
+      arrivals.push_back(std::chrono::steady_clock::now() - start);
+  }
+  EXPECT_EQ(fixture.resident->keys[0], 0x2A);
+  EXPECT_EQ(fixture.resident->keys[1], 0xAA);
+  EXPECT_EQ(fixture.resident->keys[2], 0x2A);
+  EXPECT_GE(arrivals[1] - arrivals[0], std::chrono::milliseconds(90));
+  EXPECT_GE(arrivals[2] - arrivals[1], std::chrono::milliseconds(90));
+}
+
+TEST(ResidentMachine, AFullKeyQueueSaysBusyAndTakesNothing) {
+  Fixture fixture;
+  link::KeyBytes keys;
+  keys.spacing_ms = 1000;
+  keys.count = link::max_key_bytes;
+  for (std::size_t i = 0; i < ResidentMachine::key_queue_size / link::max_key_bytes; ++i)
+    ASSERT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::accepted);
+  keys.count = 1;
+  EXPECT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::busy);
+}
+
+TEST(ResidentMachine, PlaysTheSpeakerEdgesItRecordedAndForgetsThem) {
+  Fixture fixture;
+  out_byte(fixture.pc, port::speaker, 0x4C);
+  out_byte(fixture.pc, port::speaker, 0x4E);
+  ASSERT_EQ(fixture.pc.speaker_writes().size(), 2u);
+  fixture.machine->run_once(std::chrono::nanoseconds{0});
+  EXPECT_TRUE(fixture.pc.speaker_writes().empty());
+}
+
+// HT installed by its installer on a machine of scripted time, its LPT1 a file that stays open.
+struct HtFixture {
+  HtFixture() {
+    pc.start_program<ResidentImage>("");
+    install_ht(pc);
+    installed = pc.program_end() && pc.program_end()->kind == ProgramEndKind::stayed_resident;
+    auto listening = LinkServer::open(folder.path() / "ht.sock");
+    server = std::make_unique<LinkServer>(std::move(std::get<LinkServer>(listening)));
+    machine = std::make_unique<ResidentMachine>(pc, *server);
+    machine->attach_printer(0, printer, [this] { printer.finish_job(); });
+  }
+  // Ctrl pressed and released twice; the dump comes at the next tick.
+  void press_hot_key() {
+    static constexpr std::array<std::uint8_t, 4> ctrl_twice = {0x1D, 0x9D, 0x1D, 0x9D};
+    pc.queue_scan_codes(ctrl_twice);
+  }
+  // The dump and the loop's turn after it, which delivers what it printed.
+  void run_dump() {
+    pc.advance_ticks(2);
+    machine->run_once(std::chrono::nanoseconds{0});
+  }
+  std::uintmax_t printed() const { return std::filesystem::file_size(lpt1); }
+
+  testing::TemporaryFolder folder;
+  const std::filesystem::path lpt1 = folder.path() / "LPT1.PRN";
+  Pc pc;
+  ResidentPrinter printer{"file:" + lpt1.string()};
+  std::unique_ptr<LinkServer> server;
+  std::unique_ptr<ResidentMachine> machine;
+  bool installed = false;
+};
+
+TEST(ResidentMachine, TicksAndDumpsAllocateNothingOnceThePrinterIsOpen) {
+  HtFixture ht;
+  ASSERT_TRUE(ht.installed);
+  ht.press_hot_key();
+  ht.run_dump();  // opens LPT1.PRN
+  const std::uintmax_t one_dump = ht.printed();
+  ASSERT_GT(one_dump, 0u);
+
+  // The keyboard controller's queue of bytes from outside is the host's, not the machine's.
+  ht.press_hot_key();
+  const testing::AllocationCount count;
+  ht.run_dump();
+  ht.pc.advance_ticks(100);
+  for (int turn = 0; turn < 100; ++turn)
+    ht.machine->run_once(std::chrono::nanoseconds{0});
+  EXPECT_EQ(count.allocations(), 0u);
+  EXPECT_EQ(ht.printed(), 2 * one_dump);
+}
+
+}  // namespace
+}  // namespace huetrace::host

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "tests/host/snapshot/snapshot_test_files.h"
+
+namespace huetrace::host {
+namespace {
+
+using testing::Bytes;
+using testing::joined;
+using testing::numbered_cells;
+
+// A SAUCE record as it ends a file: id, version, then the fields at their offsets.
+Bytes sauce(std::uint8_t data_type, std::uint8_t width_in_pairs, std::uint8_t comment_lines) {
+  Bytes record(128, ' ');
+  const std::string id = "SAUCE00";
+  std::copy(id.begin(), id.end(), record.begin());
+  record[94] = data_type;
+  record[95] = width_in_pairs;
+  record[104] = comment_lines;
+  return record;
+}
+
+Bytes comment_block(std::size_t lines) {
+  return joined({testing::text_bytes("COMNT"), Bytes(64 * lines, 'c')});
+}
+
+constexpr std::uint8_t binary_text = 5;
+const Bytes end_of_file{0x1A};
+
+TEST(BinSnapshot, IsDisplayMemoryFromItsFirstByteInMode3) {
+  const Bytes cells = numbered_cells(80 * 25);
+  const auto result = load_bin(cells, {});
+  EXPECT_EQ(testing::loaded(result).mode, 0x03);
+  EXPECT_EQ(testing::loaded(result).page, 0);
+  EXPECT_EQ(testing::text_memory(result), cells);
+}
+
+TEST(BinSnapshot, SauceRecordCommentsAndEndMarkAreNotScreenData) {
+  const Bytes cells = numbered_cells(40 * 25);
+  const auto result =
+      load_bin(joined({cells, end_of_file, comment_block(2), sauce(binary_text, 20, 2)}), {});
+  EXPECT_EQ(testing::loaded(result).mode, 0x01);  // SAUCE: 20 pairs, 40 columns
+  EXPECT_EQ(testing::text_memory(result), cells);
+
+  const auto without_comments =
+      load_bin(joined({cells, end_of_file, sauce(binary_text, 20, 0)}), {});
+  EXPECT_EQ(testing::text_memory(without_comments), cells);
+}
+
+TEST(BinSnapshot, TheModeFollowsTheOptions) {
+  struct Case {
+    SnapshotOptions options;
+    std::uint8_t mode;
+  };
+  const Case cases[] = {
+      {testing::with_columns(40), 0x01}, {testing::with_mono(), 0x07},
+      {testing::with_mode(0x83), 0x83},  // bit 7 kept as the BIOS reports it
+      {testing::with_mode(0x00), 0x00},  {testing::with_mode(0x07), 0x07},
+  };
+  const Bytes cells = numbered_cells(80 * 25);
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::loaded(load_bin(cells, c.options)).mode, c.mode);
+  }
+}
+
+TEST(BinSnapshot, KeepsEveryPageAndRowAndShowsThePageAsked) {
+  const Bytes eight_pages = numbered_cells(8 * 4096 / 2);
+  const auto result = load_bin(eight_pages, testing::with_page(7));
+  EXPECT_EQ(testing::loaded(result).page, 7);
+  EXPECT_EQ(testing::text_memory(result), eight_pages);
+
+  const Bytes fifty_rows = numbered_cells(80 * 50);
+  EXPECT_EQ(testing::text_memory(load_bin(fifty_rows, {})), fifty_rows);
+}
+
+TEST(BinSnapshot, RefusesWhatNoDisplayHolds) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    SnapshotOptions options;
+    SnapshotErrorKind kind;
+  };
+  const Bytes screen = numbered_cells(80 * 25);
+  const Case cases[] = {
+      {"empty", {}, {}, SnapshotErrorKind::truncated},
+      {"only an end mark", end_of_file, {}, SnapshotErrorKind::truncated},
+      {"half a cell", joined({screen, Bytes{0x41}}), {}, SnapshotErrorKind::truncated},
+      {"more than B800 holds", numbered_cells(16 * 1024 + 1), {}, SnapshotErrorKind::oversized},
+      {"more than B000 holds", numbered_cells(2048 + 1), testing::with_mono(),
+       SnapshotErrorKind::oversized},
+      {"SAUCE of another data type",
+       joined({screen, end_of_file, sauce(1, 40, 0)}),
+       {},
+       SnapshotErrorKind::malformed},
+      {"SAUCE without its comments",
+       joined({screen, end_of_file, sauce(binary_text, 40, 3)}),
+       {},
+       SnapshotErrorKind::malformed},
+      {"SAUCE of 160 columns",
+       joined({screen, end_of_file, sauce(binary_text, 80, 0)}),
+       {},
+       SnapshotErrorKind::unsupported_size},
+      {"SAUCE of no columns",
+       joined({screen, end_of_file, sauce(binary_text, 0, 0)}),
+       {},
+       SnapshotErrorKind::unsupported_size},
+      {"40 columns asked, SAUCE says 80", joined({screen, end_of_file, sauce(binary_text, 40, 0)}),
+       testing::with_columns(40), SnapshotErrorKind::conflicting_option},
+      {"a graphics mode", screen, testing::with_mode(0x0D), SnapshotErrorKind::conflicting_option},
+      {"a mode not printed", screen, testing::with_mode(0x0A),
+       SnapshotErrorKind::conflicting_option},
+      {"monochrome in 40 columns", screen, testing::with_columns(40, testing::with_mono()),
+       SnapshotErrorKind::conflicting_option},
+      {"monochrome with a colour mode", screen, testing::with_mode(0x03, testing::with_mono()),
+       SnapshotErrorKind::conflicting_option},
+      {"a page mode 3 lacks", numbered_cells(8 * 2048), testing::with_page(8),
+       SnapshotErrorKind::conflicting_option},
+      {"a page beyond the data", screen, testing::with_page(1),
+       SnapshotErrorKind::conflicting_option},
+      {"a second monochrome page", numbered_cells(2048),
+       testing::with_page(1, testing::with_mono()), SnapshotErrorKind::conflicting_option},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::error_kind(load_bin(c.bytes, c.options)), c.kind) << c.what;
+  }
+}
+
+TEST(BinSnapshot, ErrorsSayWhatIsWrong) {
+  const auto result = load_bin(numbered_cells(16 * 1024 + 1), {});
+  EXPECT_NE(testing::error_reason(result).find("32768"), std::string::npos)
+      << testing::error_reason(result);
+}
+
+}  // namespace
+}  // namespace huetrace::host

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "tests/host/snapshot/snapshot_test_files.h"
+#include "tests/host/test_folder.h"
+
+namespace huetrace::host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+
+class SnapshotFile : public ::testing::Test {
+ protected:
+  fs::path write(const std::string& name, const Bytes& bytes) { return folder.write(name, bytes); }
+  huetrace::testing::TestFolder folder;
+  const fs::path& folder_ = folder.root();
+};
+
+TEST_F(SnapshotFile, TheExtensionInAnyCaseOrTheOptionChoosesTheLoader) {
+  const Bytes console = testing::joined({Bytes{25, 80, 0, 0}, testing::numbered_cells(80 * 25)});
+  const Bytes cells(console.begin() + 4, console.end());
+  // As .bin the header would be four bytes of screen data; as .vcsa it is not.
+  EXPECT_EQ(testing::text_memory(load_snapshot_file(write("screen.VCSA", console), {})), cells);
+  EXPECT_EQ(testing::text_memory(load_snapshot_file(write("screen.bin", console), {})).size(),
+            console.size());
+  EXPECT_EQ(testing::text_memory(load_snapshot_file(write("vcsa1", console),
+                                                    testing::with_format(SnapshotFormat::vcsa))),
+            cells);
+}
+
+TEST_F(SnapshotFile, ErrorsNameTheFile) {
+  struct Case {
+    fs::path path;
+    SnapshotErrorKind kind;
+  };
+  const Case cases[] = {
+      {folder_ / "missing.bin", SnapshotErrorKind::unreadable},
+      {write("screen.txt", Bytes(4000, 0x20)), SnapshotErrorKind::unknown_format},
+      {write("noextension", Bytes(4000, 0x20)), SnapshotErrorKind::unknown_format},
+      {write("odd.bin", Bytes(3, 0x20)), SnapshotErrorKind::truncated},
+      {folder_, SnapshotErrorKind::unknown_format},
+  };
+  for (const Case& c : cases) {
+    const auto result = load_snapshot_file(c.path, {});
+    ASSERT_EQ(testing::error_kind(result), c.kind) << c.path;
+    EXPECT_EQ(std::get<SnapshotError>(result).file, c.path.string());
+    EXPECT_EQ(std::get<SnapshotError>(result).message().rfind(c.path.string() + ": ", 0), 0u);
+  }
+  const fs::path folder_named_bin = folder_ / "pages.bin";
+  fs::create_directory(folder_named_bin);
+  EXPECT_EQ(testing::error_kind(load_snapshot_file(folder_named_bin, {})),
+            SnapshotErrorKind::unreadable);
+}
+
+}  // namespace
+}  // namespace huetrace::host

@@ -1,0 +1,89 @@
+// Small snapshot files made in the tests, and access to what a loader gave.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "host/snapshot/snapshot.h"
+
+namespace huetrace::host::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Cells whose bytes differ from their neighbours', so a misplaced or lost cell shows.
+inline Bytes numbered_cells(std::size_t cells) {
+  Bytes bytes;
+  for (std::size_t i = 0; i < cells; ++i) {
+    bytes.push_back(static_cast<std::uint8_t>(i * 7 + 1));
+    bytes.push_back(static_cast<std::uint8_t>(i * 3 + i / 256));
+  }
+  return bytes;
+}
+
+inline Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes bytes;
+  for (const Bytes& part : parts)
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+inline Bytes text_bytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// Options as the command line gives them, one call per option.
+inline SnapshotOptions with_mode(std::uint8_t mode, SnapshotOptions options = {}) {
+  options.mode = mode;
+  return options;
+}
+inline SnapshotOptions with_page(std::uint8_t page, SnapshotOptions options = {}) {
+  options.page = page;
+  return options;
+}
+inline SnapshotOptions with_mono(SnapshotOptions options = {}) {
+  options.mono = true;
+  return options;
+}
+inline SnapshotOptions with_columns(std::uint8_t columns, SnapshotOptions options = {}) {
+  options.columns = columns;
+  return options;
+}
+inline SnapshotOptions with_format(SnapshotFormat format, SnapshotOptions options = {}) {
+  options.format = format;
+  return options;
+}
+
+inline const ScreenSnapshot& loaded(const SnapshotResult& result) {
+  static const ScreenSnapshot none{};
+  if (const auto* error = std::get_if<SnapshotError>(&result)) {
+    ADD_FAILURE() << "not loaded: " << error->message();
+    return none;
+  }
+  return std::get<ScreenSnapshot>(result);
+}
+
+inline const Bytes& text_memory(const SnapshotResult& result) {
+  static const Bytes none;
+  const auto* text = std::get_if<TextScreen>(&loaded(result).screen);
+  if (text == nullptr) {
+    ADD_FAILURE() << "not a text screen";
+    return none;
+  }
+  return text->memory;
+}
+
+inline std::optional<SnapshotErrorKind> error_kind(const SnapshotResult& result) {
+  const auto* error = std::get_if<SnapshotError>(&result);
+  return error ? std::optional(error->kind) : std::nullopt;
+}
+
+inline std::string error_reason(const SnapshotResult& result) {
+  const auto* error = std::get_if<SnapshotError>(&result);
+  return error ? error->reason : "(loaded)";
+}
+
+}  // namespace huetrace::host::testing
