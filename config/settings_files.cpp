@@ -47,7 +47,9 @@ bool load_settings_file(Pc& pc, HtcfgState& htcfg) {
     show_message(pc, htcfg, "Can't load file !");
     return false;
   }
-  // A short file leaves the rest of the buffer as the last load left it; the checks then decide.
+  // Cleared first, so a short file cannot borrow the rest of an earlier load: its missing bytes
+  // are zero and the magic or checksum check refuses it.
+  htcfg.load_buffer = SettingsBlock{};
   read_file(pc, opened.value, far_address(pc, &htcfg.load_buffer), settings_size);
   const bool valid = is_valid_settings_file(htcfg.load_buffer, SettingsReader::utility);
   if (valid) {

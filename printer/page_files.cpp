@@ -1,5 +1,7 @@
+#include <stdexcept>
 #include <string>
 
+#include "files/replaced_file.h"
 #include "printer/printout.h"
 
 namespace huetrace::printer {
@@ -18,15 +20,25 @@ std::vector<std::filesystem::path> page_files(const std::filesystem::path& path,
   return files;
 }
 
-void write_pages(const Printout& printout, const std::vector<std::filesystem::path>& files,
+void write_pages(const Printout& printout, const std::vector<std::filesystem::path>& paths,
                  int dpi) {
-  for (std::size_t index = 0; index < printout.pages.size() && index < files.size(); ++index) {
+  // Every page is complete before any replaces its old file, so a failure keeps them all.
+  std::vector<files::ReplacedFile> written;
+  for (std::size_t index = 0; index < printout.pages.size() && index < paths.size(); ++index) {
     const Page& page = printout.pages[index];
-    if (dpi == page.dpi) {
-      write_png(page, files[index]);
-    } else {
-      write_png(scale_to_dpi(page, dpi), files[index]);
-    }
+    auto created = files::ReplacedFile::create(paths[index]);
+    if (const auto* error = std::get_if<std::string>(&created))
+      throw std::runtime_error(*error);
+    files::ReplacedFile& file =
+        written.emplace_back(std::move(std::get<files::ReplacedFile>(created)));
+    const auto error =
+        file.write(dpi == page.dpi ? encode_png(page) : encode_png(scale_to_dpi(page, dpi)));
+    if (error)
+      throw std::runtime_error(*error);
+  }
+  for (files::ReplacedFile& file : written) {
+    if (const auto error = file.put_in_place())
+      throw std::runtime_error(*error);
   }
 }
 

@@ -1,13 +1,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "files/replaced_file.h"
 #include "printer/printout.h"
 #include "printer/private/palette.h"
 
@@ -19,14 +16,6 @@ constexpr long long max_scaled_pixels = 1LL << 28;
 
 // The most colours a palette PNG can have.
 constexpr std::size_t max_palette_colours = 256;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::runtime_error write_error(const std::filesystem::path& path, const std::string& reason) {
-  return std::runtime_error("cannot write " + path.string() + ": " + reason);
-}
 
 }  // namespace
 
@@ -70,16 +59,8 @@ std::vector<std::uint8_t> encode_png(const Page& page) {
 }
 
 void write_png(const Page& page, const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> png = encode_png(page);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    throw write_error(path, std::strerror(errno));
-  }
-  const bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
-  // Closing is checked too: a full disk may only show when the last bytes go out.
-  if (!written || std::fclose(file.release()) != 0) {
-    throw write_error(path, std::strerror(errno));
-  }
+  if (const auto error = files::replace_file(path, encode_png(page)))
+    throw std::runtime_error(*error);
 }
 
 Page scale_to_dpi(const Page& page, int dpi) {

@@ -13,7 +13,8 @@ namespace huetrace::host {
 
 namespace {
 
-constexpr int listen_backlog = 16;
+// Callers beyond the served ones wait here: a burst of hundreds is queued, not refused.
+constexpr int listen_backlog = SOMAXCONN;
 constexpr mode_t owner_only = 0600;
 
 sockaddr_un address_of(const std::filesystem::path& socket) {
@@ -120,7 +121,10 @@ void LinkServer::remove_socket() const {
 
 std::span<pollfd> LinkServer::poll_set() {
   poll_count_ = 0;
-  poll_fds_[poll_count_++] = pollfd{listener_.get(), POLLIN, 0};
+  // With every place taken the listener is not watched: the queue waits for a free place.
+  const bool place_free = std::any_of(connections_.begin(), connections_.end(),
+                                      [](const Connection& connection) { return !connection.fd; });
+  poll_fds_[poll_count_++] = pollfd{place_free ? listener_.get() : -1, POLLIN, 0};
   for (std::size_t i = 0; i < connections_.size(); ++i) {
     if (!connections_[i].fd)
       continue;
@@ -130,11 +134,15 @@ std::span<pollfd> LinkServer::poll_set() {
   return {poll_fds_.data(), poll_count_};
 }
 
+LinkServer::Clock::time_point LinkServer::deadline_of(const Connection& connection) {
+  return connection.taken_in + (connection.received == 0 ? first_byte_time : request_time);
+}
+
 std::optional<LinkServer::Clock::time_point> LinkServer::next_deadline() const {
   std::optional<Clock::time_point> first;
   for (const Connection& connection : connections_) {
-    if (connection.fd && (!first || connection.deadline < *first))
-      first = connection.deadline;
+    if (connection.fd && (!first || deadline_of(connection) < *first))
+      first = deadline_of(connection);
   }
   return first;
 }
@@ -152,10 +160,11 @@ void LinkServer::serve(LinkMachine& machine) {
   }
   const auto now = Clock::now();
   for (Connection& connection : connections_) {
-    if (connection.fd && connection.deadline <= now)
+    if (connection.fd && deadline_of(connection) <= now)
       connection.fd.reset();
   }
-  if (poll_count_ > 0 && poll_fds_[0].revents != 0)
+  // Places freed in this pass are filled from the queue at once.
+  if (poll_count_ > 0)
     accept_callers();
   poll_count_ = 0;
   serving_ = false;
@@ -174,18 +183,18 @@ void LinkServer::serve_now(LinkMachine& machine) {
 
 void LinkServer::accept_callers() {
   for (;;) {
+    auto free_place = std::find_if(connections_.begin(), connections_.end(),
+                                   [](const Connection& connection) { return !connection.fd; });
+    if (free_place == connections_.end())
+      return;  // the rest wait in the queue
     UniqueFd caller(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!caller)
       return;  // none left (or a caller that gave up in between)
     if (!peer_is_owner(caller.get()))
       continue;  // another user's process: closed without a word
-    auto free_slot = std::find_if(connections_.begin(), connections_.end(),
-                                  [](const Connection& connection) { return !connection.fd; });
-    if (free_slot == connections_.end())
-      continue;  // too many callers at once: this one may try again
-    free_slot->fd = std::move(caller);
-    free_slot->deadline = Clock::now() + request_time;
-    free_slot->received = 0;
+    free_place->fd = std::move(caller);
+    free_place->taken_in = Clock::now();
+    free_place->received = 0;
   }
 }
 

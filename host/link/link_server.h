@@ -34,9 +34,13 @@ bool peer_is_owner(int fd);
 class LinkServer {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t max_connections = 8;
-  // A caller has this long from connecting to having sent its whole request.
-  static constexpr std::chrono::milliseconds request_time{2000};
+  // Callers served at once; more wait in the listening queue, in the order they came, until a
+  // place is free.
+  static constexpr std::size_t max_connections = 64;
+  // From the moment it is taken in, a caller has this long to send the first byte of its request,
+  // and this long to send all of it: one that holds a place idle, or half a message, loses it.
+  static constexpr std::chrono::milliseconds first_byte_time{200};
+  static constexpr std::chrono::milliseconds request_time{1000};
   static constexpr std::size_t max_poll_fds = 1 + max_connections;
 
   // Takes the name `socket`. A socket there that nobody answers on (left by a process that died)
@@ -65,13 +69,14 @@ class LinkServer {
  private:
   struct Connection {
     UniqueFd fd;
-    Clock::time_point deadline{};
+    Clock::time_point taken_in{};
     link::FrameBuffer buffer{};
     std::size_t received = 0;
   };
 
   LinkServer(UniqueFd listener, std::filesystem::path socket, dev_t device, ino_t inode);
   void accept_callers();
+  static Clock::time_point deadline_of(const Connection& connection);
   void read_request(Connection& connection, LinkMachine& machine);
   static void answer(Connection& connection, const link::Message& reply);
 

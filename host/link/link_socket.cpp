@@ -7,12 +7,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace huetrace::host {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a refused or broken connection is tried again, and the pause between tries.
+constexpr auto retry_time = std::chrono::milliseconds(250);
+constexpr auto retry_pause = std::chrono::milliseconds(10);
 
 int milliseconds_left(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -39,9 +44,18 @@ void UniqueFd::reset(int fd) {
   fd_ = fd;
 }
 
-Exchange exchange_message(const std::filesystem::path& socket, const link::Message& request,
-                          std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+namespace {
+
+// One connection's exchange. A connection refused, reset or closed before the answer is worth
+// another try: a copy starting up, or one whose places were all taken a moment ago.
+struct Broken {
+  std::string reason;
+  bool refused = false;  // nobody took the connection at all
+};
+using Attempt = std::variant<link::Message, NobodyListening, std::string, Broken>;
+
+Attempt attempt_exchange(const std::filesystem::path& socket, const link::Message& request,
+                         Clock::time_point deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (socket.native().size() >= sizeof(address.sun_path))
@@ -53,8 +67,10 @@ Exchange exchange_message(const std::filesystem::path& socket, const link::Messa
     return std::string("cannot make a socket: ") + std::strerror(errno);
   // A listener whose queue is full answers EAGAIN: try again until the deadline.
   while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    if (errno == ENOENT || errno == ECONNREFUSED)
+    if (errno == ENOENT)
       return NobodyListening{};
+    if (errno == ECONNREFUSED)
+      return Broken{"", true};
     if (errno != EAGAIN && errno != EINTR)
       return socket.string() + ": cannot connect: " + std::strerror(errno);
     if (Clock::now() >= deadline)
@@ -68,6 +84,8 @@ Exchange exchange_message(const std::filesystem::path& socket, const link::Messa
     if (!wait_for(fd.get(), POLLOUT, deadline))
       return socket.string() + ": the resident copy does not take the request";
     const ssize_t wrote = ::send(fd.get(), frame.data() + sent, length - sent, MSG_NOSIGNAL);
+    if (wrote < 0 && (errno == EPIPE || errno == ECONNRESET))
+      return Broken{socket.string() + ": the link broke: " + std::strerror(errno)};
     if (wrote < 0 && errno != EAGAIN && errno != EINTR)
       return socket.string() + ": the link broke: " + std::strerror(errno);
     if (wrote > 0)
@@ -82,10 +100,12 @@ Exchange exchange_message(const std::filesystem::path& socket, const link::Messa
     const ssize_t got = ::recv(fd.get(), reply.data() + received, reply.size() - received, 0);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
       continue;
+    if (got < 0 && errno == ECONNRESET)
+      return Broken{socket.string() + ": the link broke: " + std::strerror(errno)};
     if (got < 0)
       return socket.string() + ": the link broke: " + std::strerror(errno);
     if (got == 0)
-      return socket.string() + ": the resident copy closed the link without an answer";
+      return Broken{socket.string() + ": the resident copy closed the link without an answer"};
     received += static_cast<std::size_t>(got);
     const auto decoded = link::decode_frame({reply.data(), received});
     if (const auto* error = std::get_if<link::FrameError>(&decoded))
@@ -93,6 +113,32 @@ Exchange exchange_message(const std::filesystem::path& socket, const link::Messa
              std::string(link::frame_error_text(*error));
     if (const auto* done = std::get_if<link::Decoded>(&decoded))
       return done->message;
+  }
+}
+
+}  // namespace
+
+Exchange exchange_message(const std::filesystem::path& socket, const link::Message& request,
+                          std::chrono::milliseconds timeout) {
+  const auto start = Clock::now();
+  const auto deadline = start + timeout;
+  for (;;) {
+    Attempt outcome = attempt_exchange(socket, request, deadline);
+    if (auto* reply = std::get_if<link::Message>(&outcome))
+      return std::move(*reply);
+    if (std::holds_alternative<NobodyListening>(outcome))
+      return NobodyListening{};
+    if (auto* error = std::get_if<std::string>(&outcome))
+      return std::move(*error);
+    const Broken& broken = std::get<Broken>(outcome);
+    const auto now = Clock::now();
+    if (now - start >= retry_time || now >= deadline) {
+      // A socket that refuses every connection is one left behind by a copy that died.
+      if (broken.refused)
+        return NobodyListening{};
+      return broken.reason;
+    }
+    std::this_thread::sleep_for(retry_pause);
   }
 }
 

@@ -1,9 +1,9 @@
 #include "host/residency/machine_config.h"
 
+#include "files/user_file.h"
+
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "host/sink/sink_name.h"
 
@@ -100,15 +100,20 @@ Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
   return Done{};
 }
 
-std::optional<std::string> file_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad())
-    return std::nullopt;
-  return text.str();
+// A few dozen lines at most; a larger file is not one (a device, a log named by mistake).
+constexpr std::size_t max_configuration_bytes = 8 * 1024;
+
+// The file parsed; or why it is none: missing, a folder, a FIFO or device, too large, or the
+// error of a line. `named_by` says where its name came from.
+Expected<MachineConfiguration> configuration_file(const std::filesystem::path& path,
+                                                  const std::string& named_by,
+                                                  const std::filesystem::path& install_folder) {
+  auto read = files::read_user_file(path, {max_configuration_bytes}, files::Accepted::plain_file);
+  if (auto* error = std::get_if<std::string>(&read))
+    return *error + ": cannot be the machine configuration" + named_by;
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+  return parse_machine_configuration(std::string(bytes.begin(), bytes.end()), path.string(),
+                                     install_folder);
 }
 
 }  // namespace
@@ -157,10 +162,7 @@ Expected<MachineConfiguration> read_machine_configuration(
     const std::filesystem::path& install_folder) {
   const char* named = std::getenv("HUETRACE_MACHINE");
   if (named != nullptr && named[0] != '\0') {
-    const auto text = file_text(named);
-    if (!text)
-      return std::string(named) + ": cannot read the machine configuration (HUETRACE_MACHINE)";
-    return parse_machine_configuration(*text, named, install_folder);
+    return configuration_file(named, " (named by HUETRACE_MACHINE)", install_folder);
   }
   std::filesystem::path folder;
   if (const char* config_home = std::getenv("XDG_CONFIG_HOME");
@@ -175,10 +177,7 @@ Expected<MachineConfiguration> read_machine_configuration(
   std::error_code error;
   if (!std::filesystem::exists(path, error))
     return default_machine_configuration(install_folder);
-  const auto text = file_text(path);
-  if (!text)
-    return path.string() + ": cannot read the machine configuration";
-  return parse_machine_configuration(*text, path.string(), install_folder);
+  return configuration_file(path, "", install_folder);
 }
 
 MachineConfig virtual_pc_config(const MachineConfiguration& configuration) {

@@ -8,14 +8,15 @@
 
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
+#include "host/sink/private/printer_sink_replaced.h"
 #include "host/sink/private/printer_sink_stream.h"
 #include "host/sink/sink_name.h"
 
 namespace huetrace::host {
 namespace {
 
-OpenedSink open_file_sink(const std::string& path, int mode_flags) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode_flags, 0666);
+OpenedSink open_appended_file_sink(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
   if (descriptor < 0)
     return "cannot open " + path + ": " + std::strerror(errno);
   return std::unique_ptr<HostPrinterSink>(new StreamSink(descriptor, true, path));
@@ -29,14 +30,18 @@ OpenedSink open_printer_sink(std::string_view sink_name) {
     return *error;
   const auto& [kind, target] = std::get<SinkName>(parsed);
   if (kind == SinkKind::file)
-    return open_file_sink(target, O_APPEND);
+    return open_appended_file_sink(target);
   if (kind == SinkKind::device)
     return DeviceSink::open(target);
   return CommandSink::start(target);
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {
-  return open_file_sink(path, O_TRUNC);
+  auto created = files::ReplacedFile::create(path);
+  if (auto* error = std::get_if<std::string>(&created))
+    return *error;
+  return std::unique_ptr<HostPrinterSink>(
+      new ReplacedFileSink(std::move(std::get<files::ReplacedFile>(created)), path));
 }
 
 std::unique_ptr<HostPrinterSink> standard_output_sink() {

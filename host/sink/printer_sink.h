@@ -30,7 +30,8 @@ using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 // "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name);
 
-// A file started afresh (the stream replaces what it held).
+// A file replaced by the stream once finish() has delivered all of it; until then, and after a
+// failure, the old file stays as it was.
 OpenedSink open_replaced_file_sink(const std::string& path);
 
 // Standard output of this process.

@@ -71,6 +71,12 @@ SnapshotResult load_snapshot_file(const std::filesystem::path& path,
   if (std::filesystem::is_directory(path, error)) {
     return failed(SnapshotErrorKind::unreadable, "is a folder, not a file");
   }
+  // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
+  // character device, is read as the file it is meant to be.
+  if (std::filesystem::is_fifo(path, error) || std::filesystem::is_socket(path, error) ||
+      std::filesystem::is_block_file(path, error)) {
+    return failed(SnapshotErrorKind::unreadable, "is a FIFO or socket, not a file");
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file)
     return failed(SnapshotErrorKind::unreadable, "cannot be opened");

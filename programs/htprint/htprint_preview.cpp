@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "files/user_file.h"
 #include "printer/printout.h"
 
 namespace huetrace::htprint {
-namespace {
-
-// The file a path names, also when it does not exist yet.
-std::filesystem::path resolved(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
-  return error ? std::filesystem::absolute(path, error).lexically_normal() : file;
-}
-
-}  // namespace
 
 bool CopyingSink::take(std::uint8_t byte) {
   if (!printer_.take(byte))
@@ -31,15 +22,15 @@ host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
     const printer::Printout printout = printer::render_stream(stream, paper);
-    const auto files = printer::page_files(file, printout.pages.size());
-    for (const std::filesystem::path& page : files) {
+    const auto pages = printer::page_files(file, printout.pages.size());
+    for (const std::filesystem::path& page : pages) {
       const auto same = [&](const std::filesystem::path& other) {
-        return resolved(other) == resolved(page);
+        return files::same_file(other, page);
       };
       if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end())
         return "it would replace " + clash->string() + ": give --preview another name";
     }
-    printer::write_pages(printout, files, printer::dots_per_inch);
+    printer::write_pages(printout, pages, printer::dots_per_inch);
   } catch (const std::exception& error) {
     return error.what();
   }

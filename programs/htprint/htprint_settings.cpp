@@ -1,22 +1,21 @@
 #include "programs/htprint/htprint_settings.h"
 
-#include <unistd.h>
+#include <algorithm>
+#include <optional>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include "files/replaced_file.h"
+#include "files/user_file.h"
 
 namespace huetrace::htprint {
 
 host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return path + ": cannot be opened";
+  // HT's installer reads the first 42 bytes of whatever the file holds.
+  auto read = files::read_user_file(path, {settings_size, false}, files::Accepted::plain_file);
+  if (const auto* error = std::get_if<std::string>(&read))
+    return *error;
+  const auto& read_bytes = std::get<std::vector<std::uint8_t>>(read);
   SettingsBytes bytes = settings_bytes(builtin_block);
-  file.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  if (file.bad())
-    return path + ": cannot be read";
+  std::copy(read_bytes.begin(), read_bytes.end(), bytes.begin());
   const SettingsBlock block = settings_from_bytes(bytes);
   if (!is_valid_settings_file(block, SettingsReader::installer)) {
     return path + ": not a valid settings file (its magic letters or checksum are wrong)";
@@ -27,25 +26,7 @@ host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
 host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block) {
   block.checksum = settings_checksum(block);
   const SettingsBytes bytes = settings_bytes(block);
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    file.close();
-    if (!file) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return path + ": cannot be written";
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    const std::string reason = error.message();
-    std::filesystem::remove(temporary, error);
-    return path + ": cannot be written: " + reason;
-  }
-  return host::Done{};
+  return host::done_unless(files::replace_file(path, bytes));
 }
 
 }  // namespace huetrace::htprint

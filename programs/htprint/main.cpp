@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/user_file.h"
 #include "host/sink/printer_sink.h"
 #include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
@@ -48,6 +49,38 @@ host::OpenedSink open_output(const std::optional<std::string>& output) {
   return host::open_replaced_file_sink(*output);
 }
 
+// The file -o names, when it names one (not standard output or a command).
+std::optional<std::string> output_file(const htprint::Options& options) {
+  if (!options.output || *options.output == "-")
+    return std::nullopt;
+  const auto sink = host::split_sink_name(*options.output);
+  return sink ? sink->path() : options.output;
+}
+
+// The stream and the saved settings never go where this run reads from, nor into one file.
+host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) {
+  std::vector<std::pair<std::string, std::string>> inputs{{"the snapshot", options.snapshot}};
+  if (options.settings_file)
+    inputs.emplace_back("the settings file", *options.settings_file);
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (const auto stream = output_file(options))
+    outputs.emplace_back("-o", *stream);
+  if (options.save_settings_file)
+    outputs.emplace_back("--save-settings", *options.save_settings_file);
+  for (std::size_t index = 0; index < outputs.size(); ++index) {
+    const auto& [option, file] = outputs[index];
+    for (const auto& [what, input] : inputs) {
+      if (files::same_file(file, input))
+        return option + " " + file + " is " + what + ": give " + option + " another name";
+    }
+    for (std::size_t later = index + 1; later < outputs.size(); ++later) {
+      if (files::same_file(file, outputs[later].second))
+        return option + " and " + outputs[later].first + " name one file, " + file;
+    }
+  }
+  return host::Done{};
+}
+
 // The files this run reads or writes, which a preview must leave alone.
 std::vector<std::filesystem::path> files_in_use(const htprint::Options& options) {
   std::vector<std::filesystem::path> files{options.snapshot};
@@ -55,15 +88,15 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
     if (file)
       files.emplace_back(*file);
   }
-  if (options.output && *options.output != "-") {
-    const auto sink = host::split_sink_name(*options.output);
-    if (const auto path = sink ? sink->path() : options.output)
-      files.emplace_back(*path);
-  }
+  if (const auto stream = output_file(options))
+    files.emplace_back(*stream);
   return files;
 }
 
 int run(const htprint::Options& options) {
+  const auto outputs_apart = check_outputs_apart(options);
+  if (const auto* clash = host::error_of(outputs_apart))
+    return fail(bad_usage_or_snapshot, *clash);
   SettingsBlock settings = builtin_block;
   if (options.settings_file) {
     auto read = htprint::read_settings_file(*options.settings_file);

@@ -72,7 +72,7 @@ constexpr std::array<options::Option<Options>, 4> rows = {{
 const options::CommandLine<Options> command_line{
     {"htview", "[OPTION]... STREAM",
      "Renders a printer byte stream (ESC/P, as HT sends it) as a colour 24-pin printer would "
-     "print it. STREAM is the stream file, or - for standard input.",
+     "print it. STREAM is the stream file (at most 64 MiB), or - for standard input.",
      "A printout of one page is written to PNG as named. A printout of several pages is written "
      "one file per page, with the page number before the extension: out.png gives out-1.png, "
      "out-2.png, ...\n\n"

@@ -1,4 +1,6 @@
 // htview: what a colour 24-pin printer would print from a byte stream, as PNG pages.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,38 +9,42 @@
 #include <string>
 #include <vector>
 
+#include "files/user_file.h"
 #include "printer/printout.h"
 #include "programs/htview/htview_options.h"
 
 namespace {
 
+namespace files = huetrace::files;
 namespace printer = huetrace::printer;
 using huetrace::htview::Options;
 
 constexpr int unreadable_or_unwritable = 1;
 constexpr int bad_usage = 2;
 
+// Far more than any printout: HT's longest dump is about 2 MiB.
+constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
+// A stream may come through a pipe (standard input, a shell's <(...)).
+constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
+
 std::vector<std::uint8_t> read_stream(const std::string& name) {
-  std::FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  const std::string shown = name == "-" ? "standard input" : name;
-  if (!file) {
-    throw std::runtime_error("cannot read " + shown + ": " + std::strerror(errno));
+  auto read = name == "-" ? files::read_user_descriptor(STDIN_FILENO, "standard input",
+                                                        {max_stream_bytes}, stream_sources)
+                          : files::read_user_file(name, {max_stream_bytes}, stream_sources);
+  if (const auto* error = std::get_if<std::string>(&read))
+    throw std::runtime_error(*error);
+  return std::move(std::get<std::vector<std::uint8_t>>(read));
+}
+
+// Whatever its name, no page may be the stream itself (a hard link, a stream named as a page).
+void refuse_pages_over_the_stream(const std::vector<std::filesystem::path>& pages,
+                                  const std::string& stream) {
+  for (const std::filesystem::path& page : pages) {
+    if (stream != "-" && files::same_file(page, stream)) {
+      throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
+                               stream + ": give -o PNG");
+    }
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + count);
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  if (file != stdin) {
-    std::fclose(file);
-  }
-  if (failed) {
-    throw std::runtime_error("cannot read " + shown + ": " + std::strerror(error));
-  }
-  return bytes;
 }
 
 // One page as PNG on standard output, for -o -.
@@ -68,10 +74,13 @@ int run(const Options& arguments) {
   }
   const std::filesystem::path output = huetrace::htview::image_path(arguments);
   const std::size_t pages = printout.pages.size();
-  if (arguments.output == "-")
+  if (arguments.output == "-") {
     write_standard_output(printout, arguments.dpi);
-  else
-    printer::write_pages(printout, printer::page_files(output, pages), arguments.dpi);
+  } else {
+    const auto page_paths = printer::page_files(output, pages);
+    refuse_pages_over_the_stream(page_paths, arguments.stream);
+    printer::write_pages(printout, page_paths, arguments.dpi);
+  }
   if (printout.blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " +

@@ -218,34 +218,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Invalid CFG file !"}),
     testing::CaseName());
 
-TEST(LoadCommand, AShortFileKeepsTheRestOfTheLastLoad) {
+// A valid load first fills the buffer; a shorter file read afterwards must not borrow its rest.
+class LoadAfterAValidFile : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LoadAfterAValidFile, AShortFileIsRefusedAndTheBlockStaysTheFirstFile) {
   SettingsBlock first = default_block;
   first.cga_inverse = 1;
   SettingsBlock second = first;
   second.magnify = 6;  // byte 7: the first ten bytes carry it and the checksum
   std::vector<std::uint8_t> short_file = file_bytes(second);
-  short_file.resize(10);
+  short_file.resize(GetParam());
 
   HtcfgMachine machine;
   machine.write_file("FIRST.CFG", file_bytes(first));
   machine.write_file("SHORT.CFG", short_file);
-  load(machine, "SHORT.CFG")
-      .then([&] {
-        EXPECT_EQ(message(machine), "Invalid CFG file !") << "the rest of the buffer is zero";
-      })
-      .press(key::f5);
-  // The field still holds "SHORT.CFG": back to an empty field, then the other name.
-  for (int i = 0; i < 9; ++i)
-    machine.press(key::backspace);
-  machine.type("FIRST.CFG").press(key::enter).press(key::f5);
+  load(machine, "FIRST.CFG").then([&] { EXPECT_EQ(message(machine), "Loaded !"); }).press(key::f5);
+  // The field still holds "FIRST.CFG": back to an empty field, then the other name.
   for (int i = 0; i < 9; ++i)
     machine.press(key::backspace);
   machine.type("SHORT.CFG").press(key::enter).then([&] {
-    EXPECT_EQ(message(machine), "Loaded !");
-    EXPECT_EQ(bytes_of(machine.htcfg.work_block), file_bytes(second));
+    EXPECT_EQ(message(machine), "Invalid CFG file !");
+    EXPECT_EQ(bytes_of(machine.htcfg.work_block), file_bytes(first));
   });
   machine.run();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LoadAfterAValidFile, ::testing::Values(0, 10));
 
 TEST(FileNameField, EscKeepsTheTextAndTheTwoFieldsRememberSeparately) {
   HtcfgMachine machine;

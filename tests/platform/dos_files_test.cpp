@@ -1,6 +1,7 @@
 // DOS file calls on a host folder: the round trip, the errors, names that would leave the
 // folder, and the replace that never loses the old file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -105,6 +106,8 @@ TEST_F(DosFilesTest, HostFileInAnyCaseIsFoundBelowSubfolders) {
 TEST_F(DosFilesTest, FailuresSetCarryAndTheDosErrorCode) {
   put_host_file("READ.ME", "x");
   fs::create_directories(folder_ / "DIR");
+  ASSERT_EQ(::mkfifo((folder_ / "PIPE.CFG").c_str(), 0600), 0);  // nobody writes it
+  fs::create_symlink("/dev/zero", folder_ / "ZERO.CFG");
   auto pc = machine();
   struct Case {
     const char* what;
@@ -116,6 +119,8 @@ TEST_F(DosFilesTest, FailuresSetCarryAndTheDosErrorCode) {
       {"missing folder", [](Pc& m) { return open_file(m, name(m, "NODIR\\A.CFG")); }, 3},
       {"create in missing folder", [](Pc& m) { return create_file(m, name(m, "NODIR\\A")); }, 3},
       {"open a directory", [](Pc& m) { return open_file(m, name(m, "DIR")); }, 5},
+      {"open a FIFO", [](Pc& m) { return open_file(m, name(m, "PIPE.CFG")); }, 5},
+      {"open an endless device", [](Pc& m) { return open_file(m, name(m, "ZERO.CFG")); }, 5},
       {"bad access code", [](Pc& m) { return open_file(m, name(m, "READ.ME"), 3); }, 12},
       {"read closed handle", [](Pc& m) { return read_file(m, 7, data(m), 1); }, 6},
       {"write handle past the table", [](Pc& m) { return write_file(m, 99, data(m), 1); }, 6},

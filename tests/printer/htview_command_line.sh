@@ -56,6 +56,35 @@ cmp -s "$work/text.prn" "$work/stream.png" || fail "the stream named .png was ch
 "$htview" "$work/text.prn" -o "$work/no/such/folder/x.png" 2> "$work/err" && fail "unwritable output exits 0"
 grep -q "x.png" "$work/err" || fail "unwritable output not named: $(cat "$work/err")"
 
+# Nor under another name for the same file (a hard link), nor as one of its numbered pages.
+ln "$work/stream.png" "$work/alias.png"
+"$htview" "$work/stream.png" -o "$work/alias.png" 2> "$work/err" && fail "a hard link to the stream is overwritten"
+cmp -s "$work/text.prn" "$work/stream.png" || fail "the stream behind a hard link was changed"
+cp "$work/long.prn" "$work/page-2.png"
+"$htview" "$work/page-2.png" -o "$work/page.png" --page-length 2 2> "$work/err" &&
+  fail "a stream named as its second page is overwritten"
+cmp -s "$work/long.prn" "$work/page-2.png" || fail "the stream named as a page was changed"
+
+# A full disk (files may not grow past 4 KiB) keeps the old image and leaves no temporary.
+for line in $(seq 30); do printf 'The quick brown fox jumps over the lazy dog %02d\r\n' "$line"; done \
+  > "$work/lines.prn"
+printf 'old image' > "$work/kept.png"
+(trap '' XFSZ; ulimit -f 4; exec "$htview" "$work/lines.prn" -o "$work/kept.png") 2> "$work/err" &&
+  fail "a write to a full disk exits 0"
+[ "$(cat "$work/kept.png")" = "old image" ] || fail "a full disk replaced the old image"
+ls "$work" | grep -q tmp && fail "a temporary file was left: $(ls "$work")"
+
+# A device, a stream past 64 MiB or a folder is refused with its reason, quickly.
+timeout 10 "$htview" /dev/zero -o "$work/zero.png" 2> "$work/err"
+status=$?
+[ $status = 1 ] || fail "/dev/zero exits with $status"
+grep -q "/dev/zero is a device" "$work/err" || fail "/dev/zero message: $(cat "$work/err")"
+head -c 67108865 /dev/zero | timeout 20 "$htview" - -o "$work/zero.png" 2> "$work/err"
+grep -q "standard input is larger than 64 MiB" "$work/err" || fail "65 MiB: $(cat "$work/err")"
+[ ! -e "$work/zero.png" ] || fail "an image for a stream past the limit"
+"$htview" "$work" -o "$work/folder.png" 2> "$work/err" && fail "a folder as the stream exits 0"
+grep -q "is a folder" "$work/err" || fail "a folder as the stream: $(cat "$work/err")"
+
 # --help names the page-numbering rule.
 "$htview" --help | grep -q "out-1.png" || fail "--help does not tell how pages are named"
 

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
+#include "tests/files/file_size_limit.h"
 #include "tests/host/test_folder.h"
 #include "tests/printer/png_picture.h"
 #include "tests/printer/printout_test_support.h"
@@ -177,6 +179,32 @@ TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "cannot write /no/such/folder/page.png: No such file or directory");
   }
+}
+
+// A disk that fills up on the last page: the first pages, which fitted, keep their old files too.
+TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
+  Printout printout;
+  // 256 colours at random: far beyond the limit below, however well PNG packs them.
+  Page noise{400, 400, dots_per_inch, std::vector<Rgb>(256), std::vector<std::uint16_t>(400 * 400)};
+  for (std::size_t colour = 0; colour < noise.palette.size(); ++colour)
+    noise.palette[colour] = Rgb{static_cast<std::uint8_t>(colour), 0, 0};
+  std::mt19937 random(14);
+  for (std::uint16_t& pixel : noise.pixels)
+    pixel = static_cast<std::uint16_t>(random() % noise.palette.size());
+  printout.pages = {strip(text("A")), strip(text("B")), noise};
+  const huetrace::testing::TestFolder folder;
+  const std::vector<std::filesystem::path> files = page_files(folder.root() / "out.png", 3);
+  for (const auto& file : files)
+    std::ofstream(file) << "old page";
+  {
+    huetrace::testing::FileSizeLimit full_disk(64 * 1024);
+    EXPECT_THROW(write_pages(printout, files, dots_per_inch), std::runtime_error);
+  }
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old page") << file;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 3);
 }
 
 TEST(Scale, OtherResolutionsAverageOrRepeatDots) {

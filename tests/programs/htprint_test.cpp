@@ -1,6 +1,7 @@
 // htprint as a user runs it: the built binary, in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "common/settings/settings_block.h"
 #include "host/snapshot/snapshot_png_encode.h"
+#include "tests/files/file_size_limit.h"
 #include "tests/host/snapshot/dump_stream_rules.h"
 #include "tests/host/test_folder.h"
 #include "tests/programs/htprint_run.h"
@@ -170,6 +172,81 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
       << "a refused snapshot or settings file prints nothing";
+}
+
+// Names, links and "file:" prefixes aside: an output that is an input or another output of the
+// same run is refused before anything is written.
+TEST_F(Htprint, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+  write_all(path("my.cfg"), settings_file(builtin_block));
+  std::filesystem::create_hard_link(path("screen.bin"), path("hard.bin"));
+  std::filesystem::create_symlink(path("my.cfg"), path("link.cfg"));
+  const Bytes screen = read_all(path("screen.bin"));
+  const Bytes settings = read_all(path("my.cfg"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"-o", path("screen.bin")}, "-o " + path("screen.bin") + " is the snapshot"},
+      {{"-o", "file:" + path("hard.bin")}, "is the snapshot"},
+      {{"-o", path("x.prn"), "--save-settings", path("hard.bin")}, "is the snapshot"},
+      {{"--settings", path("my.cfg"), "-o", path("link.cfg")}, "is the settings file"},
+      {{"--settings", path("link.cfg"), "-o", path("x.prn"), "--save-settings", path("my.cfg")},
+       "--save-settings " + path("my.cfg") + " is the settings file"},
+      {{"-o", path("x.prn"), "--save-settings", folder_.root().string() + "/./x.prn"},
+       "name one file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(path("screen.bin"));
+    const testing::HtprintOutcome result = run(args);
+    EXPECT_EQ(result.status, 2) << c.said;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_EQ(read_all(path("screen.bin")), screen);
+    EXPECT_EQ(read_all(path("my.cfg")), settings);
+    EXPECT_FALSE(std::filesystem::exists(path("x.prn"))) << c.said;
+  }
+}
+
+// A disk that fills up: every file the run would have replaced keeps its old contents, and no
+// temporary file is left beside it.
+TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
+  const Bytes old(300, 'o');
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {{"-o", path("out.prn")}, 3, "out.prn"},
+      {{"-o", "/dev/null", "--preview", path("out.png")}, 4, "out.png"},
+  };
+  for (const Case& c : cases) {
+    write_all(path(c.kept), old);
+    std::vector<std::string> args = c.args;
+    args.push_back(path("picture.png"));
+    testing::HtprintOutcome result;
+    {
+      testing::FileSizeLimit full_disk(2048);
+      result = run(args);
+    }
+    EXPECT_EQ(result.status, c.status) << c.kept << ": " << result.err;
+    EXPECT_NE(result.err.find(c.kept), std::string::npos) << result.err;
+    EXPECT_EQ(read_all(path(c.kept)), old) << c.kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.root()))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// A settings file must be a file: a FIFO nobody writes to or an endless device ends at once.
+TEST_F(Htprint, ASettingsFileThatIsNoFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(path("fifo.cfg").c_str(), 0600), 0);
+  for (const std::string& settings : {path("fifo.cfg"), std::string("/dev/zero"), path("")}) {
+    const testing::HtprintOutcome result =
+        run({"--settings", settings, "-o", path("out.prn"), path("screen.bin")});
+    EXPECT_EQ(result.status, 1) << settings;
+    EXPECT_NE(result.err.find(" not a file"), std::string::npos) << result.err;
+  }
 }
 
 TEST_F(Htprint, RefusesToWriteTheStreamToATerminalUnlessAskedTo) {

@@ -107,8 +107,10 @@ FileResult DosFiles::open(std::string_view name, std::uint8_t access, std::uint1
     return FileResult{0, resolved.error};
   if (!resolved.exists)
     return FileResult{0, DosError::file_not_found};
+  // A folder is no file, and a FIFO or device would keep the program waiting for whoever writes
+  // it, or feed it without end.
   std::error_code error;
-  if (fs::is_directory(resolved.path, error))
+  if (!fs::is_regular_file(resolved.path, error))
     return FileResult{0, DosError::access_denied};
   const auto handle = free_handle();
   if (!handle)

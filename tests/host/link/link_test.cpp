@@ -227,9 +227,10 @@ TEST(LinkServer, MalformedSlowAndSurplusCallersAreDroppedWhileOthersAreServed) {
 
   EXPECT_TRUE(closed_by_server(garbage, std::chrono::milliseconds(1000)));
   EXPECT_TRUE(closed_by_server(oversized, std::chrono::milliseconds(1000)));
-  // Each stalled caller loses its place when its time is up, so the link frees itself.
+  // Each stalled caller loses its place when its time is up, so the link frees itself; the
+  // callers beyond the places wait their turn, then lose theirs.
   for (const UniqueFd& caller : stalled) {
-    EXPECT_TRUE(closed_by_server(caller, LinkServer::request_time + std::chrono::seconds(1)));
+    EXPECT_TRUE(closed_by_server(caller, 2 * LinkServer::request_time + std::chrono::seconds(1)));
   }
   EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
   std::uint16_t calls = 0;

@@ -1,5 +1,6 @@
 // The machine configuration file: every key, defaults, and errors that name the line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +130,35 @@ TEST(MachineConfiguration, IsFoundThroughTheEnvironment) {
   const auto bad = read_machine_configuration(install_folder);
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
   EXPECT_EQ(std::get<std::string>(bad).rfind(named.string() + ":1: unknown key", 0), 0u);
+}
+
+// Named by HUETRACE_MACHINE or found in the config folder: what is no small plain file is refused
+// at once, naming it (an endless device, a FIFO nobody writes, a folder, a file far too large).
+TEST(MachineConfiguration, WhatIsNoSmallFileIsRefusedAtOnce) {
+  huetrace::testing::TemporaryFolder folder;
+  const auto fifo = folder.path() / "fifo.conf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto large = folder.path() / "large.conf";
+  std::ofstream(large) << std::string(100'000, '#');
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/zero", "/dev/zero is a device"},
+      {fifo.string(), fifo.string() + " is a FIFO"},
+      {folder.path().string(), folder.path().string() + " is a folder"},
+      {large.string(), large.string() + " is larger than 8 KiB"},
+  };
+  for (const auto& [named, said] : cases) {
+    const ScopedVariable machine("HUETRACE_MACHINE", named);
+    const auto refused = read_machine_configuration(install_folder);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << named;
+    EXPECT_NE(std::get<std::string>(refused).find(said), std::string::npos)
+        << std::get<std::string>(refused);
+  }
+  const ScopedVariable config_home("XDG_CONFIG_HOME", folder.path().string());
+  const ScopedVariable unnamed("HUETRACE_MACHINE", "");
+  std::filesystem::create_directories(folder.path() / "huetrace" / "machine.conf");
+  const auto found = read_machine_configuration(install_folder);
+  ASSERT_TRUE(std::holds_alternative<std::string>(found));
+  EXPECT_NE(std::get<std::string>(found).find("is a folder"), std::string::npos);
 }
 
 }  // namespace

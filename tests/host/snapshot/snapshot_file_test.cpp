@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/host/snapshot/snapshot_test_files.h"
 #include "tests/host/test_folder.h"
@@ -50,6 +51,12 @@ TEST_F(SnapshotFile, ErrorsNameTheFile) {
   fs::create_directory(folder_named_bin);
   EXPECT_EQ(testing::error_kind(load_snapshot_file(folder_named_bin, {})),
             SnapshotErrorKind::unreadable);
+  // A FIFO that nobody writes is refused at once, not waited on.
+  const fs::path fifo = folder_ / "screen.bin";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto from_fifo = load_snapshot_file(fifo, {});
+  EXPECT_EQ(testing::error_kind(from_fifo), SnapshotErrorKind::unreadable);
+  EXPECT_NE(std::get<SnapshotError>(from_fifo).message().find("FIFO"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Files that a run replaces as a whole: a printout's pages, a printer stream, a settings file.
+// The new contents go to a temporary file in the same folder, which is renamed over the old file
+// only once it is complete and on the disk, so a failure on the way (a full disk, a killed run)
+// leaves the old file as it was and no temporary behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace huetrace::files {
+
+class ReplacedFile {
+ public:
+  // The temporary file opened for writing, or why it could not be: a folder where the file
+  // should be, a folder that cannot be written. Anything else that already stands at `path` and
+  // is no plain file (a device such as /dev/null) is written straight, since it cannot be
+  // replaced.
+  static std::variant<ReplacedFile, std::string> create(const std::filesystem::path& path);
+
+  ReplacedFile(ReplacedFile&& other) noexcept;
+  ReplacedFile& operator=(ReplacedFile&&) = delete;
+  ~ReplacedFile();  // removes the temporary unless it was put in place
+
+  int descriptor() const { return descriptor_; }
+  // All of the bytes, or the reason they could not be written.
+  std::optional<std::string> write(std::span<const std::uint8_t> bytes);
+  // Puts the new file in place of the old one; or the reason it could not be, the old file kept.
+  std::optional<std::string> put_in_place();
+
+ private:
+  ReplacedFile(std::filesystem::path path, std::filesystem::path temporary, int descriptor);
+  void discard();
+
+  std::filesystem::path path_;
+  std::filesystem::path temporary_;  // empty: written straight into `path_`
+  int descriptor_ = -1;
+};
+
+// `bytes` as the whole new contents of `path`; the reason it failed, the old file kept.
+std::optional<std::string> replace_file(const std::filesystem::path& path,
+                                        std::span<const std::uint8_t> bytes);
+
+}  // namespace huetrace::files
