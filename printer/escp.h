@@ -15,8 +15,8 @@
 
 namespace huetrace::printer {
 
-// The ribbon colours of ESC r; White is the paper: nothing prints.
-enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green, brown, white };
+// The colours of a ribbon, as ESC r numbers them.
+enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green };
 
 // A printable byte: a character of the code page (0x20-0x7E, 0x80-0xFF).
 struct Text {

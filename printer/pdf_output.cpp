@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "files/replaced_file.h"
 #include "printer/printout.h"
@@ -47,12 +48,16 @@ Surface image_of(const Page& page) {
   cairo_surface_flush(image.get());
   unsigned char* data = cairo_image_surface_get_data(image.get());
   const int stride = cairo_image_surface_get_stride(image.get());
+  std::vector<std::uint32_t> words;
+  for (const Rgb colour : page.palette) {
+    words.push_back(static_cast<std::uint32_t>(colour.red) << 16 |
+                    static_cast<std::uint32_t>(colour.green) << 8 | colour.blue);
+  }
+  const std::uint16_t* number = page.pixels.data();
   for (int y = 0; y < page.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < page.width; ++x) {
-      const Rgb colour = page.pixel(x, y);
-      row[x] = static_cast<std::uint32_t>(colour.red) << 16 |
-               static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
+      row[x] = words[*number++];
     }
   }
   cairo_surface_mark_dirty(image.get());

@@ -1,6 +1,5 @@
 // A printout as one PDF, read back by poppler's tools as a viewer would read it.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "tests/files/file_size_limit.h"
 #include "tests/host/test_folder.h"
+#include "tests/printer/png_picture.h"
 #include "tests/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
@@ -38,24 +38,14 @@ std::string info_line(const std::string& info, const std::string& name) {
 }
 
 // Page `number` of the PDF as poppler draws it at 180 dpi.
-Page rendered_page(const std::string& pdf, int number, const std::string& png) {
+huetrace::testing::PngPicture rendered_page(const std::string& pdf, int number,
+                                            const std::string& png) {
   const std::string n = std::to_string(number);
   EXPECT_EQ(std::system(("timeout 20 pdftoppm -r 180 -png -singlefile -f " + n + " -l " + n + " " +
                          pdf + " " + png.substr(0, png.size() - 4))
                             .c_str()),
             0);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, png.c_str())) {
-    ADD_FAILURE() << png << ": " << image.message;
-    return {};
-  }
-  image.format = PNG_FORMAT_RGB;
-  Page page{static_cast<int>(image.width), static_cast<int>(image.height), dots_per_inch,
-            Bytes(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, page.rgb.data(), 0, nullptr))
-    ADD_FAILURE() << png << ": " << image.message;
-  return page;
+  return huetrace::testing::read_png_picture(png);
 }
 
 // Two 3-inch pages: a block of 6 x 6 dots in each of the seven inks along the top of the first,
@@ -84,7 +74,7 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
 
   // The 8 printable inches lie in the middle of the 8.5: a quarter inch, 45 dots, either side.
   constexpr int margin = 45;
-  const Page first = rendered_page(pdf, 1, folder.path("first.png"));
+  const auto first = rendered_page(pdf, 1, folder.path("first.png"));
   ASSERT_EQ(first.width, 8 * 180 + 2 * margin);
   ASSERT_EQ(first.height, 3 * 180);
   for (int ink = 0; ink <= 6; ++ink) {
@@ -94,7 +84,7 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
   }
   EXPECT_EQ(first.pixel(margin - 1, 2), Rgb{}) << "nothing prints on the sprocket strip";
   EXPECT_EQ(first.pixel(margin + 2, 8), Rgb{});
-  const Page second = rendered_page(pdf, 2, folder.path("second.png"));
+  const auto second = rendered_page(pdf, 2, folder.path("second.png"));
   EXPECT_EQ(second.pixel(margin + 2, 2), printout.pages[0].pixel(2, 2));
 
   // A wide carriage prints on 14.9-inch paper; one continuous strip is one page as long as it.
