@@ -119,6 +119,13 @@ link::KeyStatus ResidentMachine::take_keys(const link::KeyBytes& keys) {
   return link::KeyStatus::accepted;
 }
 
+link::Status ResidentMachine::status() {
+  link::Status status;
+  if (describe_)
+    describe_(status);
+  return status;
+}
+
 void ResidentMachine::queue_due_keys() {
   const nanoseconds now = pc_.now();
   while (key_count_ > 0 && keys_[first_key_].due <= now) {
@@ -159,7 +166,7 @@ void ResidentMachine::run_once(nanoseconds longest) {
 }
 
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
-  while (stop == 0)
+  while (stop == 0 && !stop_asked_)
     run_once(std::chrono::seconds(1));
 }
 

@@ -14,7 +14,8 @@ std::array<host::ResidentPrinter, sizeof...(port)> printers_for(
 }  // namespace
 
 ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& configuration)
-    : printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
+    : configuration_(configuration),
+      printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
   if (configuration.screen_snapshot)
     screen_.emplace(*configuration.screen_snapshot);
 }
@@ -26,6 +27,16 @@ void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
   }
   if (screen_)
     screen_->attach(pc);
+  machine.on_status([this](host::link::Status& status) { describe(status); });
+}
+
+void ResidentAttachments::describe(host::link::Status& status) const {
+  status.screen = configuration_.screen_snapshot
+                      ? "snapshot:" + configuration_.screen_snapshot->string()
+                      : "display (the virtual PC's own screen)";
+  status.keyboard = "htkeys only";
+  for (unsigned port = 0; port < printer_port_count; ++port)
+    status.printers[port] = configuration_.lpt[port];
 }
 
 }  // namespace huetrace::ht

@@ -23,6 +23,9 @@ class ResidentAttachments {
   void attach(Pc& pc, host::ResidentMachine& machine);
 
  private:
+  void describe(host::link::Status& status) const;
+
+  host::MachineConfiguration configuration_;
   std::array<host::ResidentPrinter, printer_port_count> printers_;
   std::optional<host::SnapshotScreen> screen_;
 };

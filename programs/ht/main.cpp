@@ -4,6 +4,8 @@
 //   ht [cfgfile]    exit 0 installed, 1 already resident or an invalid file, 2 DOS not
 //                   recognised (as the installer says); 3 the host could not run it, or bad
 //                   usage
+//   ht --status     how the resident copy is; ht --stop ends it. Exit 0 answered, 1 none is
+//                   resident, 3 the link failed
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "host/residency/residency.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_options.h"
+#include "programs/ht/ht_questions.h"
 #include "programs/ht/ht_resident.h"
 #include "resident/core/installer.h"
 #include "resident/core/resident_image.h"
@@ -61,6 +64,14 @@ InstallerStart installer_start(const std::vector<std::string>& words,
   }
   start.command_tail.resize(std::min(start.command_tail.size(), command_tail_capacity));
   return start;
+}
+
+int ask_resident(ht::Action action) {
+  const auto found = host::user_link_paths();
+  if (const auto* error = std::get_if<std::string>(&found))
+    return fail(*error);
+  host::LinkClient client(std::get<host::LinkPaths>(found).socket);
+  return action == ht::Action::status ? ht::show_status(client) : ht::stop_resident(client);
 }
 
 int run(const ht::Options& options) {
@@ -112,6 +123,8 @@ int main(int argc, char** argv) {
           options::read_command_line(ht::command_line, argc, argv, options, host_failed)) {
     return *answered;
   }
+  if (options.action != ht::Action::install)
+    return ask_resident(options.action);
   try {
     return run(options);
   } catch (const std::exception& error) {
