@@ -331,6 +331,41 @@ inline DosResult close_file(Pc& pc, std::uint16_t handle) {
   return dos_result(dos_call(pc, regs));
 }
 
+// int 21h AX=4202h: the file position to the end of the file, for appending.
+inline DosResult seek_to_end(Pc& pc, std::uint16_t handle) {
+  Registers regs = call_registers(pc);
+  regs.ax = 0x4202;
+  regs.bx = handle;
+  regs.cx = regs.dx = 0;
+  return dos_result(dos_call(pc, regs));
+}
+
+// int 21h AX=4400h: whether a handle stands for a device (PRN, LPT1, ...) rather than a file. A
+// DOS that does not know the call leaves the carry set, and the handle counts as a file.
+inline bool is_device(Pc& pc, std::uint16_t handle) {
+  constexpr std::uint16_t device_bit = 0x0080;
+  Registers regs = call_registers(pc);
+  regs.ax = 0x4400;
+  regs.bx = handle;
+  regs.dx = 0;
+  regs.set_carry(true);
+  regs = dos_call(pc, regs);
+  return !regs.carry() && (regs.dx & device_bit) != 0;
+}
+
+// int 21h AH=60h, DOS 3 and later: the full name of `name` (drive, folders from the root) into
+// the 128 bytes at `into`. False where DOS does not give it (DOS 2 leaves the carry set).
+inline bool full_path_name(Pc& pc, FarPtr name, FarPtr into) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(0x60);
+  regs.ds = name.segment;
+  regs.si = name.offset;
+  regs.es = into.segment;
+  regs.di = into.offset;
+  regs.set_carry(true);
+  return !dos_call(pc, regs).carry();
+}
+
 inline constexpr std::uint16_t standard_output = 1;
 
 inline void free_memory(Pc& pc, std::uint16_t segment) {

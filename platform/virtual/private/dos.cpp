@@ -218,6 +218,18 @@ void Dos::serve(Registers& regs) {
     case 0x40:
       file_call(regs);
       break;
+    case 0x42: {
+      std::uint32_t position = 0;
+      const auto offset = static_cast<std::int32_t>(std::uint32_t{regs.cx} << 16 | regs.dx);
+      if (const auto error = files_.seek(regs.bx, regs.al(), offset, position)) {
+        fail(regs, *error);
+        break;
+      }
+      regs.dx = static_cast<std::uint16_t>(position >> 16);
+      regs.ax = static_cast<std::uint16_t>(position);
+      regs.set_carry(false);
+      break;
+    }
     case 0x49:
       if (arena_.release(regs.es)) {
         regs.set_carry(false);
