@@ -38,7 +38,7 @@ Problem take_file(std::optional<std::string>& target, std::string_view text) {
   return std::nullopt;
 }
 
-constexpr std::array<options::Option<Options>, 11> rows = {{
+constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"output", 'o', "OUTPUT",
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
@@ -69,12 +69,21 @@ constexpr std::array<options::Option<Options>, 11> rows = {{
        o.preview_wide = false;
        return std::nullopt;
      }},
-    {{"format", 0, "FORMAT", "bin, xb, vcsa or png, instead of the file's extension",
-      options::one_of("bin xb vcsa png")},
+    {{"format", 0, "FORMAT",
+      "bin, xb, vcsa, png or ansi, instead of the file's extension (needed for standard input)",
+      options::one_of("bin xb vcsa png ansi")},
      [](Options& o, std::string_view v) -> Problem {
        o.screen.format = host::snapshot_format_named(v);
        if (!o.screen.format)
-         return "unknown format '" + std::string(v) + "': bin, xb, vcsa or png";
+         return "unknown format '" + std::string(v) + "': bin, xb, vcsa, png or ansi";
+       return std::nullopt;
+     }},
+    {{"all-screens", 0, "",
+      "every 25-row screen of ANSI art in turn, the later ones without the header (else the "
+      "first screen only)",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.all_screens = true;
        return std::nullopt;
      }},
     {{"mode", 0, "N",
@@ -110,11 +119,13 @@ const options::CommandLine<Options> command_line{
     {"htprint", "[OPTION]... SNAPSHOT",
      "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n\n"
      "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa "
-     "(a Linux console dump) or .png (a DOS emulator's screenshot) file.",
+     "(a Linux console dump; /dev/vcsa itself too), .png (a DOS emulator's screenshot) or .ans "
+     "(ANSI art, or a terminal's output with its escape sequences) file, or - for standard "
+     "input (then with --format).",
      "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer "
      "stream or the saved settings could not be written, or the printer took nothing for 30 "
      "seconds; 4 the stream was printed but the preview could not be made.",
-     options::files_ending("bin xb vcsa png")},
+     options::files_ending("bin xb vcsa png ans")},
     rows,
     [](Options& o, std::string_view word) -> Problem {
       if (!o.snapshot.empty())

@@ -59,7 +59,9 @@ std::optional<std::string> output_file(const htprint::Options& options) {
 
 // The stream and the saved settings never go where this run reads from, nor into one file.
 host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) {
-  std::vector<std::pair<std::string, std::string>> inputs{{"the snapshot", options.snapshot}};
+  std::vector<std::pair<std::string, std::string>> inputs;
+  if (options.snapshot != host::standard_input_path)
+    inputs.emplace_back("the snapshot", options.snapshot);
   if (options.settings_file)
     inputs.emplace_back("the settings file", *options.settings_file);
   std::vector<std::pair<std::string, std::string>> outputs;
@@ -83,7 +85,9 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
 
 // The files this run reads or writes, which a preview must leave alone.
 std::vector<std::filesystem::path> files_in_use(const htprint::Options& options) {
-  std::vector<std::filesystem::path> files{options.snapshot};
+  std::vector<std::filesystem::path> files;
+  if (options.snapshot != host::standard_input_path)
+    files.emplace_back(options.snapshot);
   for (const auto& file : {options.settings_file, options.save_settings_file}) {
     if (file)
       files.emplace_back(*file);
@@ -110,12 +114,16 @@ int run(const htprint::Options& options) {
     }
   }
 
-  const auto loaded = host::load_snapshot_file(options.snapshot, options.screen);
+  const auto loaded = host::load_snapshot_file_screens(
+      options.snapshot, options.screen,
+      options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
   if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
-  const auto& snapshot = std::get<host::ScreenSnapshot>(loaded);
-  for (const std::string& note : snapshot.notes) {
-    std::fprintf(stderr, "htprint: %s: %s\n", options.snapshot.c_str(), note.c_str());
+  const auto& screens = std::get<host::SnapshotScreens>(loaded);
+  const std::string snapshot_name =
+      options.snapshot == host::standard_input_path ? "standard input" : options.snapshot;
+  for (const std::string& note : screens.front().notes) {
+    std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
   }
 
   if (!options.output && ::isatty(STDOUT_FILENO)) {
@@ -129,7 +137,16 @@ int run(const htprint::Options& options) {
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
-  const host::PrintedSnapshot result = host::print_snapshot(snapshot, settings, sink);
+  // Screens after the first go on the same paper, as dumps with no header of their own.
+  host::PrintedSnapshot result{settings, false};
+  for (std::size_t screen = 0; screen < screens.size() && !result.printer_gave_up; ++screen) {
+    SettingsBlock dump_settings = result.settings;
+    if (screen > 0)
+      dump_settings.set(option::no_header);
+    result = host::print_snapshot(screens[screen], dump_settings, sink);
+  }
+  if (!settings.has(option::no_header))
+    result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
   int status = printed;
   const auto finished = sink.finish();
   if (const auto* error = host::error_of(finished))
