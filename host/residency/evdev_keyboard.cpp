@@ -56,8 +56,7 @@ PcScanCodes pc_scan_codes(const input_event& event) {
 std::vector<std::filesystem::path> keyboard_devices(const std::filesystem::path& root) {
   std::vector<std::filesystem::path> found;
   std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(root / "dev/input/by-path", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(root / "dev/input/by-path", error)) {
     if (entry.path().filename().string().ends_with("-kbd"))
       found.push_back(entry.path());
   }
@@ -90,22 +89,22 @@ std::vector<int> EvdevKeyboard::descriptors() const {
   return fds;
 }
 
-void EvdevKeyboard::read_ready(int fd, const Feed& feed, const Note& note) {
+bool EvdevKeyboard::read_ready(int fd, const Feed& feed, const Note& note) {
   const auto device = std::find_if(devices_.begin(), devices_.end(),
                                    [&](const Device& d) { return d.fd && d.fd.get() == fd; });
   if (device == devices_.end())
-    return;
+    return false;
   std::array<std::uint8_t, events_per_read * sizeof(input_event)> buffer{};
   std::copy_n(device->partial.begin(), device->partial_size, buffer.begin());
-  const ssize_t got = ::read(fd, buffer.data() + device->partial_size,
-                             buffer.size() - device->partial_size);
+  const ssize_t got =
+      ::read(fd, buffer.data() + device->partial_size, buffer.size() - device->partial_size);
   if (got < 0 && (errno == EAGAIN || errno == EINTR))
-    return;
+    return true;
   if (got <= 0) {
     device->problem = got == 0 ? "ended" : std::string("cannot read: ") + std::strerror(errno);
     note("keyboard " + device->path.string() + ": " + device->problem);
     device->fd.reset();
-    return;
+    return false;
   }
   const std::size_t held = device->partial_size + static_cast<std::size_t>(got);
   const std::size_t whole = held - held % sizeof(input_event);
@@ -119,6 +118,7 @@ void EvdevKeyboard::read_ready(int fd, const Feed& feed, const Note& note) {
   device->partial_size = held - whole;
   std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(whole), device->partial_size,
               device->partial.begin());
+  return true;
 }
 
 std::string EvdevKeyboard::describe() const {

@@ -46,8 +46,9 @@ class EvdevKeyboard {
   // The open devices' descriptors, to wait on.
   std::vector<int> descriptors() const;
   // Reads what `fd` holds now and feeds the scan codes of its whole events; a device that has
-  // ended (a recorded stream read to its end) or failed is closed and noted.
-  void read_ready(int fd, const Feed& feed, const Note& note);
+  // ended (a recorded stream read to its end) or failed is closed and noted. Whether `fd` is
+  // still open.
+  bool read_ready(int fd, const Feed& feed, const Note& note);
 
   // The source and how each device is, for the status.
   std::string describe() const;

@@ -20,6 +20,7 @@
 #include "host/link/link_folder.h"
 #include "host/residency/machine_config.h"
 #include "host/residency/residency.h"
+#include "host/residency/resident_log.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_options.h"
 #include "programs/ht/ht_questions.h"
@@ -102,7 +103,8 @@ int run(const ht::Options& options) {
   const ProgramEnd end = *pc.program_end();
   if (end.kind == ProgramEndKind::terminated)
     return end.exit_code;
-  ht::ResidentAttachments attachments(configuration);
+  ht::ResidentAttachments attachments(configuration,
+                                      host::ResidentLog(host::ResidentLog::default_file()));
   const auto resident =
       host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
         ht::InstallDisplay::detach(pc);
