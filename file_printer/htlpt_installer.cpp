@@ -191,7 +191,7 @@ void install_htlpt(Pc& pc) {
   }
   FarPtr resident;
   if (find_resident(pc, image, resident)) {
-    add(installer, "HTLPT is resident and stays until the machine restarts: ");
+    add(installer, "HTLPT is resident until the machine restarts: ");
     add_where(pc, installer, resident);
     end(pc, installer, request.report ? htlpt_exit::installed : htlpt_exit::already_resident);
     return;

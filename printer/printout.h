@@ -24,14 +24,18 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-// One page (or the continuous strip), white where nothing printed.
+// One page (or the continuous strip), white where nothing printed. A printout has few colours (the
+// inks and their mixes), so each pixel is the number of its colour in the page's palette.
 struct Page {
   int width = 0;
   int height = 0;
   int dpi = dots_per_inch;
-  std::vector<std::uint8_t> rgb;  // rows top first, three bytes a pixel
+  std::vector<Rgb> palette;           // the colours on the page, each once
+  std::vector<std::uint16_t> pixels;  // rows top first, a palette index each
 
   Rgb pixel(int x, int y) const;  // throws std::out_of_range off the page
+  // The picture as three bytes a pixel, rows top first.
+  std::vector<std::uint8_t> rgb() const;
 };
 
 struct Printout {
@@ -45,9 +49,12 @@ struct Printout {
 // text and no font can be loaded.
 Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options);
 
-// The page resampled to another resolution (areas averaged when shrinking).
+// The page resampled to another resolution (areas averaged when shrinking). Throws
+// std::length_error when the result would be too large, or hold more colours than a palette can.
 Page scale_to_dpi(const Page& page, int dpi);
 
+// A palette PNG (of 1, 2, 4 or 8 bits a pixel, as few as the colours need) for up to 256 colours,
+// else RGB.
 std::vector<std::uint8_t> encode_png(const Page& page);
 // Throws std::runtime_error naming the file and the reason.
 void write_png(const Page& page, const std::filesystem::path& path);

@@ -32,18 +32,6 @@ constexpr double narrow_carriage_inches = 8.0;
 constexpr double wide_carriage_inches = 13.6;
 constexpr double default_page_inches = 11.0;
 
-// What each ribbon colour leaves on white paper; ink over ink multiplies these.
-constexpr std::array<Rgb, 8> ink_colours = {{
-    {40, 40, 45},    // black
-    {205, 40, 125},  // magenta
-    {20, 150, 215},  // cyan
-    {105, 55, 155},  // violet
-    {250, 215, 10},  // yellow
-    {240, 135, 30},  // orange
-    {35, 150, 65},   // green
-    {135, 85, 45},   // brown
-}};
-
 int inches_to_units(double inches) {
   return static_cast<int>(std::lround(inches * units_per_inch));
 }
@@ -141,12 +129,11 @@ class PrinterModel {
   }
 
   void print_glyph(const CellMask& glyph) {
-    const Rgb ink = ink_colours[static_cast<std::size_t>(ink_)];
     const int left = dot_of(x_);
     const int top = dot_of(y_);
     for (int row = 0; row < cell_height; ++row) {
       for (std::uint32_t bits = glyph[row]; bits != 0; bits &= bits - 1) {
-        paper_.print(left + std::countr_zero(bits), top + row, 1, 1, ink);
+        paper_.print(left + std::countr_zero(bits), top + row, 1, 1, ink_);
       }
     }
   }
@@ -196,7 +183,6 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
   const std::size_t columns =
       std::min<std::size_t>(image.columns, image.data.size() / bytes_per_column);
   const int top = dot_of(y_);
-  const Rgb ink = ink_colours[static_cast<std::size_t>(ink_)];
   for (std::size_t column = 0; column < columns; ++column) {
     const long long at = x_ + static_cast<long long>(column) * column_units;
     if (at >= right_margin_) {
@@ -220,7 +206,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
       while (pin < density.pins && fires(pin)) {
         ++pin;
       }
-      paper_.print(left, top + first * rows_per_dot, width, (pin - first) * rows_per_dot, ink);
+      paper_.print(left, top + first * rows_per_dot, width, (pin - first) * rows_per_dot, ink_);
     }
   }
 }

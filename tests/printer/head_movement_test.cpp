@@ -104,8 +104,8 @@ TEST(Reset, RestoresThePowerOnSettings) {
   const Bytes probe = cat({text("xx"), bit_image(39, {all_pins}), bytes({lf}), text("x"),
                            bytes({cr, esc, 0x5C, 10, 0}), bit_image(39, {all_pins})});
   const Page untouched = strip(probe);
-  EXPECT_NE(strip(cat({changes, probe})).rgb, untouched.rgb);
-  EXPECT_EQ(strip(cat({changes, bytes({esc, '@'}), probe})).rgb, untouched.rgb);
+  EXPECT_NE(strip(cat({changes, probe})).rgb(), untouched.rgb());
+  EXPECT_EQ(strip(cat({changes, bytes({esc, '@'}), probe})).rgb(), untouched.rgb());
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ cp "$work/long.prn" "$work/page-2.png"
 cmp -s "$work/long.prn" "$work/page-2.png" || fail "the stream named as a page was changed"
 
 # A full disk (files may not grow past 4 KiB) keeps the old image and leaves no temporary.
+for line in $(seq 30); do printf 'The quick brown fox jumps over the lazy dog %02d\r\n' "$line"; done \
+  > "$work/lines.prn"
 printf 'old image' > "$work/kept.png"
-(trap '' XFSZ; ulimit -f 4; exec "$htview" "$work/text.prn" -o "$work/kept.png") 2> "$work/err" &&
+(trap '' XFSZ; ulimit -f 4; exec "$htview" "$work/lines.prn" -o "$work/kept.png") 2> "$work/err" &&
   fail "a write to a full disk exits 0"
 [ "$(cat "$work/kept.png")" = "old image" ] || fail "a full disk replaced the old image"
 ls "$work" | grep -q tmp && fail "a temporary file was left: $(ls "$work")"
