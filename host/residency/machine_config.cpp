@@ -82,9 +82,8 @@ Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
   } else if (key == "keyboard") {
     constexpr std::string_view evdev_prefix = "evdev:";
     if (value == "none" || value == "evdev") {
-      configuration.keyboard = {value == "none" ? KeyboardSource::Kind::none
-                                                : KeyboardSource::Kind::evdev,
-                                std::nullopt};
+      configuration.keyboard = {
+          value == "none" ? KeyboardSource::Kind::none : KeyboardSource::Kind::evdev, std::nullopt};
     } else if (value.starts_with(evdev_prefix) && value.size() > evdev_prefix.size()) {
       configuration.keyboard = {KeyboardSource::Kind::evdev,
                                 absolute_in(folder, value.substr(evdev_prefix.size()))};

@@ -38,8 +38,8 @@ struct TmuxSource {
   friend bool operator==(const TmuxSource&, const TmuxSource&) = default;
 };
 
-using ScreenSource = std::variant<DisplaySource, SnapshotSource, ConsoleSource, VcsaSource,
-                                  TmuxSource>;
+using ScreenSource =
+    std::variant<DisplaySource, SnapshotSource, ConsoleSource, VcsaSource, TmuxSource>;
 
 // The value of the `screen` key: display, snapshot:PATH, console, vcsa:PATH, tmux, tmux:TARGET,
 // tmux:SOCKET:TARGET (SOCKET an absolute path). Relative paths are taken from `folder`.
