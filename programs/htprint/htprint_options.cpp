@@ -51,10 +51,11 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"save-settings", 0, "CFG", "writes the settings as the dump left them, a valid settings file",
       options::files_ending("cfg")},
      [](Options& o, std::string_view v) { return take_file(o.save_settings_file, v); }},
-    {{"preview", 0, "PNG",
-      "also renders the stream as htview does: 11-inch pages at 180 dpi, one PNG, or one per "
-      "page numbered before the extension (out.png gives out-1.png, out-2.png, ...)",
-      options::files_ending("png")},
+    {{"preview", 0, "FILE",
+      "also renders the stream as htview does: 11-inch pages at 180 dpi, as one PDF (FILE.pdf) "
+      "or as PNG, one file, or one per page numbered before the extension (out.png gives "
+      "out-1.png, out-2.png, ...). Colours a ribbon does not have are told on standard error",
+      options::files_ending("png pdf")},
      [](Options& o, std::string_view v) { return take_file(o.preview, v); }},
     {{"wide", 0, "",
       "the preview's paper is 13.6 inches printable (by default as the settings' 132-column "
@@ -137,7 +138,7 @@ const options::CommandLine<Options> command_line{
       if (o.snapshot.empty())
         return "no snapshot named";
       if (o.preview_wide && !o.preview)
-        return "--wide and --narrow choose the preview's paper: they need --preview PNG";
+        return "--wide and --narrow choose the preview's paper: they need --preview FILE";
       return std::nullopt;
     },
 };
