@@ -42,9 +42,9 @@ class Htprint : public ::testing::Test {
     folder_.write(std::filesystem::path(file).filename().string(), bytes);
   }
 
-  testing::HtprintOutcome run(std::vector<std::string> args,
-                              const std::string& terminal = "") const {
-    return testing::run_htprint(std::move(args), folder_, terminal);
+  testing::HtprintOutcome run(std::vector<std::string> args, const std::string& terminal = "",
+                              const std::string& input = "/dev/null") const {
+    return testing::run_htprint(std::move(args), folder_, terminal, input);
   }
 
   testing::TestFolder folder_;
@@ -172,6 +172,39 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
       << "a refused snapshot or settings file prints nothing";
+}
+
+// - is standard input for --settings and standard output for --save-settings, where neither is
+// taken by the snapshot or the stream; --preview's pages are files only.
+TEST_F(Htprint, SettingsComeFromStandardInputAndGoToStandardOutput) {
+  SettingsBlock settings = builtin_block;
+  settings.text_inks[3] = ink::yellow;
+  write_all(path("my.cfg"), settings_file(settings));
+  const testing::HtprintOutcome piped =
+      run({"--settings=-", "--save-settings", "-", "-o", path("out.prn"), path("screen.bin")}, "",
+          path("my.cfg"));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, settings_file(settings));
+  EXPECT_TRUE(ends_with_reset(read_all(path("out.prn"))));
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Refusal refusals[] = {
+      {{"--settings", "-", "--format=bin", "-"}, "cannot both be standard input"},
+      {{"--save-settings", "-", path("screen.bin")}, "needs -o FILE"},
+      {{"--save-settings", "-", "-o-", path("screen.bin")}, "needs -o FILE"},
+      {{"--preview", "-", "-o", path("x.prn"), path("screen.bin")}, "takes a file name"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const testing::HtprintOutcome result = run(refusal.args, "", path("my.cfg"));
+    EXPECT_EQ(result.status, 2) << refusal.said;
+    EXPECT_NE(result.err.find(refusal.said), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << refusal.said;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("x.prn")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.root() / "-"));
 }
 
 // Names, links and "file:" prefixes aside: an output that is an input or another output of the
