@@ -98,7 +98,7 @@ int run(const ht::Options& options) {
   ht::InstallDisplay display(pc);
   pc.start_program<ResidentImage>(start.command_tail);
   install_ht(pc, display.lines());
-  display.finish(pc);
+  display.finish(pc, configuration.keyboard.kind != host::KeyboardSource::Kind::none);
 
   const ProgramEnd end = *pc.program_end();
   if (end.kind == ProgramEndKind::terminated)
