@@ -119,6 +119,27 @@ link::KeyStatus ResidentMachine::take_keys(const link::KeyBytes& keys) {
   return link::KeyStatus::accepted;
 }
 
+link::Status ResidentMachine::status() {
+  link::Status status;
+  if (describe_)
+    describe_(status);
+  return status;
+}
+
+void ResidentMachine::read_inputs(std::span<const pollfd> polled) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents != 0 && !inputs_[i].ready())
+      continue;
+    if (kept != i)
+      inputs_[kept] = std::move(inputs_[i]);
+    ++kept;
+  }
+  for (std::size_t i = kept; i < input_count_; ++i)
+    inputs_[i] = WatchedInput{};
+  input_count_ = kept;
+}
+
 void ResidentMachine::queue_due_keys() {
   const nanoseconds now = pc_.now();
   while (key_count_ > 0 && keys_[first_key_].due <= now) {
@@ -140,12 +161,22 @@ nanoseconds ResidentMachine::time_to_next_event() const {
   return std::max(wait, nanoseconds{0});
 }
 
+void ResidentMachine::watch_input(int fd, std::function<bool()> ready) {
+  inputs_.at(input_count_++) = WatchedInput{fd, std::move(ready)};
+}
+
 void ResidentMachine::run_once(nanoseconds longest) {
-  const std::span<pollfd> set = server_.poll_set();
+  const std::span<pollfd> link_set = server_.poll_set();
+  std::copy(link_set.begin(), link_set.end(), poll_fds_.begin());
+  for (std::size_t i = 0; i < input_count_; ++i)
+    poll_fds_[link_set.size() + i] = pollfd{inputs_[i].fd, POLLIN, 0};
   const nanoseconds wait = std::min(longest, time_to_next_event());
   const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                          static_cast<long>(wait.count() % 1'000'000'000)};
-  ::ppoll(set.data(), set.size(), &timeout, nullptr);
+  ::ppoll(poll_fds_.data(), link_set.size() + input_count_, &timeout, nullptr);
+  for (std::size_t i = 0; i < link_set.size(); ++i)
+    link_set[i].revents = poll_fds_[i].revents;
+  read_inputs({poll_fds_.data() + link_set.size(), input_count_});
   queue_due_keys();
   pc_.poll_interrupts();  // the ticks that fell and the keyboard bytes, each its interrupt
   serving_ = true;
@@ -159,7 +190,7 @@ void ResidentMachine::run_once(nanoseconds longest) {
 }
 
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
-  while (stop == 0)
+  while (stop == 0 && !stop_asked_)
     run_once(std::chrono::seconds(1));
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "host/link/link_client.h"
@@ -42,13 +43,23 @@ class ResidentMachine final : public LinkMachine {
   // there, to pass on what the sink holds.
   void attach_printer(unsigned port, PrinterSink& sink, std::function<void()> deliver = {});
 
-  // Runs until `stop` is set (by a signal).
+  // Watches `fd` in the loop: `ready` runs whenever it has something to read, and says whether to
+  // go on watching it (not once it has ended). At most `max_inputs`.
+  static constexpr std::size_t max_inputs = 16;
+  void watch_input(int fd, std::function<bool()> ready);
+
+  // What the machine's status tells of its screen, keyboard and printers.
+  void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }
+
+  // Runs until `stop` is set (by a signal) or a caller asked the machine to stop.
   void run(const volatile std::sig_atomic_t& stop);
   // One turn of the loop, waiting at most `longest` for something to do.
   void run_once(std::chrono::nanoseconds longest);
 
   link::ServiceReply call(const link::ServiceCall& call) override;
   link::KeyStatus take_keys(const link::KeyBytes& keys) override;
+  link::Status status() override;
+  void stop() override { stop_asked_ = true; }
 
  private:
   struct ScheduledKey {
@@ -70,6 +81,7 @@ class ResidentMachine final : public LinkMachine {
   };
 
   std::chrono::nanoseconds time_to_next_event() const;
+  void read_inputs(std::span<const pollfd> polled);
   void queue_due_keys();
   void serve_at_safe_point();
   void play_speaker();
@@ -82,6 +94,15 @@ class ResidentMachine final : public LinkMachine {
   std::size_t first_key_ = 0, key_count_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
   std::chrono::steady_clock::time_point last_served_{};
+  struct WatchedInput {
+    int fd = -1;
+    std::function<bool()> ready;
+  };
+  std::array<WatchedInput, max_inputs> inputs_{};
+  std::size_t input_count_ = 0;
+  std::array<pollfd, LinkServer::max_poll_fds + max_inputs> poll_fds_{};
+  std::function<void(link::Status&)> describe_;
+  bool stop_asked_ = false;
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
   std::array<SpeakerTone, max_tones> tones_{};

@@ -1,5 +1,6 @@
 #include "programs/ht/ht_resident.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace huetrace::ht {
@@ -13,19 +14,60 @@ std::array<host::ResidentPrinter, sizeof...(port)> printers_for(
 
 }  // namespace
 
-ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& configuration)
-    : printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
-  if (configuration.screen_snapshot)
-    screen_.emplace(*configuration.screen_snapshot);
+ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& configuration,
+                                         host::ResidentLog log)
+    : configuration_(configuration),
+      log_(std::move(log)),
+      printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
+  host::ScreenReader reader(configuration.screen, configuration.system_root,
+                            host::tmux_socket_of(std::getenv("TMUX")));
+  screen_name_ = reader.describe();
+  if (!reader.reads_the_display())
+    screen_.emplace(std::move(reader));
 }
 
 void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
   for (unsigned port = 0; port < printers_.size(); ++port) {
     host::ResidentPrinter& printer = printers_[port];
-    machine.attach_printer(port, printer, [&printer] { printer.finish_job(); });
+    gated_[port].emplace(printer);
+    machine.attach_printer(port, *gated_[port], [&printer] { printer.finish_job(); });
   }
-  if (screen_)
+  if (screen_) {
+    screen_->on_shown([this](const std::optional<std::string>& unreadable) {
+      if (unreadable)
+        log_.write("screen " + screen_name_ + ": nothing printed: " + *unreadable);
+      for (auto& printer : gated_)
+        printer->set_closed(unreadable.has_value());
+    });
+    screen_->on_note([this](const std::string& line) { log_.write(line); });
     screen_->attach(pc);
+  }
+  attach_keyboard(pc, machine);
+  machine.on_status([this](host::link::Status& status) { describe(status); });
+}
+
+void ResidentAttachments::attach_keyboard(Pc& pc, host::ResidentMachine& machine) {
+  const host::KeyboardSource& source = configuration_.keyboard;
+  if (source.kind == host::KeyboardSource::Kind::none)
+    return;
+  const auto devices = source.device ? std::vector{*source.device}
+                                     : host::keyboard_devices(configuration_.system_root);
+  const auto note = [this](const std::string& line) { log_.write(line); };
+  keyboard_ =
+      std::make_unique<host::EvdevKeyboard>(host::keyboard_source_name(source), devices, note);
+  for (const int fd : keyboard_->descriptors()) {
+    machine.watch_input(fd, [this, &pc, fd, note] {
+      return keyboard_->read_ready(
+          fd, [&pc](std::span<const std::uint8_t> codes) { pc.queue_scan_codes(codes); }, note);
+    });
+  }
+}
+
+void ResidentAttachments::describe(host::link::Status& status) const {
+  status.screen = screen_name_;
+  status.keyboard = keyboard_ ? keyboard_->describe() : "none (htkeys only)";
+  for (unsigned port = 0; port < printer_port_count; ++port)
+    status.printers[port] = configuration_.lpt[port];
 }
 
 }  // namespace huetrace::ht

@@ -1,21 +1,27 @@
 // The resident HT's machine as the machine configuration describes it: a printer on each of LPT1
-// to LPT3 and, when the configuration names one, the snapshot that its dumps print.
+// to LPT3, the screen its dumps print (when it is not the display) and the real keyboards it
+// watches; what goes wrong is written in the resident log and told by the status.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "host/residency/evdev_keyboard.h"
 #include "host/residency/machine_config.h"
 #include "host/residency/residency.h"
 #include "host/residency/residency_printer.h"
 #include "host/residency/residency_screen.h"
+#include "host/residency/resident_log.h"
 #include "platform/pc_layout.h"
 
 namespace huetrace::ht {
 
 class ResidentAttachments {
  public:
-  explicit ResidentAttachments(const host::MachineConfiguration& configuration);
+  // Reads what the installing process knows: the tmux server it runs in ($TMUX).
+  ResidentAttachments(const host::MachineConfiguration& configuration, host::ResidentLog log);
   ResidentAttachments(const ResidentAttachments&) = delete;
   ResidentAttachments& operator=(const ResidentAttachments&) = delete;
 
@@ -23,8 +29,29 @@ class ResidentAttachments {
   void attach(Pc& pc, host::ResidentMachine& machine);
 
  private:
+  // A port's printer as the dumps see it: a dump whose screen could not be read prints nothing
+  // there, rather than whatever the display holds.
+  class ScreenGatedPrinter final : public PrinterSink {
+   public:
+    explicit ScreenGatedPrinter(host::ResidentPrinter& printer) : printer_(printer) {}
+    bool take(std::uint8_t byte) override { return closed_ || printer_.take(byte); }
+    void set_closed(bool closed) { closed_ = closed; }
+
+   private:
+    host::ResidentPrinter& printer_;
+    bool closed_ = false;
+  };
+
+  void describe(host::link::Status& status) const;
+  void attach_keyboard(Pc& pc, host::ResidentMachine& machine);
+
+  host::MachineConfiguration configuration_;
+  host::ResidentLog log_;
   std::array<host::ResidentPrinter, printer_port_count> printers_;
+  std::array<std::optional<ScreenGatedPrinter>, printer_port_count> gated_;
   std::optional<host::SnapshotScreen> screen_;
+  std::string screen_name_;
+  std::unique_ptr<host::EvdevKeyboard> keyboard_;
 };
 
 }  // namespace huetrace::ht

@@ -56,10 +56,11 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
       "output (with -o naming where the stream goes)",
       options::files_ending("cfg")},
      [](Options& o, std::string_view v) { return take_file(o.save_settings_file, v); }},
-    {{"preview", 0, "PNG",
-      "also renders the stream as htview does: 11-inch pages at 180 dpi, one PNG, or one per "
-      "page numbered before the extension (out.png gives out-1.png, out-2.png, ...)",
-      options::files_ending("png")},
+    {{"preview", 0, "FILE",
+      "also renders the stream as htview does: 11-inch pages at 180 dpi, as one PDF (FILE.pdf) "
+      "or as PNG, one file, or one per page numbered before the extension (out.png gives "
+      "out-1.png, out-2.png, ...). Colours a ribbon does not have are told on standard error",
+      options::files_ending("png pdf")},
      [](Options& o, std::string_view v) -> Problem {
        if (v == "-")
          return "takes a file name, not standard output (htview -o - renders a stream there)";
@@ -146,12 +147,7 @@ const options::CommandLine<Options> command_line{
       if (o.snapshot.empty())
         return "no snapshot named";
       if (o.preview_wide && !o.preview)
-        return "--wide and --narrow choose the preview's paper: they need --preview PNG";
-      if (o.settings_file == standard_stream && o.snapshot == standard_stream)
-        return "the snapshot and --settings cannot both be standard input";
-      if (o.save_settings_file == standard_stream && (!o.output || o.output == standard_stream))
-        return "the printer stream goes to standard output: --save-settings - needs -o FILE";
-      return std::nullopt;
+        return std::nullopt;
     },
 };
 

@@ -13,9 +13,11 @@
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
 #include "platform/pc_layout.h"
+#include "printer/printout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
+#include "programs/options/build_version.h"
 
 namespace {
 
@@ -32,6 +34,22 @@ enum ExitStatus : int {
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
+}
+
+// What the preview shows that the paper will not: the colours a ribbon does not have, and, for
+// those the colour maps chose, what to do about them.
+void tell_ignored_inks(const std::vector<printer::IgnoredInkSelection>& ignored_inks) {
+  bool from_colour_maps = false;
+  for (const printer::IgnoredInkSelection& ignored : ignored_inks) {
+    std::fprintf(stderr, "htprint: preview: %s\n", printer::describe(ignored).c_str());
+    from_colour_maps |= ignored.value == ink::brown || ignored.value == ink::white;
+  }
+  if (from_colour_maps) {
+    std::fprintf(stderr,
+                 "htprint: the colour maps give some screen colours Brown (7) or White (8), which "
+                 "a ribbon does not have: they print in the ink before them. Map those colours to "
+                 "ribbon colours (0 to 6) in htcfg (F2) for a printout in the colours chosen\n");
+  }
 }
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
@@ -95,6 +113,12 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
   if (const auto stream = output_file(options))
     files.emplace_back(*stream);
   return files;
+}
+
+// A PDF preview is titled with the snapshot's name.
+printer::DocumentInfo document_info(const htprint::Options& options) {
+  return {std::filesystem::path(options.snapshot).filename().string(),
+          std::string("htprint ") + options::project_version};
 }
 
 int run(const htprint::Options& options) {
@@ -162,13 +186,15 @@ int run(const htprint::Options& options) {
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    const auto previewed =
-        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    const auto previewed = htprint::write_preview(copy.stream(), *options.preview, wide,
+                                                  document_info(options), files_in_use(options));
     if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
         status = failed;
+    } else {
+      tell_ignored_inks(std::get<std::vector<printer::IgnoredInkSelection>>(previewed));
     }
   }
   return status;
