@@ -147,7 +147,12 @@ const options::CommandLine<Options> command_line{
       if (o.snapshot.empty())
         return "no snapshot named";
       if (o.preview_wide && !o.preview)
-        return std::nullopt;
+        return "--wide and --narrow choose the preview's paper: they need --preview FILE";
+      if (o.settings_file == standard_stream && o.snapshot == standard_stream)
+        return "the snapshot and --settings cannot both be standard input";
+      if (o.save_settings_file == standard_stream && (!o.output || o.output == standard_stream))
+        return "the printer stream goes to standard output: --save-settings - needs -o FILE";
+      return std::nullopt;
     },
 };
 
