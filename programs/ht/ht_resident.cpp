@@ -29,15 +29,18 @@ ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& confi
 void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
   for (unsigned port = 0; port < printers_.size(); ++port) {
     host::ResidentPrinter& printer = printers_[port];
-    gated_[port].emplace(printer);
-    machine.attach_printer(port, *gated_[port], [&printer] { printer.finish_job(); });
+    ScreenGatedPrinter& gated = gated_[port].emplace(printer);
+    machine.attach_printer(port, gated, [this, port, &printer, &gated] {
+      printer.finish_job();
+      last_dump_ = DumpOutcome{std::chrono::system_clock::now(), port, gated.closed_because()};
+    });
   }
   if (screen_) {
     screen_->on_shown([this](const std::optional<std::string>& unreadable) {
       if (unreadable)
         log_.write("screen " + screen_name_ + ": nothing printed: " + *unreadable);
       for (auto& printer : gated_)
-        printer->set_closed(unreadable.has_value());
+        printer->set_closed_because(unreadable);
     });
     screen_->on_note([this](const std::string& line) { log_.write(line); });
     screen_->attach(pc);
@@ -68,6 +71,15 @@ void ResidentAttachments::describe(host::link::Status& status) const {
   status.keyboard = keyboard_ ? keyboard_->describe() : "none (htkeys only)";
   for (unsigned port = 0; port < printer_port_count; ++port)
     status.printers[port] = configuration_.lpt[port];
+  if (last_dump_) {
+    status.last_dump =
+        last_dump_->failure ? host::link::DumpResult::failed : host::link::DumpResult::printed;
+    status.last_dump_port = static_cast<std::uint8_t>(last_dump_->port);
+    status.last_dump_time =
+        std::chrono::duration_cast<std::chrono::seconds>(last_dump_->when.time_since_epoch())
+            .count();
+    status.last_dump_failure = last_dump_->failure.value_or("");
+  }
 }
 
 }  // namespace huetrace::ht

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,12 +35,21 @@ class ResidentAttachments {
   class ScreenGatedPrinter final : public PrinterSink {
    public:
     explicit ScreenGatedPrinter(host::ResidentPrinter& printer) : printer_(printer) {}
-    bool take(std::uint8_t byte) override { return closed_ || printer_.take(byte); }
-    void set_closed(bool closed) { closed_ = closed; }
+    bool take(std::uint8_t byte) override { return closed_because_ || printer_.take(byte); }
+    // Nothing: the dump prints; else why it does not.
+    void set_closed_because(std::optional<std::string> reason) {
+      closed_because_ = std::move(reason);
+    }
+    const std::optional<std::string>& closed_because() const { return closed_because_; }
 
    private:
     host::ResidentPrinter& printer_;
-    bool closed_ = false;
+    std::optional<std::string> closed_because_;
+  };
+  struct DumpOutcome {
+    std::chrono::system_clock::time_point when;
+    unsigned port = 0;
+    std::optional<std::string> failure;
   };
 
   void describe(host::link::Status& status) const;
@@ -52,6 +62,7 @@ class ResidentAttachments {
   std::optional<host::SnapshotScreen> screen_;
   std::string screen_name_;
   std::unique_ptr<host::EvdevKeyboard> keyboard_;
+  std::optional<DumpOutcome> last_dump_;
 };
 
 }  // namespace huetrace::ht

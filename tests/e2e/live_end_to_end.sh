@@ -43,7 +43,7 @@ expect 0 "" "$htkeys" --hotkey
 wait_for_size LPT1.PRN "$(stat -c %s expected.prn)" || fail "the pane's dump printed nothing"
 grep -aqF "$typed" LPT1.PRN || fail "the printout lacks the text typed into the pane"
 cmp -s LPT1.PRN expected.prn || fail "the pane's printout differs from htprint's of its capture"
-expect 0 "last dump: none yet" "$ht" --status # the dump log is not kept yet
+expect 0 "on LPT1, printed" "$ht" --status
 stop_resident
 rm -f LPT1.PRN
 
@@ -51,9 +51,11 @@ rm -f LPT1.PRN
 printf 'screen = vcsa:%s\n' "$work/no-console" >"$conf"
 expect 0 "" "$ht"
 record_resident
+expect 0 "last dump: none yet" "$ht" --status
 expect 0 "" "$htkeys" --hotkey
 sleep 1.5
 [ -e LPT1.PRN ] && fail "a screen that could not be read printed: $(head -c 80 LPT1.PRN)"
+expect 0 "on LPT1, failed: $work/no-console" "$ht" --status
 grep -qF "screen vcsa:$work/no-console: nothing printed: $work/no-console" "$log" ||
   fail "the log does not say why nothing printed: $(cat "$log" 2>/dev/null)"
 stop_resident

@@ -31,8 +31,8 @@ inline std::vector<std::uint8_t> settings_file(SettingsBlock block) {
   return {bytes.begin(), bytes.end()};
 }
 
-// `terminal`: standard output is a terminal (a pty's slave side) rather than a file; `input`:
-// the file standard input reads.
+// `terminal`: standard output is a terminal (a pty's slave side) rather than a file; `input`: the
+// file standard input reads.
 inline HtprintOutcome run_htprint(std::vector<std::string> args, const TestFolder& folder,
                                   const std::string& terminal = "",
                                   const std::string& input = "/dev/null") {

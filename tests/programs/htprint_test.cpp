@@ -42,13 +42,9 @@ class Htprint : public ::testing::Test {
     folder_.write(std::filesystem::path(file).filename().string(), bytes);
   }
 
-  testing::HtprintOutcome run(std::vector<std::string> args,
-                              const std::string& terminal = "") const {
-    return testing::run_htprint(std::move(args), folder_, terminal);
-  }
-  testing::HtprintOutcome run_on_input(std::vector<std::string> args,
-                                       const std::string& input) const {
-    return testing::run_htprint(std::move(args), folder_, "", input);
+  testing::HtprintOutcome run(std::vector<std::string> args, const std::string& terminal = "",
+                              const std::string& input = "/dev/null") const {
+    return testing::run_htprint(std::move(args), folder_, terminal, input);
   }
   // The stream htprint prints for a snapshot file, with `options` before it.
   Bytes stream_of(std::vector<std::string> options, const std::string& snapshot) const {
@@ -185,6 +181,39 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
       << "a refused snapshot or settings file prints nothing";
 }
 
+// - is standard input for --settings and standard output for --save-settings, where neither is
+// taken by the snapshot or the stream; --preview's pages are files only.
+TEST_F(Htprint, SettingsComeFromStandardInputAndGoToStandardOutput) {
+  SettingsBlock settings = builtin_block;
+  settings.text_inks[3] = ink::yellow;
+  write_all(path("my.cfg"), settings_file(settings));
+  const testing::HtprintOutcome piped =
+      run({"--settings=-", "--save-settings", "-", "-o", path("out.prn"), path("screen.bin")}, "",
+          path("my.cfg"));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, settings_file(settings));
+  EXPECT_TRUE(ends_with_reset(read_all(path("out.prn"))));
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Refusal refusals[] = {
+      {{"--settings", "-", "--format=bin", "-"}, "cannot both be standard input"},
+      {{"--save-settings", "-", path("screen.bin")}, "needs -o FILE"},
+      {{"--save-settings", "-", "-o-", path("screen.bin")}, "needs -o FILE"},
+      {{"--preview", "-", "-o", path("x.prn"), path("screen.bin")}, "takes a file name"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const testing::HtprintOutcome result = run(refusal.args, "", path("my.cfg"));
+    EXPECT_EQ(result.status, 2) << refusal.said;
+    EXPECT_NE(result.err.find(refusal.said), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << refusal.said;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("x.prn")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.root() / "-"));
+}
+
 // Names, links and "file:" prefixes aside: an output that is an input or another output of the
 // same run is refused before anything is written.
 TEST_F(Htprint, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
@@ -303,23 +332,22 @@ TEST_F(Htprint, ArtAndTerminalOutputPrintAsTheSameScreenSavedAsText) {
   EXPECT_EQ(stream_of({}, "art.ans"), from_bin);
 
   const testing::HtprintOutcome piped =
-      run_on_input({"--format", "ansi", "-o", path("piped.prn"), "-"}, path("art.ans"));
+      run({"--format", "ansi", "-o", path("piped.prn"), "-"}, "", path("art.ans"));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(read_all(path("piped.prn")), from_bin);
   const testing::HtprintOutcome piped_bin =
-      run_on_input({"--format", "bin", "-o", path("piped.prn"), "-"}, path("same.bin"));
+      run({"--format", "bin", "-o", path("piped.prn"), "-"}, "", path("same.bin"));
   EXPECT_EQ(piped_bin.status, 0) << piped_bin.err;
   EXPECT_EQ(read_all(path("piped.prn")), from_bin);
 
-  const testing::HtprintOutcome unnamed =
-      run_on_input({"-o", path("none.prn"), "-"}, path("art.ans"));
+  const testing::HtprintOutcome unnamed = run({"-o", path("none.prn"), "-"}, "", path("art.ans"));
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_NE(unnamed.err.find("standard input"), std::string::npos) << unnamed.err;
   EXPECT_NE(unnamed.err.find("--format"), std::string::npos) << unnamed.err;
 
   write_all(path("broken.ans"), bytes_of("AB\x1b[1;3"));
   const testing::HtprintOutcome broken =
-      run_on_input({"--format", "ansi", "-o", path("none.prn"), "-"}, path("broken.ans"));
+      run({"--format", "ansi", "-o", path("none.prn"), "-"}, "", path("broken.ans"));
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.err.rfind("htprint: standard input: at offset 2", 0), 0u) << broken.err;
 }
