@@ -61,8 +61,8 @@ void detach_from_terminal() {
 
 }  // namespace
 
-ResidentMachine::ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker)
-    : pc_(pc), server_(server), speaker_(std::move(speaker)) {
+ResidentMachine::ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker, DumpLog dump_log)
+    : pc_(pc), server_(server), speaker_(std::move(speaker)), dump_log_(std::move(dump_log)) {
   ForegroundRecord& foreground = pc.start_program<ForegroundRecord>("");
   call_block_ = pc.far_address(foreground.call_block.data());
   pc.clear_speaker_writes();  // the installer's sounds were heard where it ran
@@ -80,9 +80,8 @@ void ResidentMachine::attach_printer(unsigned port, PrinterSink& sink,
 }
 
 bool ResidentMachine::WatchedPrinter::take(std::uint8_t byte) {
-  const bool taken = sink_.take(byte);
-  printed_ = printed_ || taken;
-  return taken;
+  printed_ = true;  // a dump whose bytes were all refused has an outcome too
+  return sink_.take(byte);
 }
 
 void ResidentMachine::WatchedPrinter::deliver_if_printed() {
@@ -151,19 +150,34 @@ void ResidentMachine::run_once(nanoseconds longest) {
   serving_ = true;
   server_.serve(*this);
   serving_ = false;
+  deliver_printers();
+  play_speaker();
+}
+
+void ResidentMachine::deliver_printers() {
   for (auto& printer : printers_) {
     if (printer)
       printer->deliver_if_printed();
   }
-  play_speaker();
+  if (each_turn_)
+    each_turn_();
 }
 
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
-  while (stop == 0)
-    run_once(std::chrono::seconds(1));
+  stop_ = &stop;
+  try {
+    while (stop == 0)
+      run_once(std::chrono::seconds(1));
+  } catch (const Stopped&) {
+    // A dump was under way: the stream so far goes to the printers as it is.
+  }
+  deliver_printers();
+  stop_ = nullptr;
 }
 
 void ResidentMachine::serve_at_safe_point() {
+  if (stop_ != nullptr && *stop_ != 0)
+    throw Stopped{};
   if (serving_)
     return;
   const auto now = std::chrono::steady_clock::now();
@@ -172,6 +186,8 @@ void ResidentMachine::serve_at_safe_point() {
   last_served_ = now;
   queue_due_keys();
   server_.serve_now(*this);
+  if (each_turn_)
+    each_turn_();
 }
 
 void ResidentMachine::play_speaker() {
@@ -221,7 +237,7 @@ Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
 
   detach_from_terminal();
   client.detach();
-  ResidentMachine machine(pc, server, HostSpeaker::open());
+  ResidentMachine machine(pc, server, HostSpeaker::open(), DumpLog(DumpLog::default_file()));
   attach(machine);
   // Listening here makes this process the peer that callers see.
   if (!std::holds_alternative<Done>(server.listen()))

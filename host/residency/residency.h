@@ -15,6 +15,7 @@
 #include "host/link/link_folder.h"
 #include "host/link/link_install_lock.h"
 #include "host/link/link_server.h"
+#include "host/residency/dump_log.h"
 #include "host/residency/speaker.h"
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
@@ -33,16 +34,23 @@ class ResidentMachine final : public LinkMachine {
 
   // Starts the machine's foreground program, which holds the 42 bytes of link calls, and takes
   // the machine's safe-point hook.
-  ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker = {});
+  ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker = {},
+                  DumpLog dump_log = DumpLog());
   ~ResidentMachine() override;
   ResidentMachine(const ResidentMachine&) = delete;
   ResidentMachine& operator=(const ResidentMachine&) = delete;
 
-  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that printed
-  // there, to pass on what the sink holds.
+  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that offered
+  // it bytes, to pass on what the sink holds.
   void attach_printer(unsigned port, PrinterSink& sink, std::function<void()> deliver = {});
+  // Runs at every turn of the loop and, during a dump, with the link's service: for printers that
+  // deliver without waiting.
+  void on_each_turn(std::function<void()> turn) { each_turn_ = std::move(turn); }
+  // The outcome of the dumps, which the printers report.
+  DumpLog& dump_log() { return dump_log_; }
 
-  // Runs until `stop` is set (by a signal).
+  // Runs until `stop` is set (by a signal), also in the middle of a dump, which is then
+  // abandoned: what the printers hold is passed on without waiting, and run returns.
   void run(const volatile std::sig_atomic_t& stop);
   // One turn of the loop, waiting at most `longest` for something to do.
   void run_once(std::chrono::nanoseconds longest);
@@ -69,7 +77,11 @@ class ResidentMachine final : public LinkMachine {
     bool printed_ = false;
   };
 
+  // Thrown at a safe point once `stop` is set, to leave a dump where it is.
+  struct Stopped {};
+
   std::chrono::nanoseconds time_to_next_event() const;
+  void deliver_printers();
   void queue_due_keys();
   void serve_at_safe_point();
   void play_speaker();
@@ -81,6 +93,9 @@ class ResidentMachine final : public LinkMachine {
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
+  std::function<void()> each_turn_;
+  DumpLog dump_log_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;
   std::chrono::steady_clock::time_point last_served_{};
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;

@@ -31,8 +31,14 @@ bool screen_driver_service(Pc& pc, Registers& regs) {
 
 void SnapshotScreen::show(Pc& pc) const {
   const SnapshotResult loaded = load_snapshot_file(snapshot_, {});
-  if (const auto* snapshot = std::get_if<ScreenSnapshot>(&loaded))
+  const auto* snapshot = std::get_if<ScreenSnapshot>(&loaded);
+  if (snapshot != nullptr)
     show_snapshot(pc, *snapshot);
+  if (shown_) {
+    shown_(snapshot != nullptr ? std::nullopt
+                               : std::optional("the snapshot to print is unreadable: " +
+                                               std::get<SnapshotError>(loaded).message()));
+  }
 }
 
 void SnapshotScreen::attach(Pc& pc) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
@@ -24,7 +25,23 @@ OpenedSink open_appended_file_sink(const std::string& path) {
 
 }  // namespace
 
-OpenedSink open_printer_sink(std::string_view sink_name) {
+Expected<Done> HostPrinterSink::deliver_waiting(bool ending) {
+  // The sinks' own bounds end every wait; this only paces the steps.
+  constexpr auto step = std::chrono::milliseconds(2);
+  while (deliver_now(ending) == Delivery::pending)
+    std::this_thread::sleep_for(step);
+  return done_unless(problem());
+}
+
+Expected<Done> HostPrinterSink::flush() {
+  return deliver_waiting(false);
+}
+
+Expected<Done> HostPrinterSink::finish() {
+  return deliver_waiting(true);
+}
+
+OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds) {
   const auto parsed = parse_sink_name(sink_name);
   if (const auto* error = error_of(parsed))
     return *error;
@@ -32,8 +49,8 @@ OpenedSink open_printer_sink(std::string_view sink_name) {
   if (kind == SinkKind::file)
     return open_appended_file_sink(target);
   if (kind == SinkKind::device)
-    return DeviceSink::open(target);
-  return CommandSink::start(target);
+    return DeviceSink::open(target, bounds);
+  return CommandSink::start(target, bounds);
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {
