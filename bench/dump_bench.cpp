@@ -58,7 +58,7 @@ void BM_SendImageLine1920Columns(benchmark::State& state) {
     line[i] = 0x81;
   Dump dump{machine.pc, machine.program.settings, machine.program.engine};
   for (auto _ : state)
-    send_image_line(dump, line, 1920);
+    send_image_line(dump, Strip{line});
   report_bytes(state, machine.sink);
 }
 BENCHMARK(BM_SendImageLine1920Columns);

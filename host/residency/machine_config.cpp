@@ -105,9 +105,9 @@ constexpr std::size_t max_configuration_bytes = 8 * 1024;
 
 // The file parsed; or why it is none: missing, a folder, a FIFO or device, too large, or the
 // error of a line. `named_by` says where its name came from.
-std::variant<MachineConfiguration, std::string> configuration_file(
-    const std::filesystem::path& path, const std::string& named_by,
-    const std::filesystem::path& install_folder) {
+Expected<MachineConfiguration> configuration_file(const std::filesystem::path& path,
+                                                  const std::string& named_by,
+                                                  const std::filesystem::path& install_folder) {
   auto read = files::read_user_file(path, {max_configuration_bytes}, files::Accepted::plain_file);
   if (auto* error = std::get_if<std::string>(&read))
     return *error + ": cannot be the machine configuration" + named_by;

@@ -58,7 +58,7 @@ std::optional<std::string> output_file(const htprint::Options& options) {
 }
 
 // The stream and the saved settings never go where this run reads from, nor into one file.
-std::optional<std::string> clashing_outputs(const htprint::Options& options) {
+host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) {
   std::vector<std::pair<std::string, std::string>> inputs{{"the snapshot", options.snapshot}};
   if (options.settings_file)
     inputs.emplace_back("the settings file", *options.settings_file);
@@ -78,7 +78,7 @@ std::optional<std::string> clashing_outputs(const htprint::Options& options) {
         return option + " and " + outputs[later].first + " name one file, " + file;
     }
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
 // The files this run reads or writes, which a preview must leave alone.
@@ -94,7 +94,8 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
 }
 
 int run(const htprint::Options& options) {
-  if (const auto clash = clashing_outputs(options))
+  const auto outputs_apart = check_outputs_apart(options);
+  if (const auto* clash = host::error_of(outputs_apart))
     return fail(bad_usage_or_snapshot, *clash);
   SettingsBlock settings = builtin_block;
   if (options.settings_file) {

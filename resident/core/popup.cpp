@@ -13,11 +13,8 @@ namespace huetrace {
 namespace {
 
 // The interrupted program's registers as popup pushes them: AX first, so ES ends up lowest.
-constexpr std::uint16_t pushed_register_count = 9;
-constexpr std::uint16_t pushed_bytes = pushed_register_count * 2;
-
 std::uint16_t* pushed_register(Registers& regs, std::uint16_t index) {
-  std::uint16_t* const in_push_order[pushed_register_count] = {
+  std::uint16_t* const in_push_order[popup_pushed_registers] = {
       &regs.ax, &regs.bx, &regs.cx, &regs.dx, &regs.bp, &regs.si, &regs.di, &regs.ds, &regs.es};
   return in_push_order[index];
 }
@@ -27,13 +24,13 @@ FarPtr pushed_slot(FarPtr stack_top, std::uint16_t index) {
 }
 
 void push_registers(Pc& pc, FarPtr stack_top, Registers& regs) {
-  for (std::uint16_t i = 0; i < pushed_register_count; ++i) {
+  for (std::uint16_t i = 0; i < popup_pushed_registers; ++i) {
     write_word(pc, pushed_slot(stack_top, i), *pushed_register(regs, i));
   }
 }
 
 void pop_registers(Pc& pc, FarPtr stack_top, Registers& regs) {
-  for (std::uint16_t i = pushed_register_count; i-- > 0;) {
+  for (std::uint16_t i = popup_pushed_registers; i-- > 0;) {
     *pushed_register(regs, i) = read_word(pc, pushed_slot(stack_top, i));
   }
 }
@@ -105,7 +102,8 @@ void popup(Pc& pc, Registers& interrupted) {
   const FarPtr stack_top = image.popup_stack;
   disable_interrupts(pc);
   image.saved_context.caller_stack = switch_stack(
-      pc, FarPtr{static_cast<std::uint16_t>(stack_top.offset - pushed_bytes), stack_top.segment});
+      pc,
+      FarPtr{static_cast<std::uint16_t>(stack_top.offset - popup_stack_size), stack_top.segment});
   push_registers(pc, stack_top, interrupted);
   enable_interrupts(pc);
 

@@ -43,7 +43,11 @@ struct SavedContext {
   std::uint16_t psp = 0;
 };
 
-inline constexpr std::uint16_t popup_stack_size = 812;
+// popup_stack holds what popup pushes there: the interrupted program's nine registers. The dump
+// runs on the stack that the platform runs handlers on (on DOS its resident stack, since
+// switch_stack leaves the stack pointer where it is there), so nothing else is written here.
+inline constexpr std::uint16_t popup_pushed_registers = 9;
+inline constexpr std::uint16_t popup_stack_size = popup_pushed_registers * 2;
 
 struct ResidentImage {
   SettingsBlock settings = builtin_block;

@@ -18,7 +18,6 @@ inline constexpr std::uint16_t widest_print = 640;  // print columns of any band
 inline constexpr std::uint8_t plane_count = 8;      // screen colours 0 to 7
 inline constexpr std::uint16_t column_bytes = 3;    // one 24-dot column: top, middle, bottom
 inline constexpr std::uint8_t band_rows = 24;
-inline constexpr std::uint16_t widest_magnified_line = 3840;  // 640 columns at magnification 6
 
 // State of one dump, rebuilt from the video mode at its start. The loops of the graphics body
 // keep their positions (print row, chunk of band rows) in locals and hand them on as arguments;
@@ -52,7 +51,6 @@ inline constexpr std::uint8_t no_ink = 0xFF;  // current_ink before a text dump'
 struct DumpEngine {
   DumpContext context;
   std::array<std::uint8_t, plane_count* widest_print* column_bytes> planes = {};
-  std::array<std::uint8_t, widest_magnified_line* column_bytes> magnified_line = {};
 
   // Command templates, filled in before each use. Byte 2 of ink_command is current_ink.
   std::array<std::uint8_t, 4> ink_command = {control::esc, 'r', no_ink, string_mark};

@@ -93,7 +93,6 @@ void dump_screen(Pc& pc, SettingsBlock& settings, DumpEngine& engine) {
   if (context.print_width == 0)
     return;
 
-  engine.magnified_line.fill(0);
   context.magnification = settle_magnification_and_orientation(settings, context.print_width);
 
   if (settings.has(option::no_header)) {

@@ -69,66 +69,13 @@ std::uint8_t ink_of_colour(const Dump& dump, std::uint8_t colour) {
 
 // One pass of `colour` over the strip: its ink selected, then the line. A colour that prints in
 // White sends nothing.
-void send_strip(Dump& dump, std::uint8_t colour, std::span<const std::uint8_t> line,
-                std::uint16_t total) {
+void send_strip(Dump& dump, std::uint8_t colour, const Strip& strip) {
   const std::uint8_t ink = ink_of_colour(dump, colour);
   if (ink == ink::white)
     return;
   send_ink(dump, ink);
-  send_image_line(dump, line, total);
+  send_image_line(dump, strip);
   send_string(dump, printer_strings::carriage_return);
-}
-
-void print_unmagnified_band(Dump& dump) {
-  const DumpContext& context = dump.context();
-  for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
-    if (context.colour_used[colour])
-      send_strip(dump, colour, plane(dump, colour), context.print_width);
-  }
-  send_string(dump, printer_strings::line_feed);
-}
-
-// Blows the `rows` band rows from `first_row` on up into m by m dot blocks of the magnified line,
-// which then holds one strip of `colour`; tells whether it put any dot there.
-bool magnify_chunk(Dump& dump, std::uint8_t colour, std::uint8_t first_row, std::uint8_t rows) {
-  const DumpContext& context = dump.context();
-  const std::uint8_t m = context.magnification;
-  const std::span<const std::uint8_t> dots = plane(dump, colour);
-  bool has_dots = false;
-  for (std::uint16_t x = 0; x < context.print_width; ++x) {
-    for (std::uint8_t r = 0; r < rows; ++r) {
-      const DotPlace dot = dot_place(x, first_row + r);
-      if ((dots[dot.byte] & dot.mask) == 0)
-        continue;
-      has_dots = true;
-      for (std::uint8_t dx = 0; dx < m; ++dx) {
-        for (std::uint8_t dy = 0; dy < m; ++dy) {
-          const DotPlace block = dot_place(x * m + dx, r * m + dy);
-          dump.engine.magnified_line[block.byte] |= block.mask;
-        }
-      }
-    }
-  }
-  return has_dots;
-}
-
-// A band of 24 rows takes m strips of 24 / m rows each.
-void print_magnified_band(Dump& dump) {
-  const DumpContext& context = dump.context();
-  const auto total = static_cast<std::uint16_t>(context.print_width * context.magnification);
-  const std::span<std::uint8_t> line =
-      std::span(dump.engine.magnified_line).first(std::size_t{total} * column_bytes);
-  const auto chunk_rows = static_cast<std::uint8_t>(band_rows / context.magnification);
-  for (std::uint8_t first_row = 0; first_row < band_rows;
-       first_row = static_cast<std::uint8_t>(first_row + chunk_rows)) {
-    for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
-      if (!context.colour_used[colour] || !magnify_chunk(dump, colour, first_row, chunk_rows))
-        continue;
-      send_strip(dump, colour, line, total);
-      std::ranges::fill(line, 0);
-    }
-    send_string(dump, printer_strings::line_feed);
-  }
 }
 
 }  // namespace
@@ -153,10 +100,19 @@ void collect_pixel(Dump& dump, std::uint16_t x, std::uint16_t y) {
 }
 
 void print_band(Dump& dump) {
-  if (dump.context().magnification == 1) {
-    print_unmagnified_band(dump);
-  } else {
-    print_magnified_band(dump);
+  const DumpContext& context = dump.context();
+  const std::uint8_t m = context.magnification;
+  const auto chunk_rows = static_cast<std::uint8_t>(band_rows / m);
+  for (std::uint8_t first_row = 0; first_row < band_rows;
+       first_row = static_cast<std::uint8_t>(first_row + chunk_rows)) {
+    for (std::uint8_t colour = 0; colour < context.colour_count; ++colour) {
+      if (!context.colour_used[colour])
+        continue;
+      const Strip strip{plane(dump, colour), m, first_row, chunk_rows};
+      if (strip.has_dots())
+        send_strip(dump, colour, strip);
+    }
+    send_string(dump, printer_strings::line_feed);
   }
 }
 

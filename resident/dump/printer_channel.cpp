@@ -22,11 +22,6 @@ namespace image_field {
 inline constexpr std::size_t density = 2, low = 3, high = 4;
 }
 
-bool is_blank_column(std::span<const std::uint8_t> line, std::uint16_t column) {
-  const std::size_t at = std::size_t{column} * column_bytes;
-  return (line[at] | line[at + 1] | line[at + 2]) == 0;
-}
-
 void put_word(std::span<std::uint8_t> command, std::size_t low, std::size_t high,
               std::uint16_t value) {
   command[low] = low_byte(value);
@@ -75,11 +70,12 @@ void send_ink(Dump& dump, std::uint8_t ink) {
   send_string(dump, dump.engine.ink_command);
 }
 
-void send_image_line(Dump& dump, std::span<const std::uint8_t> line, std::uint16_t total) {
+void send_image_line(Dump& dump, const Strip& strip) {
   const bool half_density = dump.settings.has(option::half_density);
+  const std::uint16_t total = strip.columns();
 
   std::uint16_t first_dot = 0;
-  while (first_dot + columns_always_sent < total && is_blank_column(line, first_dot))
+  while (first_dot + columns_always_sent < total && strip.is_blank(first_dot))
     ++first_dot;
   const std::uint16_t skip = first_dot > skip_threshold ? first_dot : 0;
   if (skip != 0) {
@@ -90,15 +86,20 @@ void send_image_line(Dump& dump, std::span<const std::uint8_t> line, std::uint16
   }
 
   std::uint16_t count = static_cast<std::uint16_t>(total - skip);
-  while (count > columns_always_sent && is_blank_column(line, skip + count - 1))
+  while (count > columns_always_sent &&
+         strip.is_blank(static_cast<std::uint16_t>(skip + count - 1)))
     --count;
 
   std::array<std::uint8_t, 5>& image = dump.engine.image_command;
   image[image_field::density] = half_density ? density_90_dpi : density_180_dpi;
   put_word(image, image_field::low, image_field::high, count);
   send_bytes(dump, image);
-  send_bytes(dump,
-             line.subspan(std::size_t{skip} * column_bytes, std::size_t{count} * column_bytes));
+  for (std::uint16_t column = skip; column < skip + count; ++column) {
+    const ColumnDots dots = strip.column(column);
+    send_byte(dump, static_cast<std::uint8_t>(dots >> 16));
+    send_byte(dump, static_cast<std::uint8_t>(dots >> 8));
+    send_byte(dump, static_cast<std::uint8_t>(dots));
+  }
 }
 
 }  // namespace huetrace

@@ -51,7 +51,7 @@ TEST(SendImageLine, SkipsLeadingAndTrimsTrailingBlankColumns) {
       machine.settings.options = option::half_density;
     Dump dump = machine.channel();
     const Bytes line = line_with_dots(row.total, row.dots);
-    send_image_line(dump, line, static_cast<std::uint16_t>(row.total));
+    send_image_line(dump, Strip{line});
 
     Bytes expected;
     if (row.skip != 0)
@@ -66,7 +66,7 @@ TEST(SendImageLine, HalfDensityTenBlankColumns) {
   DumpMachine machine;
   machine.settings.options = option::half_density;
   Dump dump = machine.channel();
-  send_image_line(dump, line_with_dots(40, {{10, 0}, {20, 0}}), 40);
+  send_image_line(dump, Strip{line_with_dots(40, {{10, 0}, {20, 0}})});
   const Bytes printed = machine.printed();
   ASSERT_GE(printed.size(), 10u);
   EXPECT_EQ(Bytes(printed.begin(), printed.begin() + 10),
@@ -77,7 +77,7 @@ TEST(SendImageLine, DataBytesAreSentWhateverTheirValue) {
   DumpMachine machine;
   Dump dump = machine.channel();
   const Bytes line = {0x7F, 0x1B, 0x0A, 0x7F, 0x7F, 0x7F};
-  send_image_line(dump, line, 2);
+  send_image_line(dump, Strip{line});
   EXPECT_EQ(machine.printed(), image(0x27, 2) + line);
 }
 

@@ -28,10 +28,11 @@ for page in "$@"; do
     *.1) ;;
     *) continue ;;
   esac
+  # The page as a terminal shows it, without the overstrikes of bold and underlined letters.
   if [ -n "$have_mandoc" ]; then
-    text=$(mandoc -T ascii "$path" | col -b)
+    text=$(mandoc -T ascii "$path" | sed $'s/.\b//g')
   else
-    text=$(groff -mandoc -T ascii "$path" 2>/dev/null | col -b)
+    text=$(groff -mandoc -T ascii -P -c "$path" 2>/dev/null | sed $'s/.\b//g')
   fi
   options=$("$command_lines" options "${page%.1}") || { fail "$page: no option table"; continue; }
   [ -n "$options" ] || fail "$page: no options listed for ${page%.1}"

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "resident/dump/private/dump.h"
+#include "resident/dump/private/strip.h"
 
 namespace huetrace {
 
@@ -23,8 +24,9 @@ void send_bytes(Dump& dump, std::span<const std::uint8_t> bytes);
 // Makes `ink` current and selects it: ESC r ink.
 void send_ink(Dump& dump, std::uint8_t ink);
 
-// Prints the first `total` 24-dot columns of `line` as one bit-image line, replacing blank leading
-// columns by a head move and leaving out blank trailing ones. The caller ends the line with CR.
-void send_image_line(Dump& dump, std::span<const std::uint8_t> line, std::uint16_t total);
+// Prints `strip` as one bit-image line, its columns worked out as they are sent, with blank
+// leading columns replaced by a head move and blank trailing ones left out. The caller ends the
+// line with CR.
+void send_image_line(Dump& dump, const Strip& strip);
 
 }  // namespace huetrace

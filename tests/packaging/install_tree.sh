@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# `cmake --install` into an empty prefix, as a user installs: the programs, the manual pages, the
+# completion, the DOS programs and the samples where they belong, and the installed htprint and
+# htview printing an installed sample on their own.
+set -u
+cmake=$1
+build=$2
+dos_build=$3
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || {
+  cat "$prefix.log" >&2
+  rm -f "$prefix.log"
+  exit 1
+}
+rm -f "$prefix.log"
+
+expected=(share/man/man5/huetrace-machine.conf.5 share/man/man5/huetrace-settings.5
+          share/huetrace/samples/colour80.bin share/huetrace/samples/cga320x200.png
+          share/doc/huetrace/README.md)
+for program in ht htcfg htprint htview htkeys; do
+  expected+=("bin/$program" "share/man/man1/$program.1"
+             "share/bash-completion/completions/$program")
+done
+[ "$dos_build" = ON ] && expected+=(share/huetrace/dos/HT.COM share/huetrace/dos/HTCFG.COM)
+for file in "${expected[@]}"; do
+  [ -s "$prefix/$file" ] || fail "no $file"
+done
+for program in ht htcfg htprint htview htkeys; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+if [ -e "$prefix/bin/make_samples" ] || [ -e "$prefix/bin/huetrace_tests" ]; then
+  fail "the project's own tools are installed"
+fi
+
+cd "$prefix" || exit 1
+"$prefix/bin/htprint" -o colour80.prn "$prefix/share/huetrace/samples/colour80.bin" ||
+  fail "the installed htprint exits with $?"
+"$prefix/bin/htview" colour80.prn || fail "the installed htview exits with $?"
+[ -s colour80.png ] || fail "no picture of the installed sample"
+exit $((failures > 0))
