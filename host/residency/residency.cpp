@@ -145,6 +145,8 @@ void ResidentMachine::run_once(nanoseconds longest) {
   const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                          static_cast<long>(wait.count() % 1'000'000'000)};
   ::ppoll(set.data(), set.size(), &timeout, nullptr);
+  if (stop_ != nullptr && *stop_ != 0)
+    return;  // a copy that is ending answers nobody: a new one may install meanwhile
   queue_due_keys();
   pc_.poll_interrupts();  // the ticks that fell and the keyboard bytes, each its interrupt
   serving_ = true;
@@ -170,6 +172,10 @@ void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
       run_once(std::chrono::seconds(1));
   } catch (const Stopped&) {
     // A dump was under way: the stream so far goes to the printers as it is.
+    for (unsigned port = 0; port < printers_.size(); ++port) {
+      if (printers_[port] && printers_[port]->printed())
+        dump_log_.record(port, "stopped during the dump; what was printed so far is kept");
+    }
   }
   deliver_printers();
   stop_ = nullptr;

@@ -69,6 +69,7 @@ class ResidentMachine final : public LinkMachine {
     WatchedPrinter(PrinterSink& sink, std::function<void()> deliver)
         : sink_(sink), deliver_(std::move(deliver)) {}
     bool take(std::uint8_t byte) override;
+    bool printed() const { return printed_; }
     void deliver_if_printed();
 
    private:

@@ -8,8 +8,8 @@
 
 namespace huetrace::host {
 
-ResidentPrinter::ResidentPrinter(std::string sink_name, Report report)
-    : sink_name_(std::move(sink_name)), report_(std::move(report)) {
+ResidentPrinter::ResidentPrinter(std::string sink_name, SinkBounds bounds)
+    : sink_name_(std::move(sink_name)), bounds_(bounds) {
   if (const auto named = split_sink_name(sink_name_))
     path_ = named->path().value_or("");
 }
@@ -29,7 +29,7 @@ void ResidentPrinter::start_job() {
   if (sink_ && identity_at_path() == opened_)
     return;
   sink_.reset();
-  auto opened = open_printer_sink(sink_name_);
+  auto opened = open_printer_sink(sink_name_, bounds_);
   if (auto* sink = std::get_if<std::unique_ptr<HostPrinterSink>>(&opened))
     sink_ = std::move(*sink);
   else
@@ -51,8 +51,12 @@ bool ResidentPrinter::take(std::uint8_t byte) {
 }
 
 void ResidentPrinter::finish_job() {
-  if (!in_job_)
-    return;  // every byte was refused while the dump before was delivered: it reports itself
+  if (!in_job_) {
+    // Every byte was refused while the dump before was delivered.
+    if (report_)
+      report_("the printer was still busy with the dump before; nothing of this one was printed");
+    return;
+  }
   in_job_ = false;
   delivering_ = true;
   deliver();
@@ -62,7 +66,7 @@ void ResidentPrinter::deliver() {
   if (!delivering_)
     return;
   if (job_failure_ || !sink_) {
-    end_delivery(job_failure_);
+    end_delivery(std::exchange(job_failure_, std::nullopt));
     return;
   }
   // A kept file or device is flushed; a command or FIFO sees the end of its input.
@@ -79,7 +83,6 @@ void ResidentPrinter::deliver() {
 
 void ResidentPrinter::end_delivery(const std::optional<std::string>& failure) {
   delivering_ = false;
-  job_failure_.reset();
   if (report_)
     report_(failure);
 }

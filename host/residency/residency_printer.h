@@ -25,7 +25,7 @@ class ResidentPrinter final : public PrinterSink {
   // Told once per dump: nothing when it was printed, else why not.
   using Report = std::function<void(const std::optional<std::string>& failure)>;
 
-  explicit ResidentPrinter(std::string sink_name, Report report = {});
+  explicit ResidentPrinter(std::string sink_name, SinkBounds bounds = {});
   void report_to(Report report) { report_ = std::move(report); }
 
   // A sink that cannot be opened drops the dump's bytes (its reason is the dump's outcome); while
@@ -51,6 +51,7 @@ class ResidentPrinter final : public PrinterSink {
   void end_delivery(const std::optional<std::string>& failure);
 
   std::string sink_name_;
+  SinkBounds bounds_;
   std::string path_;  // what a file: or device: sink writes; empty for a command
   Report report_;
   std::unique_ptr<HostPrinterSink> sink_;

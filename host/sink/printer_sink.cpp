@@ -1,6 +1,7 @@
 #include "host/sink/printer_sink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +17,17 @@
 namespace huetrace::host {
 namespace {
 
-OpenedSink open_appended_file_sink(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
-  if (descriptor < 0)
-    return "cannot open " + path + ": " + std::strerror(errno);
+OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bounds) {
+  // Opened without waiting, so a FIFO that nobody reads is an error at once, not a hang.
+  const int descriptor =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return "cannot open " + path + ": " +
+           (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
+    return DeviceSink::adopt(descriptor, path, bounds);
   return std::unique_ptr<HostPrinterSink>(new StreamSink(descriptor, true, path));
 }
 
@@ -47,7 +55,7 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
     return *error;
   const auto& [kind, target] = std::get<SinkName>(parsed);
   if (kind == SinkKind::file)
-    return open_appended_file_sink(target);
+    return open_appended_file_sink(target, bounds);
   if (kind == SinkKind::device)
     return DeviceSink::open(target, bounds);
   return CommandSink::start(target, bounds);

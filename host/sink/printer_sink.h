@@ -18,9 +18,10 @@ namespace huetrace::host {
 
 // How long a sink goes on with a printer that does not get on.
 struct SinkBounds {
-  // A printer that takes nothing for this long, counted from the last byte it took, has failed:
-  // what is left is dropped. One bound for a stall, whether the engine or a final drain meets it,
-  // and the engine's own.
+  // A printer that takes nothing for this long, counted from the last byte it took (or from the
+  // first byte held after it had taken all before), has failed: what is left is dropped. One
+  // bound for a stall, whether the engine meets it or the drain after the dump's end, and as long
+  // as the engine's own patience.
   std::chrono::milliseconds stall{30'000};
   // A command still running this long after its stream ended is reported, and stopped.
   std::chrono::milliseconds command_end{30'000};
@@ -50,9 +51,10 @@ class HostPrinterSink : public PrinterSink {
 
 using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 
-// As the machine configuration names sinks: "file:PATH" (appended to), "device:PATH" (written
-// without blocking: a byte the device cannot take now is not taken, and offered again),
-// "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written). Else the error.
+// As the machine configuration names sinks: "file:PATH" (appended to; a FIFO or device found
+// there is written as a device is), "device:PATH" (written without blocking: a byte the device
+// cannot take now is not taken, and offered again), "command:CMD" (the stream piped into CMD, run
+// by /bin/sh -c as written, its pipe written as a device is). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
 
 // A file replaced by the stream once finish() has delivered all of it; until then, and after a

@@ -22,14 +22,16 @@ OpenedSink DeviceSink::open(const std::string& path, const SinkBounds& bounds) {
     return "cannot open " + path + ": " +
            (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
   }
-  return std::unique_ptr<HostPrinterSink>(new DeviceSink(descriptor, path, bounds));
+  return adopt(descriptor, path, bounds);
+}
+
+std::unique_ptr<HostPrinterSink> DeviceSink::adopt(int descriptor, const std::string& name,
+                                                   const SinkBounds& bounds) {
+  return std::unique_ptr<HostPrinterSink>(new DeviceSink(descriptor, name, bounds));
 }
 
 DeviceSink::DeviceSink(int descriptor, std::string name, const SinkBounds& bounds)
-    : descriptor_(descriptor),
-      name_(std::move(name)),
-      bounds_(bounds),
-      last_progress_(Clock::now()) {
+    : descriptor_(descriptor), name_(std::move(name)), bounds_(bounds) {
   buffer_.reserve(buffer_bytes);
 }
 
@@ -48,6 +50,8 @@ bool DeviceSink::take(std::uint8_t byte) {
     if (buffer_.size() >= buffer_bytes)
       return false;  // the output takes nothing now
   }
+  if (buffer_.empty())
+    waiting_since_ = Clock::now();
   buffer_.push_back(byte);
   return true;
 }
@@ -58,6 +62,11 @@ void DeviceSink::record_error(std::string error) {
   buffer_.clear();
 }
 
+void DeviceSink::replace_error(std::string error) {
+  error_ = std::move(error);
+  buffer_.clear();
+}
+
 void DeviceSink::write_ready() {
   std::size_t sent = 0;
   while (sent < buffer_.size() && descriptor_ >= 0) {
@@ -65,7 +74,7 @@ void DeviceSink::write_ready() {
         write_without_sigpipe(descriptor_, buffer_.data() + sent, buffer_.size() - sent);
     if (written > 0) {
       sent += static_cast<std::size_t>(written);
-      last_progress_ = Clock::now();
+      waiting_since_ = Clock::now();
       continue;
     }
     if (written < 0 && errno == EINTR)
@@ -90,7 +99,7 @@ HostPrinterSink::Delivery DeviceSink::deliver_now(bool ending) {
   if (!error_)
     write_ready();
   if (!error_ && !buffer_.empty()) {
-    if (Clock::now() - last_progress_ < bounds_.stall)
+    if (Clock::now() - waiting_since_ < bounds_.stall)
       return Delivery::pending;
     record_error(name_ + " took nothing for " + seconds_text(bounds_.stall) + "; " +
                  std::to_string(buffer_.size()) + " bytes were not printed");

@@ -1,7 +1,8 @@
 // A printer device (/dev/usb/lp0, a FIFO, a serial line), or a command's pipe, written without
 // blocking: while the output takes nothing and the buffer is full, a byte is not taken, so the
 // BIOS reports a time-out and the engine offers it again, within its own bound. Nothing here ever
-// waits; a stall is measured from the last byte the output took.
+// waits; a stall is measured from the last byte the output took, or from the first byte held
+// when it had taken all before.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,9 @@ std::string seconds_text(std::chrono::milliseconds time);
 class DeviceSink : public HostPrinterSink {
  public:
   static OpenedSink open(const std::string& path, const SinkBounds& bounds);
+  // Over `descriptor`, already open without blocking; `name` says what it is in errors.
+  static std::unique_ptr<HostPrinterSink> adopt(int descriptor, const std::string& name,
+                                                const SinkBounds& bounds);
   ~DeviceSink() override;
 
   bool take(std::uint8_t byte) override;
@@ -32,7 +36,9 @@ class DeviceSink : public HostPrinterSink {
   using Clock = std::chrono::steady_clock;
   // `descriptor` is non-blocking and owned; `name` says what it is in errors.
   DeviceSink(int descriptor, std::string name, const SinkBounds& bounds);
+  // The first error is the result, unless one replaces it. Either drops what is buffered.
   void record_error(std::string error);
+  void replace_error(std::string error);
   const SinkBounds& bounds() const { return bounds_; }
 
  private:
@@ -44,7 +50,7 @@ class DeviceSink : public HostPrinterSink {
   std::string name_;
   SinkBounds bounds_;
   std::vector<std::uint8_t> buffer_;
-  Clock::time_point last_progress_;
+  Clock::time_point waiting_since_;  // bytes are held, and the output has taken none since
   std::optional<std::string> error_;
 };
 
