@@ -160,6 +160,43 @@ inline std::uint32_t tick_count(Pc& pc) {
 
 // --- DOS (int 21h, 20h, 28h) -------------------------------------------------------------------
 
+// The int 21h functions, by their number in AH; the virtual DOS serves them by the same names.
+namespace dos_function {
+inline constexpr std::uint8_t read_character_no_echo = 0x07;
+inline constexpr std::uint8_t set_dta = 0x1A;
+inline constexpr std::uint8_t set_vector = 0x25;
+inline constexpr std::uint8_t get_dta = 0x2F;
+inline constexpr std::uint8_t version = 0x30;
+inline constexpr std::uint8_t stay_resident = 0x31;
+inline constexpr std::uint8_t break_state = 0x33;  // AL: get_break_state or set_break_state
+inline constexpr std::uint8_t indos_address = 0x34;
+inline constexpr std::uint8_t get_vector = 0x35;
+inline constexpr std::uint8_t create_file = 0x3C;
+inline constexpr std::uint8_t open_file = 0x3D;
+inline constexpr std::uint8_t close_file = 0x3E;
+inline constexpr std::uint8_t read_file = 0x3F;
+inline constexpr std::uint8_t write_file = 0x40;
+inline constexpr std::uint8_t seek_file = 0x42;       // AL: the origin, seek_from_end and others
+inline constexpr std::uint8_t device_control = 0x44;  // AL: device_information
+inline constexpr std::uint8_t free_memory = 0x49;
+inline constexpr std::uint8_t terminate = 0x4C;
+inline constexpr std::uint8_t set_psp = 0x50;
+inline constexpr std::uint8_t get_psp = 0x51;
+inline constexpr std::uint8_t extended_error = 0x59;
+inline constexpr std::uint8_t server_call = 0x5D;  // AL: swappable_data_area, set_extended_error
+inline constexpr std::uint8_t full_path_name = 0x60;
+}  // namespace dos_function
+
+// The subfunctions in AL of the functions above that have them.
+namespace dos_subfunction {
+inline constexpr std::uint8_t get_break_state = 0x00;
+inline constexpr std::uint8_t set_break_state = 0x01;
+inline constexpr std::uint8_t swappable_data_area = 0x06;
+inline constexpr std::uint8_t set_extended_error = 0x0A;
+inline constexpr std::uint8_t seek_from_end = 0x02;
+inline constexpr std::uint8_t device_information = 0x00;
+}  // namespace dos_subfunction
+
 inline Registers dos_call(Pc& pc, Registers regs) {
   interrupt(pc, 0x21, regs);
   return regs;
@@ -171,14 +208,14 @@ struct DosVersion {
 
 inline DosVersion dos_version(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x30);
+  regs.set_ah(dos_function::version);
   regs = dos_call(pc, regs);
   return DosVersion{regs.al(), regs.ah()};
 }
 
 inline FarPtr indos_address(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x34);
+  regs.set_ah(dos_function::indos_address);
   return dos_call(pc, regs).es_bx();
 }
 
@@ -192,7 +229,7 @@ struct SwappableDataArea {
 
 inline SwappableDataArea swappable_data_area(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x5D06;
+  regs.ax = make_word(dos_function::server_call, dos_subfunction::swappable_data_area);
   regs.set_carry(false);
   regs = dos_call(pc, regs);
   return SwappableDataArea{!regs.carry(), regs.ds_si()};
@@ -200,13 +237,13 @@ inline SwappableDataArea swappable_data_area(Pc& pc) {
 
 inline Vector get_vector(Pc& pc, std::uint8_t number) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x35, number);
+  regs.ax = make_word(dos_function::get_vector, number);
   return Vector{dos_call(pc, regs).es_bx()};
 }
 
 inline void set_vector(Pc& pc, std::uint8_t number, Vector vector) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x25, number);
+  regs.ax = make_word(dos_function::set_vector, number);
   regs.ds = vector.address.segment;
   regs.dx = vector.address.offset;
   dos_call(pc, regs);
@@ -214,13 +251,13 @@ inline void set_vector(Pc& pc, std::uint8_t number, Vector vector) {
 
 inline FarPtr get_dta(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x2F);
+  regs.set_ah(dos_function::get_dta);
   return dos_call(pc, regs).es_bx();
 }
 
 inline void set_dta(Pc& pc, FarPtr dta) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x1A);
+  regs.set_ah(dos_function::set_dta);
   regs.ds = dta.segment;
   regs.dx = dta.offset;
   dos_call(pc, regs);
@@ -228,26 +265,26 @@ inline void set_dta(Pc& pc, FarPtr dta) {
 
 inline std::uint16_t get_psp(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x51);
+  regs.set_ah(dos_function::get_psp);
   return dos_call(pc, regs).bx;
 }
 
 inline void set_psp(Pc& pc, std::uint16_t psp) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x50);
+  regs.set_ah(dos_function::set_psp);
   regs.bx = psp;
   dos_call(pc, regs);
 }
 
 inline std::uint8_t get_break_state(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x3300;
+  regs.ax = make_word(dos_function::break_state, dos_subfunction::get_break_state);
   return dos_call(pc, regs).dl();
 }
 
 inline void set_break_state(Pc& pc, std::uint8_t state) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x3301;
+  regs.ax = make_word(dos_function::break_state, dos_subfunction::set_break_state);
   regs.set_dl(state);
   dos_call(pc, regs);
 }
@@ -259,7 +296,7 @@ struct ExtendedError {
 
 inline ExtendedError get_extended_error(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x59);
+  regs.set_ah(dos_function::extended_error);
   regs.bx = 0;
   regs = dos_call(pc, regs);
   return ExtendedError{regs.ax, regs.bx, regs.cx, regs.dx, regs.si, regs.di, regs.ds, regs.es};
@@ -268,7 +305,7 @@ inline ExtendedError get_extended_error(Pc& pc) {
 // `block` holds an ExtendedError, the DS word included.
 inline void set_extended_error(Pc& pc, FarPtr block) {
   Registers regs = call_registers(pc);
-  regs.ax = 0x5D0A;
+  regs.ax = make_word(dos_function::server_call, dos_subfunction::set_extended_error);
   regs.ds = block.segment;
   regs.dx = block.offset;
   dos_call(pc, regs);
@@ -289,7 +326,7 @@ inline constexpr std::uint8_t open_for_reading = 0x00;
 // `name` is a NUL-terminated path inside the program's data.
 inline DosResult open_file(Pc& pc, FarPtr name, std::uint8_t access = open_for_reading) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x3D, access);
+  regs.ax = make_word(dos_function::open_file, access);
   regs.ds = name.segment;
   regs.dx = name.offset;
   return dos_result(dos_call(pc, regs));
@@ -297,14 +334,14 @@ inline DosResult open_file(Pc& pc, FarPtr name, std::uint8_t access = open_for_r
 
 inline DosResult create_file(Pc& pc, FarPtr name) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x3C);
+  regs.set_ah(dos_function::create_file);
   regs.cx = 0;  // normal attributes
   regs.ds = name.segment;
   regs.dx = name.offset;
   return dos_result(dos_call(pc, regs));
 }
 
-// int 21h AH=3Fh (read) and AH=40h (write): `count` bytes between a handle and DS:DX.
+// Read or write_file: `count` bytes between a handle and DS:DX.
 inline DosResult transfer_file(Pc& pc, std::uint8_t function, std::uint16_t handle, FarPtr buffer,
                                std::uint16_t count) {
   Registers regs = call_registers(pc);
@@ -317,25 +354,62 @@ inline DosResult transfer_file(Pc& pc, std::uint8_t function, std::uint16_t hand
 }
 
 inline DosResult read_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
-  return transfer_file(pc, 0x3F, handle, buffer, count);
+  return transfer_file(pc, dos_function::read_file, handle, buffer, count);
 }
 
 inline DosResult write_file(Pc& pc, std::uint16_t handle, FarPtr buffer, std::uint16_t count) {
-  return transfer_file(pc, 0x40, handle, buffer, count);
+  return transfer_file(pc, dos_function::write_file, handle, buffer, count);
 }
 
 inline DosResult close_file(Pc& pc, std::uint16_t handle) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x3E);
+  regs.set_ah(dos_function::close_file);
   regs.bx = handle;
   return dos_result(dos_call(pc, regs));
+}
+
+// int 21h AX=4202h: the file position to the end of the file, for appending.
+inline DosResult seek_to_end(Pc& pc, std::uint16_t handle) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(dos_function::seek_file);
+  regs.set_al(dos_subfunction::seek_from_end);
+  regs.bx = handle;
+  regs.cx = regs.dx = 0;
+  return dos_result(dos_call(pc, regs));
+}
+
+// int 21h AX=4400h: whether a handle stands for a device (PRN, LPT1, ...) rather than a file. A
+// DOS that does not know the call leaves the carry set, and the handle counts as a file.
+inline bool is_device(Pc& pc, std::uint16_t handle) {
+  constexpr std::uint16_t device_bit = 0x0080;
+  Registers regs = call_registers(pc);
+  regs.set_ah(dos_function::device_control);
+  regs.set_al(dos_subfunction::device_information);
+  regs.bx = handle;
+  regs.dx = 0;
+  regs.set_carry(true);
+  regs = dos_call(pc, regs);
+  return !regs.carry() && (regs.dx & device_bit) != 0;
+}
+
+// int 21h AH=60h, DOS 3 and later: the full name of `name` (drive, folders from the root) into
+// the 128 bytes at `into`. False where DOS does not give it (DOS 2 leaves the carry set).
+inline bool full_path_name(Pc& pc, FarPtr name, FarPtr into) {
+  Registers regs = call_registers(pc);
+  regs.set_ah(dos_function::full_path_name);
+  regs.ds = name.segment;
+  regs.si = name.offset;
+  regs.es = into.segment;
+  regs.di = into.offset;
+  regs.set_carry(true);
+  return !dos_call(pc, regs).carry();
 }
 
 inline constexpr std::uint16_t standard_output = 1;
 
 inline void free_memory(Pc& pc, std::uint16_t segment) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x49);
+  regs.set_ah(dos_function::free_memory);
   regs.es = segment;
   dos_call(pc, regs);
 }
@@ -344,14 +418,14 @@ inline void free_memory(Pc& pc, std::uint16_t segment) {
 // return straight away (the host acts on the recorded result).
 inline void stay_resident(Pc& pc, std::uint16_t paragraphs, std::uint8_t exit_code) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x31, exit_code);
+  regs.ax = make_word(dos_function::stay_resident, exit_code);
   regs.dx = paragraphs;
   dos_call(pc, regs);
 }
 
 inline void terminate(Pc& pc, std::uint8_t exit_code) {
   Registers regs = call_registers(pc);
-  regs.ax = make_word(0x4C, exit_code);
+  regs.ax = make_word(dos_function::terminate, exit_code);
   dos_call(pc, regs);
 }
 
@@ -364,7 +438,7 @@ inline void terminate_old_style(Pc& pc) {
 // int 21h AH=07h: one character from standard input, no echo; waits for it.
 inline std::uint8_t read_character_no_echo(Pc& pc) {
   Registers regs = call_registers(pc);
-  regs.set_ah(0x07);
+  regs.set_ah(dos_function::read_character_no_echo);
   return dos_call(pc, regs).al();
 }
 

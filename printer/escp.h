@@ -15,8 +15,8 @@
 
 namespace huetrace::printer {
 
-// The ribbon colours of ESC r; White is the paper: nothing prints.
-enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green, brown, white };
+// The colours of a ribbon, as ESC r numbers them.
+enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green };
 
 // A printable byte: a character of the code page (0x20-0x7E, 0x80-0xFF).
 struct Text {
@@ -42,7 +42,8 @@ struct Bell {
 struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
-// ESC r n; n as sent, a byte value or an ASCII digit (both select the same ink).
+// ESC r n, n as sent. A ribbon has the colours 0 to 6; the printer ignores any other value (7 and
+// 8, which HT's text dump sends for Brown and White, and the ASCII digits of its closing line).
 struct SelectInk {
   std::uint8_t n = 0;
   // The ink n selects, or nothing for a value the printer ignores.

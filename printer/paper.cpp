@@ -7,11 +7,22 @@
 namespace huetrace::printer {
 namespace {
 
-constexpr int bytes_per_pixel = 3;
+// What each ribbon colour leaves on white paper; ink over ink multiplies these.
+constexpr std::array<Rgb, 7> ink_colours = {{
+    {40, 40, 45},    // black
+    {205, 40, 125},  // magenta
+    {20, 150, 215},  // cyan
+    {105, 55, 155},  // violet
+    {250, 215, 10},  // yellow
+    {240, 135, 30},  // orange
+    {35, 150, 65},   // green
+}};
 
 std::uint8_t through(std::uint8_t paper, std::uint8_t ink) {
   return static_cast<std::uint8_t>((paper * ink + 127) / 255);
 }
+
+constexpr std::uint16_t white = 0;
 
 }  // namespace
 
@@ -21,15 +32,42 @@ Rgb Page::pixel(int x, int y) const {
                             " on a page of " + std::to_string(width) + "x" +
                             std::to_string(height));
   }
-  const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)) *
-                  bytes_per_pixel;
-  return Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
+  return palette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(x)]];
 }
 
-Paper::Paper(int width, int limit_rows) : width_(width), limit_rows_(limit_rows) {}
+std::vector<std::uint8_t> Page::rgb() const {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(pixels.size() * 3);
+  for (const std::uint16_t number : pixels) {
+    const Rgb colour = palette[number];
+    bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
+  }
+  return bytes;
+}
 
-void Paper::print(int x, int y, int width, int height, Rgb ink) {
+Paper::Paper(int width, int limit_rows) : width_(width), limit_rows_(limit_rows) {
+  palette_.number_of(Rgb{});
+  mixes_.emplace_back().fill(no_colour);
+}
+
+std::uint16_t Paper::mixed(std::uint16_t colour, std::size_t ink) {
+  if (const std::uint16_t known = mixes_[colour][ink]; known != no_colour) {
+    return known;
+  }
+  const Rgb paper = palette_.colours()[colour];
+  const Rgb left{through(paper.red, ink_colours[ink].red),
+                 through(paper.green, ink_colours[ink].green),
+                 through(paper.blue, ink_colours[ink].blue)};
+  const std::uint16_t number = palette_.number_of(left);
+  if (number == mixes_.size()) {
+    mixes_.emplace_back().fill(no_colour);
+  }
+  mixes_[colour][ink] = number;
+  return number;
+}
+
+void Paper::print(int x, int y, int width, int height, Ink ink) {
   const int left = std::max(x, 0);
   const int right = std::min(x + width, width_);
   const int top = std::max(y, 0);
@@ -41,39 +79,58 @@ void Paper::print(int x, int y, int width, int height, Rgb ink) {
   if (left >= right || top >= bottom) {
     return;
   }
-  const std::size_t row_bytes = static_cast<std::size_t>(width_) * bytes_per_pixel;
-  const std::size_t needed = static_cast<std::size_t>(bottom) * row_bytes;
-  if (rgb_.size() < needed) {
+  const auto row_pixels = static_cast<std::size_t>(width_);
+  const std::size_t needed = static_cast<std::size_t>(bottom) * row_pixels;
+  if (colours_.size() < needed) {
     // Doubling keeps a long printout from copying its paper at every band.
-    if (needed > rgb_.capacity()) {
-      rgb_.reserve(std::max(needed, rgb_.capacity() * 2));
+    if (needed > colours_.capacity()) {
+      colours_.reserve(std::max(needed, colours_.capacity() * 2));
     }
-    rgb_.resize(needed, 255);
+    colours_.resize(needed, white);
   }
+  const auto ink_number = static_cast<std::size_t>(ink);
   for (int row = top; row < bottom; ++row) {
-    std::uint8_t* pixel = rgb_.data() + static_cast<std::size_t>(row) * row_bytes +
-                          static_cast<std::size_t>(left) * bytes_per_pixel;
-    for (int column = left; column < right; ++column, pixel += bytes_per_pixel) {
-      pixel[0] = through(pixel[0], ink.red);
-      pixel[1] = through(pixel[1], ink.green);
-      pixel[2] = through(pixel[2], ink.blue);
+    std::uint16_t* pixel = colours_.data() + static_cast<std::size_t>(row) * row_pixels +
+                           static_cast<std::size_t>(left);
+    for (int column = left; column < right; ++column, ++pixel) {
+      *pixel = mixed(*pixel, ink_number);
     }
   }
   inked_rows_ = std::max(inked_rows_, bottom);
 }
 
+Page Paper::page_from(int first_row, int rows) const {
+  const auto row_pixels = static_cast<std::size_t>(width_);
+  const std::size_t printed_rows = colours_.size() / row_pixels;
+  const std::size_t from = std::min(static_cast<std::size_t>(first_row), printed_rows);
+  const std::size_t to = std::min(static_cast<std::size_t>(first_row + rows), printed_rows);
+  Page page{width_, rows, dots_per_inch, {}, {}};
+  page.pixels.resize(static_cast<std::size_t>(rows) * row_pixels);
+  // The page numbers its own colours, in the order they come, so that its palette holds only
+  // what it shows.
+  std::vector<std::uint16_t> page_number(palette_.colours().size(), no_colour);
+  const auto number_on_page = [&](std::uint16_t colour) {
+    std::uint16_t& number = page_number[colour];
+    if (number == no_colour) {
+      number = static_cast<std::uint16_t>(page.palette.size());
+      page.palette.push_back(palette_.colours()[colour]);
+    }
+    return number;
+  };
+  std::uint16_t* out = page.pixels.data();
+  for (auto in = colours_.begin() + static_cast<std::ptrdiff_t>(from * row_pixels),
+            end = colours_.begin() + static_cast<std::ptrdiff_t>(to * row_pixels);
+       in != end; ++in) {
+    *out++ = number_on_page(*in);
+  }
+  if (to - from < static_cast<std::size_t>(rows)) {
+    std::fill(out, page.pixels.data() + page.pixels.size(), number_on_page(white));
+  }
+  return page;
+}
+
 std::vector<Page> Paper::cut(int page_rows, int fed_rows, int blank_strip_rows) const {
   const int length = std::min(std::max(inked_rows_, fed_rows), limit_rows_);
-  const std::size_t row_bytes = static_cast<std::size_t>(width_) * bytes_per_pixel;
-  const std::size_t printed_rows = rgb_.size() / row_bytes;
-  auto page_from = [&](int first_row, int rows) {
-    Page page{width_, rows, dots_per_inch, std::vector<std::uint8_t>(rows * row_bytes, 255)};
-    const auto from = std::min(static_cast<std::size_t>(first_row), printed_rows);
-    const auto to = std::min(static_cast<std::size_t>(first_row + rows), printed_rows);
-    std::copy(rgb_.begin() + static_cast<std::ptrdiff_t>(from * row_bytes),
-              rgb_.begin() + static_cast<std::ptrdiff_t>(to * row_bytes), page.rgb.begin());
-    return page;
-  };
   std::vector<Page> pages;
   if (page_rows == 0) {
     pages.push_back(page_from(0, length > 0 ? length : blank_strip_rows));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "printer/escp.h"
@@ -32,18 +34,6 @@ constexpr double narrow_carriage_inches = 8.0;
 constexpr double wide_carriage_inches = 13.6;
 constexpr double default_page_inches = 11.0;
 
-// What each ribbon colour leaves on white paper; ink over ink multiplies these.
-constexpr std::array<Rgb, 8> ink_colours = {{
-    {40, 40, 45},    // black
-    {205, 40, 125},  // magenta
-    {20, 150, 215},  // cyan
-    {105, 55, 155},  // violet
-    {250, 215, 10},  // yellow
-    {240, 135, 30},  // orange
-    {35, 150, 65},   // green
-    {135, 85, 45},   // brown
-}};
-
 int inches_to_units(double inches) {
   return static_cast<int>(std::lround(inches * units_per_inch));
 }
@@ -71,8 +61,19 @@ class PrinterModel {
         options_.page_length_inches ? dot_of(inches_to_units(*options_.page_length_inches)) : 0;
     const int fed_rows = static_cast<int>((y_ + units_per_dot - 1) / units_per_dot);
     const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-    return Printout{paper_.cut(page_rows, fed_rows, blank_strip_rows), paper_.blank(), truncated_,
-                    paper_.ran_out() || fed_past_limit_};
+    Printout printout{options_.wide_carriage ? wide_paper_inches : narrow_paper_inches,
+                      paper_.cut(page_rows, fed_rows, blank_strip_rows),
+                      paper_.blank(),
+                      truncated_,
+                      paper_.ran_out() || fed_past_limit_,
+                      {}};
+    for (std::size_t value = 0; value < ignored_ink_times_.size(); ++value) {
+      if (ignored_ink_times_[value] != 0) {
+        printout.ignored_inks.push_back(
+            {static_cast<std::uint8_t>(value), ignored_ink_times_[value]});
+      }
+    }
+    return printout;
   }
 
  private:
@@ -82,9 +83,7 @@ class PrinterModel {
       x_ = 0;
       feed(line_spacing_);
     }
-    if (ink_ != Ink::white) {
-      print_glyph(typeface().glyph(text.code));
-    }
+    print_glyph(typeface().glyph(text.code));
     x_ += pitch_;
   }
   void apply(const CarriageReturn&) { x_ = 0; }
@@ -114,6 +113,8 @@ class PrinterModel {
   void apply(const SelectInk& select) {
     if (const auto ink = select.ink()) {
       ink_ = *ink;
+    } else {
+      ++ignored_ink_times_[select.n];
     }
   }
   void apply(const BitImage& image);
@@ -141,12 +142,11 @@ class PrinterModel {
   }
 
   void print_glyph(const CellMask& glyph) {
-    const Rgb ink = ink_colours[static_cast<std::size_t>(ink_)];
     const int left = dot_of(x_);
     const int top = dot_of(y_);
     for (int row = 0; row < cell_height; ++row) {
       for (std::uint32_t bits = glyph[row]; bits != 0; bits &= bits - 1) {
-        paper_.print(left + std::countr_zero(bits), top + row, 1, 1, ink);
+        paper_.print(left + std::countr_zero(bits), top + row, 1, 1, ink_);
       }
     }
   }
@@ -175,6 +175,7 @@ class PrinterModel {
   bool letter_quality_ = false;  // draft at power-on and after ESC @
   bool truncated_ = false;
   bool fed_past_limit_ = false;
+  std::array<std::size_t, 256> ignored_ink_times_{};  // by the value of ESC r
 };
 
 void PrinterModel::apply(const BitImage& image) {
@@ -183,9 +184,7 @@ void PrinterModel::apply(const BitImage& image) {
     return;
   }
   const int column_units = units_per_inch / density->columns_per_inch;
-  if (ink_ != Ink::white) {
-    print_columns(image, *density, column_units);
-  }
+  print_columns(image, *density, column_units);
   x_ = std::min(x_ + static_cast<long long>(image.columns) * column_units, right_margin_);
 }
 
@@ -196,14 +195,14 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
   const std::size_t columns =
       std::min<std::size_t>(image.columns, image.data.size() / bytes_per_column);
   const int top = dot_of(y_);
-  const Rgb ink = ink_colours[static_cast<std::size_t>(ink_)];
   for (std::size_t column = 0; column < columns; ++column) {
     const long long at = x_ + static_cast<long long>(column) * column_units;
     if (at >= right_margin_) {
       break;  // the printer drops dots beyond the right margin
     }
+    // Whatever the density, a pin leaves a dot of 1/180 inch where the head is: at 90 columns an
+    // inch there is paper between the dots, at 360 they overlap.
     const int left = dot_of(at);
-    const int width = std::max(1, dot_of(at + column_units) - left);
     // The column's pins, the highest in the most significant bit of the first byte.
     std::uint32_t pins = 0;
     for (std::size_t b = 0; b < bytes_per_column; ++b) {
@@ -220,7 +219,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
       while (pin < density.pins && fires(pin)) {
         ++pin;
       }
-      paper_.print(left, top + first * rows_per_dot, width, (pin - first) * rows_per_dot, ink);
+      paper_.print(left, top + first * rows_per_dot, 1, (pin - first) * rows_per_dot, ink_);
     }
   }
 }
@@ -265,6 +264,16 @@ void PrinterModel::apply(const Setting& setting) {
 }
 
 }  // namespace
+
+std::string describe(const IgnoredInkSelection& ignored) {
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  std::string text = "ESC r ";
+  text += hex_digits[ignored.value >> 4];
+  text += hex_digits[ignored.value & 0xF];
+  text += "h is not a ribbon colour (0 to 6): a printer ignores it; ";
+  text += ignored.times == 1 ? "once" : std::to_string(ignored.times) + " times";
+  return text;
+}
 
 Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
   const auto within = [](double value, double low, double high) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "host/snapshot/snapshot_palette.h"
@@ -99,6 +100,29 @@ Bytes colour_text_80() {
   return screen.cells();
 }
 
+// A SAUCE record for a file of `size` bytes before it.
+struct SauceFields {
+  std::uint8_t data_type, file_type, width_field, rows, comment_lines, flags;
+};
+Bytes sauce_record(std::string_view title, std::uint32_t size, const SauceFields& fields) {
+  Bytes record(128, ' ');
+  const std::string id = "SAUCE00";
+  std::copy(id.begin(), id.end(), record.begin());
+  std::copy(title.begin(), title.end(), record.begin() + 7);
+  const std::string date = "19890101";
+  std::copy(date.begin(), date.end(), record.begin() + 82);
+  std::fill(record.begin() + 90, record.end(), 0);
+  for (int i = 0; i < 4; ++i)
+    record[90 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  record[94] = fields.data_type;
+  record[95] = fields.file_type;
+  record[96] = fields.width_field;
+  record[98] = fields.rows;
+  record[104] = fields.comment_lines;
+  record[105] = fields.flags;
+  return record;
+}
+
 // A SAUCE record saying the cells are binary text `columns` wide, with one comment line, after
 // the end-of-file byte that SAUCE readers expect.
 Bytes with_sauce(Bytes cells, int columns, std::string_view title) {
@@ -106,20 +130,10 @@ Bytes with_sauce(Bytes cells, int columns, std::string_view title) {
   std::string comment = "COMNTMade by make_samples.";
   comment.resize(5 + 64, ' ');  // one comment line of 64 characters
   cells.insert(cells.end(), comment.begin(), comment.end());
-  Bytes record(128, ' ');
-  const std::string id = "SAUCE00";
-  std::copy(id.begin(), id.end(), record.begin());
-  std::copy(title.begin(), title.end(), record.begin() + 7);
-  const std::string date = "19890101";
-  std::copy(date.begin(), date.end(), record.begin() + 82);
   const auto size = static_cast<std::uint32_t>(cells.size());
-  for (int i = 0; i < 4; ++i)
-    record[90 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-  record[94] = 5;  // binary text
-  record[95] = static_cast<std::uint8_t>(columns / 2);
-  std::fill(record.begin() + 96, record.begin() + 104, 0);
-  record[104] = 1;  // comment lines
-  std::fill(record.begin() + 105, record.end(), 0);
+  // Binary text gives its width in character pairs, in the file type.
+  const Bytes record =
+      sauce_record(title, size, {5, static_cast<std::uint8_t>(columns / 2), 0, 0, 1, 0});
   cells.insert(cells.end(), record.begin(), record.end());
   return cells;
 }
@@ -358,6 +372,38 @@ Bytes cga_640_picture() {
   return rgb_picture(canvas, {0, 15});
 }
 
+// ANSI art as art tools write it: colours by SGR, rows placed by cursor moves, full rows that
+// wrap by themselves, 30 rows (two screens), and a SAUCE record (80 columns, iCE colours).
+Bytes ansi_art() {
+  std::string art = "\x1b[0m\x1b[2J\x1b[1;44;37m";
+  for (int column = 0; column < 80; ++column)  // a full row: the next text starts the next row
+    art += static_cast<char>(0xDC);
+  art += "\x1b[0m\x1b[3;27H\x1b[1;33mHuetrace ANSI art sample\x1b[0m";
+  const char* const names[] = {"black", "red",     "green", "yellow",
+                               "blue",  "magenta", "cyan",  "white"};
+  for (int colour = 1; colour < 8; ++colour) {
+    art += "\x1b[" + std::to_string(4 + colour) + ";6H\x1b[3" + std::to_string(colour) + "m" +
+           names[colour] + "\x1b[" + std::to_string(4 + colour) + ";20H\x1b[1mbright\x1b[0m";
+    art += "\x1b[" + std::to_string(4 + colour) + ";40H\x1b[9" + std::to_string(colour) + "m";
+    for (int shade = 0; shade < 4; ++shade)
+      art += std::string(4, static_cast<char>(shades[shade]));
+  }
+  art += "\x1b[13;6H\x1b[7;36mreverse\x1b[0m \x1b[5;35mblink\x1b[0m \x1b[105mbright ground";
+  art += "\x1b[0m\x1b[15;1H";
+  for (int row = 15; row <= 30; ++row) {
+    art += "\x1b[38;5;" + std::to_string(16 + row * 7) + "m";
+    art += "Row " + std::to_string(row) + "\t\x1b[38;2;255;85;85mtrue colour\x1b[0m\r\n";
+  }
+  art += "\x1a";
+  Bytes bytes(art.begin(), art.end());
+  // Character art, ANSI, 80 columns, 30 rows, iCE colours.
+  const Bytes record =
+      sauce_record("Huetrace ANSI art sample", static_cast<std::uint32_t>(bytes.size() - 1),
+                   {1, 1, 80, 30, 0, 1});
+  bytes.insert(bytes.end(), record.begin(), record.end());
+  return bytes;
+}
+
 }  // namespace
 
 std::vector<SampleScreen> sample_screens() {
@@ -366,6 +412,7 @@ std::vector<SampleScreen> sample_screens() {
       {"colour40.xb", {}, xbin_compressed(colour_text_40(), 40, 25)},
       {"mono.bin", {"--mono"}, monochrome_text()},
       {"console.vcsa", {}, console_vcsa()},
+      {"art.ans", {"--all-screens"}, ansi_art()},
       {"cga320x200.png", {}, cga_320_picture()},
       {"cga640x200.png", {}, cga_640_picture()},
       {"ega320x200.png", {}, indexed_picture(ega_picture(320, 200))},

@@ -61,8 +61,8 @@ void detach_from_terminal() {
 
 }  // namespace
 
-ResidentMachine::ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker, DumpLog dump_log)
-    : pc_(pc), server_(server), speaker_(std::move(speaker)), dump_log_(std::move(dump_log)) {
+ResidentMachine::ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker)
+    : pc_(pc), server_(server), speaker_(std::move(speaker)) {
   ForegroundRecord& foreground = pc.start_program<ForegroundRecord>("");
   call_block_ = pc.far_address(foreground.call_block.data());
   pc.clear_speaker_writes();  // the installer's sounds were heard where it ran
@@ -118,6 +118,27 @@ link::KeyStatus ResidentMachine::take_keys(const link::KeyBytes& keys) {
   return link::KeyStatus::accepted;
 }
 
+link::Status ResidentMachine::status() {
+  link::Status status;
+  if (describe_)
+    describe_(status);
+  return status;
+}
+
+void ResidentMachine::read_inputs(std::span<const pollfd> polled) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents != 0 && !inputs_[i].ready())
+      continue;
+    if (kept != i)
+      inputs_[kept] = std::move(inputs_[i]);
+    ++kept;
+  }
+  for (std::size_t i = kept; i < input_count_; ++i)
+    inputs_[i] = WatchedInput{};
+  input_count_ = kept;
+}
+
 void ResidentMachine::queue_due_keys() {
   const nanoseconds now = pc_.now();
   while (key_count_ > 0 && keys_[first_key_].due <= now) {
@@ -139,14 +160,24 @@ nanoseconds ResidentMachine::time_to_next_event() const {
   return std::max(wait, nanoseconds{0});
 }
 
+void ResidentMachine::watch_input(int fd, std::function<bool()> ready) {
+  inputs_.at(input_count_++) = WatchedInput{fd, std::move(ready)};
+}
+
 void ResidentMachine::run_once(nanoseconds longest) {
-  const std::span<pollfd> set = server_.poll_set();
+  const std::span<pollfd> link_set = server_.poll_set();
+  std::copy(link_set.begin(), link_set.end(), poll_fds_.begin());
+  for (std::size_t i = 0; i < input_count_; ++i)
+    poll_fds_[link_set.size() + i] = pollfd{inputs_[i].fd, POLLIN, 0};
   const nanoseconds wait = std::min(longest, time_to_next_event());
   const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                          static_cast<long>(wait.count() % 1'000'000'000)};
-  ::ppoll(set.data(), set.size(), &timeout, nullptr);
-  if (stop_ != nullptr && *stop_ != 0)
+  ::ppoll(poll_fds_.data(), link_set.size() + input_count_, &timeout, nullptr);
+  if (stopping())
     return;  // a copy that is ending answers nobody: a new one may install meanwhile
+  for (std::size_t i = 0; i < link_set.size(); ++i)
+    link_set[i].revents = poll_fds_[i].revents;
+  read_inputs({poll_fds_.data() + link_set.size(), input_count_});
   queue_due_keys();
   pc_.poll_interrupts();  // the ticks that fell and the keyboard bytes, each its interrupt
   serving_ = true;
@@ -168,21 +199,22 @@ void ResidentMachine::deliver_printers() {
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
   stop_ = &stop;
   try {
-    while (stop == 0)
+    while (!stopping())
       run_once(std::chrono::seconds(1));
   } catch (const Stopped&) {
-    // A dump was under way: the stream so far goes to the printers as it is.
-    for (unsigned port = 0; port < printers_.size(); ++port) {
-      if (printers_[port] && printers_[port]->printed())
-        dump_log_.record(port, "stopped during the dump; what was printed so far is kept");
-    }
+    // A dump was under way, and stays where it is.
   }
-  deliver_printers();
+  if (on_stop_)
+    on_stop_();
   stop_ = nullptr;
 }
 
+bool ResidentMachine::stopping() const {
+  return (stop_ != nullptr && *stop_ != 0) || stop_asked_;
+}
+
 void ResidentMachine::serve_at_safe_point() {
-  if (stop_ != nullptr && *stop_ != 0)
+  if (stop_ != nullptr && stopping())
     throw Stopped{};
   if (serving_)
     return;
@@ -243,7 +275,7 @@ Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
 
   detach_from_terminal();
   client.detach();
-  ResidentMachine machine(pc, server, HostSpeaker::open(), DumpLog(DumpLog::default_file()));
+  ResidentMachine machine(pc, server, HostSpeaker::open());
   attach(machine);
   // Listening here makes this process the peer that callers see.
   if (!std::holds_alternative<Done>(server.listen()))

@@ -9,13 +9,13 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/link/link_install_lock.h"
 #include "host/link/link_server.h"
-#include "host/residency/dump_log.h"
 #include "host/residency/speaker.h"
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
@@ -34,8 +34,7 @@ class ResidentMachine final : public LinkMachine {
 
   // Starts the machine's foreground program, which holds the 42 bytes of link calls, and takes
   // the machine's safe-point hook.
-  ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker = {},
-                  DumpLog dump_log = DumpLog());
+  ResidentMachine(Pc& pc, LinkServer& server, HostSpeaker speaker = {});
   ~ResidentMachine() override;
   ResidentMachine(const ResidentMachine&) = delete;
   ResidentMachine& operator=(const ResidentMachine&) = delete;
@@ -46,17 +45,28 @@ class ResidentMachine final : public LinkMachine {
   // Runs at every turn of the loop and, during a dump, with the link's service: for printers that
   // deliver without waiting.
   void on_each_turn(std::function<void()> turn) { each_turn_ = std::move(turn); }
-  // The outcome of the dumps, which the printers report.
-  DumpLog& dump_log() { return dump_log_; }
+  // Runs once when `run` ends, in the middle of a dump or not: the printers' last chance.
+  void on_stop(std::function<void()> stopped) { on_stop_ = std::move(stopped); }
 
-  // Runs until `stop` is set (by a signal), also in the middle of a dump, which is then
-  // abandoned: what the printers hold is passed on without waiting, and run returns.
+  // Watches `fd` in the loop: `ready` runs whenever it has something to read, and says whether to
+  // go on watching it (not once it has ended). At most `max_inputs`.
+  static constexpr std::size_t max_inputs = 16;
+  void watch_input(int fd, std::function<bool()> ready);
+
+  // What the machine's status tells of its screen, keyboard and printers.
+  void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }
+
+  // Runs until `stop` is set (by a signal) or a caller asked the machine to stop, also in the
+  // middle of a dump, which is then left where it is (the safe point that sees the stop leaves
+  // it); then `on_stop` runs and run returns.
   void run(const volatile std::sig_atomic_t& stop);
   // One turn of the loop, waiting at most `longest` for something to do.
   void run_once(std::chrono::nanoseconds longest);
 
   link::ServiceReply call(const link::ServiceCall& call) override;
   link::KeyStatus take_keys(const link::KeyBytes& keys) override;
+  link::Status status() override;
+  void stop() override { stop_asked_ = true; }
 
  private:
   struct ScheduledKey {
@@ -69,7 +79,6 @@ class ResidentMachine final : public LinkMachine {
     WatchedPrinter(PrinterSink& sink, std::function<void()> deliver)
         : sink_(sink), deliver_(std::move(deliver)) {}
     bool take(std::uint8_t byte) override;
-    bool printed() const { return printed_; }
     void deliver_if_printed();
 
    private:
@@ -82,7 +91,9 @@ class ResidentMachine final : public LinkMachine {
   struct Stopped {};
 
   std::chrono::nanoseconds time_to_next_event() const;
+  bool stopping() const;
   void deliver_printers();
+  void read_inputs(std::span<const pollfd> polled);
   void queue_due_keys();
   void serve_at_safe_point();
   void play_speaker();
@@ -95,9 +106,18 @@ class ResidentMachine final : public LinkMachine {
   std::size_t first_key_ = 0, key_count_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
   std::function<void()> each_turn_;
-  DumpLog dump_log_;
-  const volatile std::sig_atomic_t* stop_ = nullptr;
+  std::function<void()> on_stop_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;  // while `run` runs
   std::chrono::steady_clock::time_point last_served_{};
+  struct WatchedInput {
+    int fd = -1;
+    std::function<bool()> ready;
+  };
+  std::array<WatchedInput, max_inputs> inputs_{};
+  std::size_t input_count_ = 0;
+  std::array<pollfd, LinkServer::max_poll_fds + max_inputs> poll_fds_{};
+  std::function<void(link::Status&)> describe_;
+  bool stop_asked_ = false;
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
   std::array<SpeakerTone, max_tones> tones_{};

@@ -81,6 +81,25 @@ void ResidentPrinter::deliver() {
   end_delivery(failure);
 }
 
+void ResidentPrinter::abandon() {
+  if (!in_job_ && !delivering_)
+    return;
+  const bool dumping = in_job_;
+  in_job_ = false;
+  delivering_ = true;
+  if (job_failure_ || !sink_) {
+    deliver();
+    return;
+  }
+  const bool complete = sink_->deliver_now(true) == HostPrinterSink::Delivery::complete;
+  std::optional<std::string> failure = sink_->problem();
+  if (!failure && (dumping || !complete)) {
+    failure = dumping ? "HT was stopped during the dump; what the printer took of it is kept"
+                      : "HT was stopped before the printer took the whole dump";
+  }
+  end_delivery(failure);
+}
+
 void ResidentPrinter::end_delivery(const std::optional<std::string>& failure) {
   delivering_ = false;
   if (report_)

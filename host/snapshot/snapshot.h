@@ -15,11 +15,11 @@
 
 namespace huetrace::host {
 
-enum class SnapshotFormat { bin, xbin, vcsa, png };
+enum class SnapshotFormat { bin, xbin, vcsa, png, ansi };
 
 // What the user said about the screen; a loader checks that it fits the file.
 struct SnapshotOptions {
-  std::optional<SnapshotFormat> format;  // else chosen by the file's extension
+  std::optional<SnapshotFormat> format;  // else chosen by the file's name
   std::optional<std::uint8_t> mode;      // as the BIOS reports it, bit 7 allowed
   std::uint8_t page = 0;                 // the active display page
   bool mono = false;                     // a text screen on the monochrome adapter (mode 7)
@@ -66,22 +66,40 @@ struct SnapshotError {
 };
 
 using SnapshotResult = Expected<ScreenSnapshot, SnapshotError>;
+// The screens a file holds, in turn: one for most formats, every 25 rows of ANSI art.
+using SnapshotScreens = std::vector<ScreenSnapshot>;
+using SnapshotScreensResult = Expected<SnapshotScreens, SnapshotError>;
 
 // One loader per format, over the whole file's bytes.
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
+SnapshotResult load_ansi(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
+SnapshotScreensResult load_ansi_screens(std::span<const std::uint8_t> bytes,
+                                        const SnapshotOptions& options);
 
 SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat format,
                              const SnapshotOptions& options);
+// Every screen the snapshot holds, or only its first.
+enum class ScreensWanted { first, every };
+SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
+                                            SnapshotFormat format, const SnapshotOptions& options,
+                                            ScreensWanted wanted);
 
-// "bin", "xb", "vcsa", "png" (the extensions without their dot, any case).
+// "bin", "xb", "vcsa", "png", "ans" or "ansi" (the extensions without their dot, any case).
 std::optional<SnapshotFormat> snapshot_format_named(std::string_view name);
 
-// Reads the file (a device such as /dev/vcsa too) and loads it in the format the options or the
-// file's extension give. Errors name the file.
+// The path that stands for standard input.
+inline const std::filesystem::path standard_input_path = "-";
+
+// Reads the file (a device such as /dev/vcsa too, or standard input for "-") and loads it in the
+// format the options or the file's extension give; a character device named vcsa* is a console
+// dump. Errors name the file.
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,
                                   const SnapshotOptions& options);
+SnapshotScreensResult load_snapshot_file_screens(const std::filesystem::path& path,
+                                                 const SnapshotOptions& options,
+                                                 ScreensWanted wanted);
 
 }  // namespace huetrace::host

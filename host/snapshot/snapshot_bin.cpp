@@ -1,54 +1,25 @@
 // Raw text display memory, optionally followed by a SAUCE record that gives the screen's width.
-#include <algorithm>
-#include <array>
-
+#include "host/snapshot/private/snapshot_sauce.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
 
 namespace huetrace::host {
-namespace {
-
-// The SAUCE record: 128 bytes at the very end of the file, a comment block of 64-byte lines
-// before it, and an end-of-file byte before both.
-constexpr std::size_t sauce_bytes = 128;
-constexpr std::array<std::uint8_t, 7> sauce_id{'S', 'A', 'U', 'C', 'E', '0', '0'};
-constexpr std::size_t sauce_data_type = 94;
-constexpr std::size_t sauce_file_type = 95;  // for binary text: the width in character pairs
-constexpr std::size_t sauce_comment_lines = 104;
-constexpr std::uint8_t sauce_binary_text = 5;
-constexpr std::array<std::uint8_t, 5> comment_id{'C', 'O', 'M', 'N', 'T'};
-constexpr std::size_t comment_line_bytes = 64;
-constexpr std::uint8_t end_of_file_mark = 0x1A;
-
-bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
-  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
-SnapshotError malformed(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::malformed, {}, std::move(reason)};
-}
-
-}  // namespace
 
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
-  std::span<const std::uint8_t> cells = bytes;
+  const auto sauced = split_sauce(bytes);
+  if (const auto* error = std::get_if<SnapshotError>(&sauced))
+    return *error;
+  const auto& [content, record] = std::get<SaucedFile>(sauced);
+  std::span<const std::uint8_t> cells = content;
   std::optional<unsigned> file_columns;
-  if (bytes.size() >= sauce_bytes && starts_with(bytes.last(sauce_bytes), sauce_id)) {
-    const auto record = bytes.last(sauce_bytes);
-    if (record[sauce_data_type] != sauce_binary_text) {
-      return malformed("its SAUCE record describes data type " +
-                       std::to_string(record[sauce_data_type]) + ", not binary text (5)");
+  if (record) {
+    if (record->data_type != sauce_data_type::binary_text) {
+      return SnapshotError{SnapshotErrorKind::malformed,
+                           {},
+                           "its SAUCE record describes data type " +
+                               std::to_string(record->data_type) + ", not binary text (5)"};
     }
-    file_columns = 2u * record[sauce_file_type];
-    cells = bytes.first(bytes.size() - sauce_bytes);
-    if (const unsigned lines = record[sauce_comment_lines]; lines > 0) {
-      const std::size_t block = comment_id.size() + lines * comment_line_bytes;
-      if (block > cells.size() || !starts_with(cells.last(block), comment_id)) {
-        return malformed("its SAUCE record announces " + std::to_string(lines) +
-                         " comment lines, but no comment block precedes it");
-      }
-      cells = cells.first(cells.size() - block);
-    }
+    file_columns = 2u * record->file_type;
   }
   // Cells are two bytes, so an odd length ending in the end-of-file mark has that mark extra.
   if (cells.size() % 2 == 1 && cells.back() == end_of_file_mark)

@@ -100,6 +100,15 @@ ColourNumbers number_cga_colours(std::span<const Rgb> colours) {
   return best;
 }
 
+std::uint8_t nearest_standard_colour(Rgb colour) {
+  std::uint8_t best = 0;
+  for (std::uint8_t number = 1; number < standard_colours.size(); ++number) {
+    if (distance(colour, standard_colours[number]) < distance(colour, standard_colours[best]))
+      best = number;
+  }
+  return best;
+}
+
 bool all_numbered(const ColourNumbers& numbers) {
   return std::all_of(numbers.begin(), numbers.end(),
                      [](const auto& number) { return number.has_value(); });

@@ -52,6 +52,9 @@ ColourNumbers number_black_and_white(std::span<const Rgb> colours);
 // is the first colour no palette entry takes. The palette that numbers most colours wins.
 ColourNumbers number_cga_colours(std::span<const Rgb> colours);
 
+// The standard colour nearest to any colour, the lower number on a tie.
+std::uint8_t nearest_standard_colour(Rgb colour);
+
 bool all_numbered(const ColourNumbers& numbers);
 
 }  // namespace huetrace::host

@@ -41,4 +41,11 @@ int dos_program_main(Pc& pc);
 // The program's record: what program_data gives, in the program's segment.
 void use_program_data(Pc& pc, void* record);
 
+// For a resident program, inside its dos_program_main: what stays resident ends `bytes` into its
+// record (a static in section .resident_image), and what lies behind goes with the transient part.
+#define HUETRACE_RESIDENT_PART_ENDS(record, bytes)                            \
+  asm(".globl huetrace_resident_end\n\t.set huetrace_resident_end, %c0 + %c1" \
+      :                                                                       \
+      : "i"(&(record)), "i"(bytes))
+
 }  // namespace huetrace

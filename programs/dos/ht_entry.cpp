@@ -18,9 +18,7 @@ namespace {
 int dos_program_main(Pc& pc) {
   // Everything of the image up to the top of popup_stack stays resident; the installer's state
   // behind it goes with the rest of the transient part.
-  asm(".globl huetrace_resident_end\n\t.set huetrace_resident_end, %c0 + %c1"
-      :
-      : "i"(&image), "i"(offsetof(ResidentImage, popup_stack_area) + popup_stack_size));
+  HUETRACE_RESIDENT_PART_ENDS(image, offsetof(ResidentImage, popup_stack_area) + popup_stack_size);
   use_program_data(pc, &image);
   install_ht(pc);
   return installer_exit::installed;  // the installer ends the program on every path

@@ -4,6 +4,8 @@
 //   ht [cfgfile]    exit 0 installed, 1 already resident or an invalid file, 2 DOS not
 //                   recognised (as the installer says); 3 the host could not run it, or bad
 //                   usage
+//   ht --status     how the resident copy is; ht --stop ends it. Exit 0 answered, 1 none is
+//                   resident, 3 the link failed
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +20,10 @@
 #include "host/link/link_folder.h"
 #include "host/residency/machine_config.h"
 #include "host/residency/residency.h"
+#include "host/residency/resident_log.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_options.h"
+#include "programs/ht/ht_questions.h"
 #include "programs/ht/ht_resident.h"
 #include "resident/core/installer.h"
 #include "resident/core/resident_image.h"
@@ -63,6 +67,14 @@ InstallerStart installer_start(const std::vector<std::string>& words,
   return start;
 }
 
+int ask_resident(ht::Action action) {
+  const auto found = host::user_link_paths();
+  if (const auto* error = std::get_if<std::string>(&found))
+    return fail(*error);
+  host::LinkClient client(std::get<host::LinkPaths>(found).socket);
+  return action == ht::Action::status ? ht::show_status(client) : ht::stop_resident(client);
+}
+
 int run(const ht::Options& options) {
   // Nothing ht inherits beyond the standard streams is of use to it, and the resident copy would
   // hold it open for as long as it lives: the pipe of a job that waits for its end, for one.
@@ -91,7 +103,8 @@ int run(const ht::Options& options) {
   const ProgramEnd end = *pc.program_end();
   if (end.kind == ProgramEndKind::terminated)
     return end.exit_code;
-  ht::ResidentAttachments attachments(configuration);
+  ht::ResidentAttachments attachments(configuration,
+                                      host::ResidentLog(host::ResidentLog::default_file()));
   const auto resident =
       host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
         ht::InstallDisplay::detach(pc);
@@ -112,6 +125,8 @@ int main(int argc, char** argv) {
           options::read_command_line(ht::command_line, argc, argv, options, host_failed)) {
     return *answered;
   }
+  if (options.action != ht::Action::install)
+    return ask_resident(options.action);
   try {
     return run(options);
   } catch (const std::exception& error) {

@@ -38,7 +38,7 @@ Problem take_file(std::optional<std::string>& target, std::string_view text) {
   return std::nullopt;
 }
 
-constexpr std::array<options::Option<Options>, 11> rows = {{
+constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"output", 'o', "OUTPUT",
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
@@ -51,10 +51,11 @@ constexpr std::array<options::Option<Options>, 11> rows = {{
     {{"save-settings", 0, "CFG", "writes the settings as the dump left them, a valid settings file",
       options::files_ending("cfg")},
      [](Options& o, std::string_view v) { return take_file(o.save_settings_file, v); }},
-    {{"preview", 0, "PNG",
-      "also renders the stream as htview does: 11-inch pages at 180 dpi, one PNG, or one per "
-      "page numbered before the extension (out.png gives out-1.png, out-2.png, ...)",
-      options::files_ending("png")},
+    {{"preview", 0, "FILE",
+      "also renders the stream as htview does: 11-inch pages at 180 dpi, as one PDF (FILE.pdf) "
+      "or as PNG, one file, or one per page numbered before the extension (out.png gives "
+      "out-1.png, out-2.png, ...). Colours a ribbon does not have are told on standard error",
+      options::files_ending("png pdf")},
      [](Options& o, std::string_view v) { return take_file(o.preview, v); }},
     {{"wide", 0, "",
       "the preview's paper is 13.6 inches printable (by default as the settings' 132-column "
@@ -69,12 +70,21 @@ constexpr std::array<options::Option<Options>, 11> rows = {{
        o.preview_wide = false;
        return std::nullopt;
      }},
-    {{"format", 0, "FORMAT", "bin, xb, vcsa or png, instead of the file's extension",
-      options::one_of("bin xb vcsa png")},
+    {{"format", 0, "FORMAT",
+      "bin, xb, vcsa, png or ansi, instead of the file's extension (needed for standard input)",
+      options::one_of("bin xb vcsa png ansi")},
      [](Options& o, std::string_view v) -> Problem {
        o.screen.format = host::snapshot_format_named(v);
        if (!o.screen.format)
-         return "unknown format '" + std::string(v) + "': bin, xb, vcsa or png";
+         return "unknown format '" + std::string(v) + "': bin, xb, vcsa, png or ansi";
+       return std::nullopt;
+     }},
+    {{"all-screens", 0, "",
+      "every 25-row screen of ANSI art in turn, the later ones without the header (else the "
+      "first screen only)",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.all_screens = true;
        return std::nullopt;
      }},
     {{"mode", 0, "N",
@@ -110,11 +120,13 @@ const options::CommandLine<Options> command_line{
     {"htprint", "[OPTION]... SNAPSHOT",
      "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n\n"
      "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa "
-     "(a Linux console dump) or .png (a DOS emulator's screenshot) file.",
+     "(a Linux console dump; /dev/vcsa itself too), .png (a DOS emulator's screenshot) or .ans "
+     "(ANSI art, or a terminal's output with its escape sequences) file, or - for standard "
+     "input (then with --format).",
      "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer "
      "stream or the saved settings could not be written, or the printer took nothing for 30 "
      "seconds; 4 the stream was printed but the preview could not be made.",
-     options::files_ending("bin xb vcsa png")},
+     options::files_ending("bin xb vcsa png ans")},
     rows,
     [](Options& o, std::string_view word) -> Problem {
       if (!o.snapshot.empty())
@@ -126,7 +138,7 @@ const options::CommandLine<Options> command_line{
       if (o.snapshot.empty())
         return "no snapshot named";
       if (o.preview_wide && !o.preview)
-        return "--wide and --narrow choose the preview's paper: they need --preview PNG";
+        return "--wide and --narrow choose the preview's paper: they need --preview FILE";
       return std::nullopt;
     },
 };

@@ -17,6 +17,7 @@ struct Options {
   std::optional<std::string> save_settings_file;
   std::optional<std::string> preview;  // the PNG the stream is rendered into
   std::optional<bool> preview_wide;    // the preview's paper; none: as the settings say
+  bool all_screens = false;            // every screen the snapshot holds, not only the first
 };
 
 extern const options::CommandLine<Options> command_line;

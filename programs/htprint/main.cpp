@@ -13,9 +13,11 @@
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
 #include "platform/pc_layout.h"
+#include "printer/printout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
+#include "programs/options/build_version.h"
 
 namespace {
 
@@ -32,6 +34,22 @@ enum ExitStatus : int {
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
+}
+
+// What the preview shows that the paper will not: the colours a ribbon does not have, and, for
+// those the colour maps chose, what to do about them.
+void tell_ignored_inks(const std::vector<printer::IgnoredInkSelection>& ignored_inks) {
+  bool from_colour_maps = false;
+  for (const printer::IgnoredInkSelection& ignored : ignored_inks) {
+    std::fprintf(stderr, "htprint: preview: %s\n", printer::describe(ignored).c_str());
+    from_colour_maps |= ignored.value == ink::brown || ignored.value == ink::white;
+  }
+  if (from_colour_maps) {
+    std::fprintf(stderr,
+                 "htprint: the colour maps give some screen colours Brown (7) or White (8), which "
+                 "a ribbon does not have: they print in the ink before them. Map those colours to "
+                 "ribbon colours (0 to 6) in htcfg (F2) for a printout in the colours chosen\n");
+  }
 }
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
@@ -59,7 +77,9 @@ std::optional<std::string> output_file(const htprint::Options& options) {
 
 // The stream and the saved settings never go where this run reads from, nor into one file.
 host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) {
-  std::vector<std::pair<std::string, std::string>> inputs{{"the snapshot", options.snapshot}};
+  std::vector<std::pair<std::string, std::string>> inputs;
+  if (options.snapshot != host::standard_input_path)
+    inputs.emplace_back("the snapshot", options.snapshot);
   if (options.settings_file)
     inputs.emplace_back("the settings file", *options.settings_file);
   std::vector<std::pair<std::string, std::string>> outputs;
@@ -83,7 +103,9 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
 
 // The files this run reads or writes, which a preview must leave alone.
 std::vector<std::filesystem::path> files_in_use(const htprint::Options& options) {
-  std::vector<std::filesystem::path> files{options.snapshot};
+  std::vector<std::filesystem::path> files;
+  if (options.snapshot != host::standard_input_path)
+    files.emplace_back(options.snapshot);
   for (const auto& file : {options.settings_file, options.save_settings_file}) {
     if (file)
       files.emplace_back(*file);
@@ -91,6 +113,12 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
   if (const auto stream = output_file(options))
     files.emplace_back(*stream);
   return files;
+}
+
+// A PDF preview is titled with the snapshot's name.
+printer::DocumentInfo document_info(const htprint::Options& options) {
+  return {std::filesystem::path(options.snapshot).filename().string(),
+          std::string("htprint ") + options::project_version};
 }
 
 int run(const htprint::Options& options) {
@@ -110,12 +138,16 @@ int run(const htprint::Options& options) {
     }
   }
 
-  const auto loaded = host::load_snapshot_file(options.snapshot, options.screen);
+  const auto loaded = host::load_snapshot_file_screens(
+      options.snapshot, options.screen,
+      options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
   if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
-  const auto& snapshot = std::get<host::ScreenSnapshot>(loaded);
-  for (const std::string& note : snapshot.notes) {
-    std::fprintf(stderr, "htprint: %s: %s\n", options.snapshot.c_str(), note.c_str());
+  const auto& screens = std::get<host::SnapshotScreens>(loaded);
+  const std::string snapshot_name =
+      options.snapshot == host::standard_input_path ? "standard input" : options.snapshot;
+  for (const std::string& note : screens.front().notes) {
+    std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
   }
 
   if (!options.output && ::isatty(STDOUT_FILENO)) {
@@ -129,7 +161,16 @@ int run(const htprint::Options& options) {
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
-  const host::PrintedSnapshot result = host::print_snapshot(snapshot, settings, sink);
+  // Screens after the first go on the same paper, as dumps with no header of their own.
+  host::PrintedSnapshot result{settings, false};
+  for (std::size_t screen = 0; screen < screens.size() && !result.printer_gave_up; ++screen) {
+    SettingsBlock dump_settings = result.settings;
+    if (screen > 0)
+      dump_settings.set(option::no_header);
+    result = host::print_snapshot(screens[screen], dump_settings, sink);
+  }
+  if (!settings.has(option::no_header))
+    result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
   int status = printed;
   const auto finished = sink.finish();
   if (const auto* error = host::error_of(finished))
@@ -144,13 +185,15 @@ int run(const htprint::Options& options) {
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    const auto previewed =
-        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    const auto previewed = htprint::write_preview(copy.stream(), *options.preview, wide,
+                                                  document_info(options), files_in_use(options));
     if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
         status = failed;
+    } else {
+      tell_ignored_inks(std::get<std::vector<printer::IgnoredInkSelection>>(previewed));
     }
   }
   return status;

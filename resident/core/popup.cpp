@@ -54,12 +54,10 @@ constexpr std::uint8_t critical_error_raised = 0xFF;
 // unless the critical-error flag is raised; console and character calls do so on every version.
 bool needs_other_dos_stack(const ResidentImage& image, std::uint8_t function) {
   constexpr std::uint8_t last_character_function = 0x0C;
-  constexpr std::uint8_t set_psp_function = 0x50;
-  constexpr std::uint8_t get_psp_function = 0x51;
   if (function <= last_character_function)
     return true;
   return !image.core_flags.has(CoreFlag::dos3) &&
-         (function == set_psp_function || function == get_psp_function);
+         (function == dos_function::set_psp || function == dos_function::get_psp);
 }
 
 void save_dos_state(Pc& pc, ResidentImage& image) {

@@ -125,4 +125,14 @@ cat builtin.prn good.prn >both.prn
 wait_for_size LPT1.PRN "$(stat -c %s both.prn)"
 cmp -s LPT1.PRN both.prn || fail "after ht good.cfg, the printout differs from htprint --settings good.cfg"
 
+# The resident copy says how it is, and ends when asked; then none is resident.
+expect 0 "HT is resident: process $pid" "$ht" --status
+expect 0 "screen: snapshot:$snapshot" "$ht" --status
+expect 0 "LPT1: file:$PWD/LPT1.PRN" "$ht" --status
+expect 0 "has ended" "$ht" --stop
+gone "$pid" || fail "the resident copy still runs after ht --stop returned"
+[ -e "$socket" ] && fail "ht --stop left the socket behind"
+expect 1 "HT is not resident" "$ht" --stop
+expect 1 "HT is not resident" "$ht" --status
+
 finish "ht end to end"

@@ -25,7 +25,7 @@ for program in ht htcfg htprint htview htkeys; do
   expected+=("bin/$program" "share/man/man1/$program.1"
              "share/bash-completion/completions/$program")
 done
-[ "$dos_build" = ON ] && expected+=(share/huetrace/dos/HT.COM share/huetrace/dos/HTCFG.COM)
+[ "$dos_build" = ON ] && expected+=(share/huetrace/dos/HT.COM share/huetrace/dos/HTCFG.COM share/huetrace/dos/HTLPT.COM)
 for file in "${expected[@]}"; do
   [ -s "$prefix/$file" ] || fail "no $file"
 done

@@ -112,7 +112,7 @@ TEST(Characters, BackspaceOverstrikesDarker) {
     }
   }
   EXPECT_GT(darker, 0);
-  EXPECT_EQ(strip(text("\bA")).rgb, strip(text("A")).rgb) << "BS at the left margin";
+  EXPECT_EQ(strip(text("\bA")).rgb(), strip(text("A")).rgb()) << "BS at the left margin";
 }
 
 // A character that no longer fits before the right margin goes to the start of the next line.

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "tests/files/file_size_limit.h"
+#include "tests/host/test_folder.h"
+#include "tests/printer/png_picture.h"
 #include "tests/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
@@ -42,13 +45,12 @@ TEST(Pages, ANewPageStartsAtAFormFeed) {
 }
 
 TEST(Pages, ANothingPrintedStreamIsOneBlankPage) {
-  for (const Bytes& stream :
-       {Bytes{}, bytes({esc, '@', 0x07, cr, esc, 'r', 8}), text("\x1Br\x08Hi")}) {
+  for (const Bytes& stream : {Bytes{}, bytes({esc, '@', 0x07, cr, esc, 'r', 8})}) {
     const Printout printout = print(stream);
     EXPECT_TRUE(printout.blank);
     ASSERT_EQ(printout.pages.size(), 1u);
     EXPECT_EQ(printout.pages[0].height, 11 * 180);
-    EXPECT_EQ(printout.pages[0].rgb, std::vector<std::uint8_t>(8 * 180 * 11 * 180 * 3, 255));
+    EXPECT_EQ(printout.pages[0].rgb(), std::vector<std::uint8_t>(8 * 180 * 11 * 180 * 3, 255));
   }
   PageOptions wide;
   wide.wide_carriage = true;
@@ -79,32 +81,93 @@ TEST(Pages, OptionsOutOfRangeAreRefused) {
   }
 }
 
-std::filesystem::path temporary_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "htview-test-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  if (made == nullptr) {
-    throw std::runtime_error("no temporary folder");
+// A dot at a column (the letter-quality move is one dot) in each ink of `passes`, one over another.
+Bytes dot(int column, const std::vector<int>& passes) {
+  Bytes stream = bytes({esc, 'x', 1});
+  for (const int ink : passes) {
+    stream = cat({stream, bytes({cr, esc, '\\', column % 256, column / 256, esc, 'r', ink}),
+                  bit_image(39, {{0x80, 0, 0}})});
   }
-  return made;
+  return stream;
 }
 
-TEST(Png, APageWrittenReadsBackPixelForPixel) {
-  const Page page = strip(cat({bytes({esc, 'r', 2}), text("A\xDB"), bytes({esc, 'r', 5}),
-                               bit_image(38, {all_pins, {0x0F, 0, 0xF0}})}));
-  const std::filesystem::path folder = temporary_folder();
-  const std::filesystem::path file = folder / "page.png";
-  write_png(page, file);
+// How many colours a page shows.
+std::size_t colours_of(const Page& page) {
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const Rgb colour = page.pixel(x, y);
+      colours.insert(
+          static_cast<std::uint32_t>(colour.red << 16 | colour.green << 8 | colour.blue));
+    }
+  }
+  return colours.size();
+}
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
-  EXPECT_EQ(static_cast<int>(image.width), page.width);
-  EXPECT_EQ(static_cast<int>(image.height), page.height);
-  EXPECT_EQ(pixels, page.rgb);
-  std::filesystem::remove_all(folder);
+// A page of `colours` colours, white among them: a dot in each column, each made by its own
+// passes of ink, looked for among up to four passes.
+Bytes page_of_colours(int colours) {
+  // Every choice of one to four inks, in order of ink (the order of passes changes little).
+  std::vector<std::vector<int>> all_passes{{}};
+  for (std::size_t first = 0; first < all_passes.size(); ++first) {
+    if (all_passes[first].size() == 4)
+      continue;
+    for (int ink = all_passes[first].empty() ? 0 : all_passes[first].back(); ink < 8; ++ink) {
+      std::vector<int> more = all_passes[first];
+      more.push_back(ink);
+      all_passes.push_back(more);
+    }
+  }
+  all_passes.erase(all_passes.begin());
+  Bytes every_mix;
+  for (std::size_t column = 0; column < all_passes.size(); ++column) {
+    every_mix = cat({every_mix, dot(static_cast<int>(column), all_passes[column])});
+  }
+  const Page mixes = strip(every_mix);
+  std::vector<Rgb> seen{Rgb{}};
+  Bytes stream;
+  for (std::size_t column = 0; column < all_passes.size() && seen.size() < colours * 1u; ++column) {
+    const Rgb colour = mixes.pixel(static_cast<int>(column), 0);
+    if (std::find(seen.begin(), seen.end(), colour) == seen.end()) {
+      seen.push_back(colour);
+      stream = cat({stream, dot(static_cast<int>(seen.size()), all_passes[column])});
+    }
+  }
+  EXPECT_EQ(seen.size(), colours * 1u) << "not as many mixes of ink";
+  return stream;
+}
+
+TEST(Png, PagesAreWrittenInTheSmallestFormThatHoldsTheirColoursAndReadBackPixelForPixel) {
+  struct Case {
+    Bytes stream;
+    int bit_depth;
+    int colour_type;
+  };
+  const Case cases[] = {
+      {{}, 1, PNG_COLOR_TYPE_PALETTE},  // blank paper
+      {text("A"), 1, PNG_COLOR_TYPE_PALETTE},
+      {cat({bytes({esc, 'r', 2}), text("A\xDB"), bytes({esc, 'r', 5}),
+            bit_image(38, {all_pins, {0x0F, 0, 0xF0}})}),
+       2, PNG_COLOR_TYPE_PALETTE},
+      {page_of_colours(16), 4, PNG_COLOR_TYPE_PALETTE},
+      {page_of_colours(17), 8, PNG_COLOR_TYPE_PALETTE},
+      {page_of_colours(256), 8, PNG_COLOR_TYPE_PALETTE},
+      {page_of_colours(257), 8, PNG_COLOR_TYPE_RGB},
+  };
+  const huetrace::testing::TestFolder folder;
+  for (const Case& c : cases) {
+    const Page page = strip(c.stream);
+    SCOPED_TRACE(std::to_string(page.palette.size()) + " colours");
+    ASSERT_EQ(page.palette.size(), colours_of(page)) << "a colour twice in the palette";
+    const std::string file = folder.path("page.png");
+    write_png(page, file);
+    const auto picture = huetrace::testing::read_png_picture(file);
+    EXPECT_EQ(picture.bit_depth, c.bit_depth);
+    EXPECT_EQ(picture.colour_type, c.colour_type);
+    EXPECT_EQ(picture.width, page.width);
+    EXPECT_EQ(picture.height, page.height);
+    EXPECT_TRUE(picture.rgb == page.rgb());
+  }
 }
 
 TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReason) {
@@ -120,14 +183,16 @@ TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReason) {
 // A disk that fills up on the last page: the first pages, which fitted, keep their old files too.
 TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
   Printout printout;
-  printout.pages = {strip(text("A")), strip(text("B")), Page{400, 400, dots_per_inch, {}}};
-  Bytes noise(400 * 400 * 3);
+  // 256 colours at random: far beyond the limit below, however well PNG packs them.
+  Page noise{400, 400, dots_per_inch, std::vector<Rgb>(256), std::vector<std::uint16_t>(400 * 400)};
+  for (std::size_t colour = 0; colour < noise.palette.size(); ++colour)
+    noise.palette[colour] = Rgb{static_cast<std::uint8_t>(colour), 0, 0};
   std::mt19937 random(14);
-  for (std::uint8_t& sample : noise)
-    sample = static_cast<std::uint8_t>(random());
-  printout.pages[2].rgb = noise;  // far beyond the limit below, however well PNG packs it
-  const std::filesystem::path folder = temporary_folder();
-  const std::vector<std::filesystem::path> files = page_files(folder / "out.png", 3);
+  for (std::uint16_t& pixel : noise.pixels)
+    pixel = static_cast<std::uint16_t>(random() % noise.palette.size());
+  printout.pages = {strip(text("A")), strip(text("B")), noise};
+  const huetrace::testing::TestFolder folder;
+  const std::vector<std::filesystem::path> files = page_files(folder.root() / "out.png", 3);
   for (const auto& file : files)
     std::ofstream(file) << "old page";
   {
@@ -138,11 +203,10 @@ TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old page") << file;
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 3);
 }
 
-TEST(Scale, OtherResolutionsAverageOrRepeatDots) {
+TEST(Scale, OtherResolutionsAverageDotsOrDrawThemRound) {
   // A black square of 2 x 2 dots at the top left, the rest of the strip white.
   const Page page = strip(cat({bit_image(39, {{0xC0, 0, 0}, {0xC0, 0, 0}}), bytes({lf})}));
   const Rgb black = page.pixel(0, 0);
@@ -160,13 +224,23 @@ TEST(Scale, OtherResolutionsAverageOrRepeatDots) {
   EXPECT_EQ(third.pixel(0, 0), (Rgb{mix(black.red), mix(black.green), mix(black.blue)}));
 
   // A strip of 200 inches at 720 dpi would take gigabytes: refused before any is taken.
-  const Page long_strip{8 * 180, 200 * 180, 180, {}};
+  const Page long_strip{8 * 180, 200 * 180, 180, {Rgb{}}, {}};
   EXPECT_THROW(scale_to_dpi(long_strip, 720), std::length_error);
 
   const Page twice = scale_to_dpi(page, 360);
   EXPECT_EQ(twice.width, page.width * 2);
   EXPECT_EQ(inked_columns(twice, 3, 0, 10), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_TRUE(inked_columns(twice, 4, 0, 10).empty());
+
+  // At 720 dpi a dot is 4 x 4 pixels and round: the paper shows in its corners, where four dots
+  // meet, and the pixels at the pin's centre are the dot's.
+  const Page fourfold = scale_to_dpi(page, 720);
+  EXPECT_EQ(inked_columns(fourfold, 0, 0, 10), (std::vector<int>{1, 2, 5, 6}));
+  EXPECT_EQ(inked_columns(fourfold, 1, 0, 10), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(inked_columns(fourfold, 3, 0, 10), (std::vector<int>{1, 2, 5, 6}));
+  EXPECT_EQ(inked_columns(fourfold, 4, 0, 10), (std::vector<int>{1, 2, 5, 6}));
+  EXPECT_EQ(fourfold.pixel(2, 2), black);
+  EXPECT_TRUE(inked_columns(fourfold, 8, 0, 10).empty());
 }
 
 }  // namespace

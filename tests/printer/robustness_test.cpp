@@ -1,6 +1,7 @@
 // Streams of any bytes: random, cut anywhere, full of commands with wild parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "printer/escp.h"
@@ -15,7 +16,9 @@ void expect_sound(const Printout& printout, const Bytes& stream) {
   for (const Page& page : printout.pages) {
     ASSERT_EQ(page.width, 8 * 180);
     ASSERT_GT(page.height, 0);
-    ASSERT_EQ(page.rgb.size(), static_cast<std::size_t>(page.width) * page.height * 3);
+    ASSERT_EQ(page.pixels.size(), static_cast<std::size_t>(page.width) * page.height);
+    ASSERT_TRUE(std::all_of(page.pixels.begin(), page.pixels.end(),
+                            [&](std::uint16_t colour) { return colour < page.palette.size(); }));
   }
   const std::vector<Command> commands = parse(stream);
   const bool ends_inside_a_command =

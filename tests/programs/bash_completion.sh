@@ -14,7 +14,7 @@ done
 
 cd "$work" || exit 1
 mkdir folder
-touch screen.bin art.XB shot.png notes.txt good.cfg OLD.CFG stream.prn
+touch screen.bin art.XB shot.png tune.ans notes.txt good.cfg OLD.CFG stream.prn
 
 # complete WORD... : what the completion of the last word offers, sorted, on one line.
 complete_words() {
@@ -38,12 +38,12 @@ check() {
 check "--format" htprint --fo
 check "--help --hotkey" htkeys --h
 check "--help --version" htcfg -
-check "bin png vcsa xb" htprint --format ""
-check "bin png vcsa xb" htprint --format =           # bash split --format= at the '='
+check "ansi bin png vcsa xb" htprint --format ""
+check "ansi bin png vcsa xb" htprint --format =           # bash split --format= at the '='
 check "vcsa" htprint --format = v
 check "--format=vcsa" htprint --format=v              # '=' not a word break
 check "OLD.CFG folder good.cfg" htprint --settings ""
-check "art.XB folder screen.bin shot.png" htprint ""
+check "art.XB folder screen.bin shot.png tune.ans" htprint ""
 check "folder shot.png" htview -o ""
 check "continuous" htview --page-length c
 check "" htprint --mode ""

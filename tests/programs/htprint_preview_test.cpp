@@ -14,6 +14,7 @@
 #include "printer/escp.h"
 #include "printer/printout.h"
 #include "tests/host/test_folder.h"
+#include "tests/printer/png_picture.h"
 #include "tests/programs/htprint_run.h"
 
 namespace huetrace {
@@ -24,21 +25,6 @@ using printer::Page;
 using printer::Rgb;
 
 const std::string cga_sample = std::string(HUETRACE_SAMPLES_PATH) + "/cga320x200.png";
-
-Page read_png(const std::string& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) {
-    ADD_FAILURE() << file << ": " << image.message;
-    return {};
-  }
-  image.format = PNG_FORMAT_RGB;
-  Page page{static_cast<int>(image.width), static_cast<int>(image.height), printer::dots_per_inch,
-            Bytes(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, page.rgb.data(), 0, nullptr))
-    ADD_FAILURE() << file << ": " << image.message;
-  return page;
-}
 
 // What one dot of an ink looks like on the paper, from a stream of one bit-image column.
 Rgb dot_colour(InkCode ink) {
@@ -102,7 +88,7 @@ TEST_F(HtprintPreview, EveryPixelOfACgaSampleIsItsInkAtTheDotsTheRulesGiveIt) {
                              "--preview", path("cga.png"), cga_sample});
     ASSERT_EQ(result.status, 0) << result.err;
     const int top = body_top(testing::TestFolder::read(path("cga.prn")));
-    const Page page = read_png(path("cga.png"));
+    const testing::PngPicture page = testing::read_png_picture(path("cga.png"));
     const int m = c.magnification;
     int wrong = 0;
     for (int y = 0; y < screen.height; ++y) {
@@ -136,18 +122,87 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
       run({"--settings", settings(block, "tall.cfg"), "-o", path("tall.prn"), "--preview",
            path("tall.png"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err.find("htcfg"), std::string::npos)
+      << "no colour of the maps is off the ribbon";
   const printer::Printout rendered =
       printer::render_stream(testing::TestFolder::read(path("tall.prn")), {});
   ASSERT_EQ(rendered.pages.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(path("tall.png")));
   EXPECT_FALSE(std::filesystem::exists(path("tall-3.png")));
   for (std::size_t page = 0; page < rendered.pages.size(); ++page) {
-    const Page preview = read_png(path("tall-" + std::to_string(page + 1) + ".png"));
+    const testing::PngPicture preview =
+        testing::read_png_picture(path("tall-" + std::to_string(page + 1) + ".png"));
     EXPECT_EQ(preview.width, rendered.pages[page].width);
     EXPECT_EQ(preview.height, rendered.pages[page].height);
-    EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb) << "page " << page + 1;
+    EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb()) << "page " << page + 1;
   }
+  // As a PDF, both pages are in one file.
+  ASSERT_EQ(run({"--settings", path("tall.cfg"), "-o", path("tall.prn"), "--preview",
+                 path("tall.pdf"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"})
+                .status,
+            0);
+  const auto pdf = testing::TestFolder::read(path("tall.pdf"));
+  ASSERT_GE(pdf.size(), 5u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  EXPECT_FALSE(std::filesystem::exists(path("tall-1.pdf")));
+}
+
+TEST_F(HtprintPreview, EverySampleIsPreviewedInAFewColoursWithEveryPixelAsRendered) {
+  struct Sample {
+    const char* file;
+    std::vector<std::string> options;
+  };
+  const Sample samples[] = {
+      {"colour80.bin", {}},   {"colour40.xb", {}},    {"mono.bin", {"--mono"}},
+      {"console.vcsa", {}},   {"cga320x200.png", {}}, {"cga640x200.png", {}},
+      {"ega320x200.png", {}}, {"ega640x200.png", {}}, {"ega640x350.png", {}},
+  };
+  SettingsBlock magnified = builtin_block;
+  magnified.magnify = 4;
+  const std::string settings_files[] = {settings(builtin_block, "builtin.cfg"),
+                                        settings(magnified, "magnified.cfg")};
+  for (const Sample& sample : samples) {
+    for (const std::string& settings_file : settings_files) {
+      SCOPED_TRACE(std::string(sample.file) + " with " + settings_file);
+      std::vector<std::string> args{"--settings",    settings_file, "-o",
+                                    path("out.prn"), "--preview",   path("out.png")};
+      args.insert(args.end(), sample.options.begin(), sample.options.end());
+      args.push_back(std::string(HUETRACE_SAMPLES_PATH) + "/" + sample.file);
+      const auto result = run(args);
+      ASSERT_EQ(result.status, 0) << result.err;
+      const printer::Printout rendered =
+          printer::render_stream(testing::TestFolder::read(path("out.prn")), {});
+      const auto files = printer::page_files(path("out.png"), rendered.pages.size());
+      for (std::size_t page = 0; page < rendered.pages.size(); ++page) {
+        const testing::PngPicture preview = testing::read_png_picture(files[page].string());
+        // The inks and the paper: a palette of 4 bits a pixel at most.
+        EXPECT_EQ(preview.colour_type, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_LE(preview.bit_depth, 4);
+        EXPECT_EQ(preview.width, rendered.pages[page].width);
+        EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb()) << "page " << page + 1;
+      }
+      for (const auto& file : files)
+        std::filesystem::remove(file);
+    }
+  }
+}
+
+// The factory text map prints brown text in Brown, which a ribbon does not have; mapped to Orange,
+// it has nothing to say but the closing line's ink digits.
+TEST_F(HtprintPreview, SaysWhatToDoAboutColoursARibbonDoesNotHave) {
+  const std::string text_sample = std::string(HUETRACE_SAMPLES_PATH) + "/colour80.bin";
+  SettingsBlock orange = builtin_block;
+  orange.text_inks[6] = ink::orange;
+  const auto factory = run({"-o", path("brown.prn"), "--preview", path("brown.png"), text_sample});
+  ASSERT_EQ(factory.status, 0) << factory.err;
+  EXPECT_NE(factory.err.find("ESC r 07h is not a ribbon colour"), std::string::npos) << factory.err;
+  EXPECT_NE(factory.err.find("ribbon colours (0 to 6) in htcfg"), std::string::npos) << factory.err;
+  const auto mapped = run({"--settings", settings(orange, "orange.cfg"), "-o", path("orange.prn"),
+                           "--preview", path("orange.png"), text_sample});
+  ASSERT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_EQ(mapped.err.find("07h"), std::string::npos) << mapped.err;
+  EXPECT_EQ(mapped.err.find("htcfg"), std::string::npos) << mapped.err;
+  EXPECT_NE(mapped.err.find("ESC r 32h"), std::string::npos) << mapped.err;
 }
 
 TEST_F(HtprintPreview, PaperIsAsWideAsTheSettingsSayUnlessToldOtherwise) {
@@ -174,7 +229,7 @@ TEST_F(HtprintPreview, PaperIsAsWideAsTheSettingsSayUnlessToldOtherwise) {
     args.push_back(cga_sample);
     const auto result = run(args);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(read_png(path("out.png")).width, c.width) << c.settings;
+    EXPECT_EQ(testing::read_png_picture(path("out.png")).width, c.width) << c.settings;
   }
 }
 

@@ -162,20 +162,20 @@ void Dos::serve(Registers& regs) {
   } leave{memory_};
 
   switch (regs.ah()) {
-    case 0x07:
+    case dos_function::read_character_no_echo:
       read_character(regs);
       break;
-    case 0x1A:
+    case dos_function::set_dta:
       dta_ = regs.ds_dx();
       break;
-    case 0x25:
+    case dos_function::set_vector:
       set_vector(regs.al(), Vector{regs.ds_dx()});
       break;
-    case 0x2F:
+    case dos_function::get_dta:
       regs.es = dta_.segment;
       regs.bx = dta_.offset;
       break;
-    case 0x30:
+    case dos_function::version:
       // DOS 1 has no version call; its answer to an unknown function, AL=0, reads as version 0.
       if (config_.version.major < 2) {
         regs.set_al(0);
@@ -184,7 +184,7 @@ void Dos::serve(Registers& regs) {
         regs.bx = regs.cx = 0;
       }
       break;
-    case 0x31: {
+    case dos_function::stay_resident: {
       const auto kept = std::max(regs.dx, min_resident_paragraphs);
       // The kept paragraphs count from the PSP, which is where the program's block starts; a
       // block that cannot grow that far stays as it is.
@@ -192,49 +192,61 @@ void Dos::serve(Registers& regs) {
       end_program(ProgramEnd{ProgramEndKind::stayed_resident, regs.al(), kept});
       break;
     }
-    case 0x33:
-      if (regs.al() == 0x00) {
+    case dos_function::break_state:
+      if (regs.al() == dos_subfunction::get_break_state) {
         regs.set_dl(break_checking_);
-      } else if (regs.al() == 0x01) {
+      } else if (regs.al() == dos_subfunction::set_break_state) {
         break_checking_ = regs.dl() & 1;
       } else {
         regs.set_al(0xFF);
       }
       break;
-    case 0x34:
+    case dos_function::indos_address:
       regs.es = indos_flag.segment;
       regs.bx = indos_flag.offset;
       break;
-    case 0x35: {
+    case dos_function::get_vector: {
       const Vector found = vector(regs.al());
       regs.es = found.address.segment;
       regs.bx = found.address.offset;
       break;
     }
-    case 0x3C:
-    case 0x3D:
-    case 0x3E:
-    case 0x3F:
-    case 0x40:
+    case dos_function::create_file:
+    case dos_function::open_file:
+    case dos_function::close_file:
+    case dos_function::read_file:
+    case dos_function::write_file:
       file_call(regs);
       break;
-    case 0x49:
+    case dos_function::seek_file: {
+      std::uint32_t position = 0;
+      const auto offset = static_cast<std::int32_t>(std::uint32_t{regs.cx} << 16 | regs.dx);
+      if (const auto error = files_.seek(regs.bx, regs.al(), offset, position)) {
+        fail(regs, *error);
+        break;
+      }
+      regs.dx = static_cast<std::uint16_t>(position >> 16);
+      regs.ax = static_cast<std::uint16_t>(position);
+      regs.set_carry(false);
+      break;
+    }
+    case dos_function::free_memory:
       if (arena_.release(regs.es)) {
         regs.set_carry(false);
       } else {
         fail(regs, DosError::invalid_memory_block);
       }
       break;
-    case 0x4C:
+    case dos_function::terminate:
       end_program(ProgramEnd{ProgramEndKind::terminated, regs.al(), 0});
       break;
-    case 0x50:
+    case dos_function::set_psp:
       current_psp_ = regs.bx;
       break;
-    case 0x51:
+    case dos_function::get_psp:
       regs.bx = current_psp_;
       break;
-    case 0x59:
+    case dos_function::extended_error:
       if (!dos3()) {
         regs.set_al(0);
         break;
@@ -248,12 +260,12 @@ void Dos::serve(Registers& regs) {
       regs.ds = extended_error_[6];
       regs.es = extended_error_[7];
       break;
-    case 0x5D:
-      if (regs.al() == 0x06) {
+    case dos_function::server_call:
+      if (regs.al() == dos_subfunction::swappable_data_area) {
         answer_swappable_area(regs);
         break;
       }
-      if (!dos3() || regs.al() != 0x0A) {
+      if (!dos3() || regs.al() != dos_subfunction::set_extended_error) {
         regs.set_al(0);
         break;
       }
@@ -328,22 +340,22 @@ void Dos::file_call(Registers& regs) {
   };
   FileResult result;
   switch (regs.ah()) {
-    case 0x3C:
-    case 0x3D: {
+    case dos_function::create_file:
+    case dos_function::open_file: {
       const auto path = name();
       if (!path) {
         result.error = DosError::path_not_found;
-      } else if (regs.ah() == 0x3C) {
+      } else if (regs.ah() == dos_function::create_file) {
         result = files_.create(*path, current_psp_);
       } else {
         result = files_.open(*path, regs.al(), current_psp_);
       }
       break;
     }
-    case 0x3E:
+    case dos_function::close_file:
       result = files_.close(regs.bx);
       break;
-    case 0x3F: {
+    case dos_function::read_file: {
       std::vector<std::uint8_t> buffer(regs.cx);
       result = files_.read(regs.bx, buffer);
       for (std::uint16_t i = 0; !result.error && i < result.value; ++i) {

@@ -226,6 +226,22 @@ FileResult DosFiles::close(std::uint16_t handle) {
   return FileResult{0, failure};
 }
 
+std::optional<DosError> DosFiles::seek(std::uint16_t handle, std::uint8_t origin,
+                                       std::int32_t offset, std::uint32_t& position) {
+  constexpr std::array<int, 3> whence = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (origin >= whence.size())
+    return DosError::invalid_function;
+  OpenFile* open = file(handle);
+  if (open == nullptr)
+    return DosError::invalid_handle;
+  // DOS allows a position before the start only to fail the next transfer; none is kept here.
+  if (std::fseek(open->file.get(), offset, whence[origin]) != 0)
+    return DosError::invalid_function;
+  open->last = LastOperation::none;
+  position = static_cast<std::uint32_t>(std::ftell(open->file.get()));
+  return std::nullopt;
+}
+
 void DosFiles::close_all_of(std::uint16_t owner) {
   for (std::uint16_t handle = first_file_handle; handle < handle_count; ++handle) {
     if (handles_[handle] && handles_[handle]->owner == owner)

@@ -50,6 +50,10 @@ class DosFiles {
   FileResult read(std::uint16_t handle, std::span<std::uint8_t> into);
   FileResult write(std::uint16_t handle, std::span<const std::uint8_t> from);
   FileResult close(std::uint16_t handle);
+  // Moves the file position to `offset` from the start (origin 0), the position (1) or the end
+  // (2); on success `position` is the new one.
+  std::optional<DosError> seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offset,
+                               std::uint32_t& position);
   void close_all_of(std::uint16_t owner);
 
   void on_standard_output(std::function<void(std::span<const std::uint8_t>)> output) {

@@ -134,6 +134,26 @@ TEST(ResidentPrinter, ReportsEachDumpsOutcome) {
   EXPECT_EQ(testing::TestFolder::read(lpt1), text("dump")) << "a dropped dump prints nothing";
 }
 
+// The resident copy ends: what the printer took of a dump cut short is kept, and the dump is
+// reported as cut short; a printer with nothing under way reports nothing.
+TEST(ResidentPrinter, AbandonKeepsWhatWasTakenAndReportsTheDumpCutShort) {
+  testing::TestFolder folder;
+  const fs::path lpt1 = folder.root() / "LPT1.PRN";
+  std::vector<std::optional<std::string>> reports;
+  ResidentPrinter printer("file:" + lpt1.string());
+  printer.report_to([&](const std::optional<std::string>& failure) { reports.push_back(failure); });
+  print_dump(printer, "whole");
+  for (const char character : std::string("half"))
+    ASSERT_TRUE(printer.take(static_cast<std::uint8_t>(character)));
+  printer.abandon();
+  printer.abandon();
+  EXPECT_EQ(testing::TestFolder::read(lpt1), text("wholehalf"));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], std::nullopt);
+  ASSERT_TRUE(reports[1].has_value());
+  EXPECT_NE(reports[1]->find("stopped during the dump"), std::string::npos) << *reports[1];
+}
+
 // The resident machine must go on serving its link: ending a dump and each step of delivering it
 // return at once, however long the printer keeps the machine waiting.
 TEST(ResidentPrinter, NeverWaitsForAPrinterThatTakesNothing) {

@@ -98,7 +98,7 @@ TEST(ResidentMachine, PlaysTheSpeakerEdgesItRecordedAndForgetsThem) {
 }
 
 // A stop (SIGTERM) in the middle of a dump that a stalled printer makes last for seconds: the loop
-// ends at once, what the printer took is passed on, and the log names the dump that was cut short.
+// ends at once, and the printers have their last chance.
 TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
   struct StallingPrinter final : PrinterSink {
     bool take(std::uint8_t) override { return ++offered <= 3; }  // then a tick for each byte
@@ -106,6 +106,8 @@ TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
   } stalling;
   Fixture fixture;
   fixture.machine->attach_printer(0, stalling, [] {});
+  int stops_seen = 0;
+  fixture.machine->on_stop([&] { ++stops_seen; });
   fixture.resident->bytes_to_print = 200;  // at the next tick: 197 refusals, 11 seconds
   volatile std::sig_atomic_t stop = 0;
   std::thread loop([&] { fixture.machine->run(stop); });
@@ -116,11 +118,8 @@ TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
   stop = 1;
   loop.join();
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
-  const auto& last = fixture.machine->dump_log().last();
-  ASSERT_TRUE(last.has_value());
-  EXPECT_EQ(last->port, 0u);
-  ASSERT_TRUE(last->failure.has_value());
-  EXPECT_NE(last->failure->find("stopped during the dump"), std::string::npos) << *last->failure;
+  EXPECT_LT(stalling.offered, 30) << "the dump went on after the stop";
+  EXPECT_EQ(stops_seen, 1);
 }
 
 // HT installed by its installer on a machine of scripted time, its LPT1 a file that stays open.

@@ -1,0 +1,36 @@
+// ANSI art and terminal output: text with escape sequences that move a cursor over a grid of
+// cells and set the attribute it writes in, read as DOS's ANSI driver and a terminal would show it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "host/snapshot/snapshot.h"
+
+namespace huetrace::host {
+
+struct AnsiLayout {
+  std::uint16_t wrap_columns = 80;   // where a row ends and writing goes on in the next
+  std::uint16_t shown_columns = 80;  // the columns kept; those beyond are cropped
+  bool ice_colours = false;          // bright backgrounds shown, in place of blinking
+};
+
+// Rows of `shown_columns` cells, character and attribute byte each, as far down as the art wrote
+// (or erased).
+struct AnsiArt {
+  std::uint16_t columns = 80;
+  std::vector<std::uint8_t> cells;
+
+  std::size_t rows() const { return cells.size() / (2u * columns); }
+};
+
+inline constexpr std::size_t tallest_ansi_art = 10000;  // rows, some 400 screens
+
+// The art's bytes up to the first end-of-file mark, SAUCE already removed. An error names the
+// offset in `bytes` where reading could not go on.
+std::variant<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,
+                                                   const AnsiLayout& layout);
+
+}  // namespace huetrace::host
