@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "files/replaced_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/residency/machine_config.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
   }
   if (options.action != ht::Action::install)
     return ask_resident(options.action);
+  // The resident copy appends to its printers' files: one that reaches the size limit fails its
+  // dump, not the copy.
+  files::report_size_limit_as_write_error();
   try {
     return run(options);
   } catch (const std::exception& error) {
