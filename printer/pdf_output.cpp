@@ -1,7 +1,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +15,8 @@ namespace huetrace::printer {
 namespace {
 
 constexpr double points_per_inch = 72;
+// The longest side of a picture cairo makes.
+constexpr int max_picture_side = 32767;
 
 struct SurfaceDestroyer {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -83,7 +85,16 @@ void write_pdf(const Printout& printout, const std::filesystem::path& path, int 
   cairo_pdf_surface_set_metadata(document.get(), CAIRO_PDF_METADATA_TITLE, info.title.c_str());
   cairo_pdf_surface_set_metadata(document.get(), CAIRO_PDF_METADATA_CREATOR, info.creator.c_str());
   for (const Page& page : printout.pages) {
-    const Page picture = page.dpi == dpi ? page : scale_to_dpi(page, dpi);
+    std::optional<Page> scaled;
+    if (page.dpi != dpi)
+      scaled = scale_to_dpi(page, dpi);
+    const Page& picture = scaled ? *scaled : page;
+    if (picture.width > max_picture_side || picture.height > max_picture_side) {
+      throw std::length_error("a page of " + std::to_string(picture.width) + " x " +
+                              std::to_string(picture.height) + " pixels at " + std::to_string(dpi) +
+                              " dpi is too large for a PDF picture (" +
+                              std::to_string(max_picture_side) + " pixels a side at most)");
+    }
     const double page_points = static_cast<double>(page.height) / page.dpi * points_per_inch;
     const double printable_points = static_cast<double>(page.width) / page.dpi * points_per_inch;
     cairo_pdf_surface_set_size(document.get(), paper_points, page_points);

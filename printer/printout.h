@@ -84,7 +84,8 @@ struct DocumentInfo {
 };
 // The printout as one PDF of a page for each of its pages, on the fanfold the printout is printed
 // on, each page's picture at `dpi` with its printable width in the middle. The file is replaced
-// only once it is complete; throws std::runtime_error naming it and the reason.
+// only once it is complete; throws std::runtime_error naming it and the reason, std::length_error
+// for a page too large to make at `dpi`.
 void write_pdf(const Printout& printout, const std::filesystem::path& path, int dpi,
                const DocumentInfo& info);
 

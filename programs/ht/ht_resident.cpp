@@ -62,10 +62,7 @@ void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
 }
 
 void ResidentAttachments::record_dump(unsigned port, const std::optional<std::string>& failure) {
-  const auto now = std::chrono::system_clock::now();
-  last_dump_ =
-      DumpOutcome{std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count(),
-                  port, failure};
+  last_dump_ = DumpOutcome{std::chrono::system_clock::now(), port, failure};
   if (failure)
     log_.write("LPT" + std::to_string(port + 1) + ": " + *failure);
 }
@@ -97,7 +94,8 @@ void ResidentAttachments::describe(host::link::Status& status) const {
   status.last_dump =
       last_dump_->failure ? host::link::DumpResult::failed : host::link::DumpResult::printed;
   status.last_dump_port = static_cast<std::uint8_t>(last_dump_->port);
-  status.last_dump_time = last_dump_->time;
+  status.last_dump_time =
+      std::chrono::duration_cast<std::chrono::seconds>(last_dump_->when.time_since_epoch()).count();
   status.last_dump_failure = last_dump_->failure.value_or("");
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +32,7 @@ class ResidentAttachments {
  private:
   // The last dump's outcome, as the status tells it.
   struct DumpOutcome {
-    std::int64_t time = 0;  // seconds since 1970
+    std::chrono::system_clock::time_point when;
     unsigned port = 0;
     std::optional<std::string> failure;
   };

@@ -110,6 +110,12 @@ TEST(Pdf, IsWrittenWholeOrNotAtAll) {
   }
   EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
+  // A strip taller than the pictures cairo makes (32767 pixels) is refused with the reason.
+  Printout strip;
+  strip.pages = {Page{10, 8200, dots_per_inch, {Rgb{}}, std::vector<std::uint16_t>(10 * 8200)}};
+  EXPECT_THROW(write_pdf(strip, pdf, 720, {"strip", "test"}), std::length_error);
+  EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
   try {
     write_pdf(printout, folder.path("no/such/folder/x.pdf"), dots_per_inch, {"x", "test"});
     ADD_FAILURE() << "no error";

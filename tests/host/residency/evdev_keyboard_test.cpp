@@ -25,8 +25,8 @@ input_event key_event(std::uint16_t code, std::int32_t value, std::uint16_t type
 }
 
 Bytes codes_of(const input_event& event) {
-  const auto codes = pc_scan_codes(event).codes();
-  return Bytes(codes.begin(), codes.end());
+  const PcScanCodes codes = pc_scan_codes(event);
+  return Bytes(codes.codes().begin(), codes.codes().end());
 }
 
 TEST(EvdevKeyboard, ShiftTypeKeysGiveThePcKeyboardsScanCodes) {
