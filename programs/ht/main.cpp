@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/settings/settings_block.h"
+#include "files/replaced_file.h"
 #include "files/user_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
@@ -187,6 +188,9 @@ int main(int argc, char** argv) {
   }
   if (options.action != ht::Action::install)
     return ask_resident(options.action);
+  // The resident copy appends to its printers' files: one that reaches the size limit fails its
+  // dump, not the copy.
+  files::report_size_limit_as_write_error();
   try {
     return run(options);
   } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/replaced_file.h"
 #include "files/user_file.h"
 #include "host/sink/printer_sink.h"
 #include "host/sink/sink_name.h"
@@ -210,5 +211,6 @@ int main(int argc, char** argv) {
                                                        bad_usage_or_snapshot)) {
     return *answered;
   }
+  huetrace::files::report_size_limit_as_write_error();
   return run(options);
 }

@@ -256,10 +256,12 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
     std::vector<std::string> args;
     int status;
     std::string kept;
+    bool signal_ignored = true;  // else SIGXFSZ as `ulimit -f` gives it
   };
   const Case cases[] = {
       {{"-o", path("out.prn")}, 3, "out.prn"},
       {{"-o", "/dev/null", "--preview", path("out.png")}, 4, "out.png"},
+      {{"-o", path("out.prn")}, 3, "out.prn", false},
   };
   for (const Case& c : cases) {
     write_all(path(c.kept), old);
@@ -267,7 +269,7 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
     args.push_back(path("picture.png"));
     testing::HtprintOutcome result;
     {
-      testing::FileSizeLimit full_disk(2048);
+      testing::FileSizeLimit full_disk(2048, c.signal_ignored);
       result = run(args);
     }
     EXPECT_EQ(result.status, c.status) << c.kept << ": " << result.err;
