@@ -42,8 +42,9 @@ struct Bell {
 struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
-// ESC r n, n as sent. A ribbon has the colours 0 to 6; the printer ignores any other value (7 and
-// 8, which HT's text dump sends for Brown and White, and the ASCII digits of its closing line).
+// ESC r n, n as sent. A ribbon has the colours 0 to 6, given as byte values or as the ASCII digits
+// '0' to '6' (HT's closing line uses the digits); the printer ignores any other value, such as the
+// 7 and 8 that HT's text dump sends for Brown and White.
 struct SelectInk {
   std::uint8_t n = 0;
   // The ink n selects, or nothing for a value the printer ignores.

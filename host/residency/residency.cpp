@@ -80,9 +80,8 @@ void ResidentMachine::attach_printer(unsigned port, PrinterSink& sink,
 }
 
 bool ResidentMachine::WatchedPrinter::take(std::uint8_t byte) {
-  const bool taken = sink_.take(byte);
-  printed_ = printed_ || taken;
-  return taken;
+  printed_ = true;  // a dump whose bytes were all refused has an outcome too
+  return sink_.take(byte);
 }
 
 void ResidentMachine::WatchedPrinter::deliver_if_printed() {
@@ -174,6 +173,8 @@ void ResidentMachine::run_once(nanoseconds longest) {
   const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                          static_cast<long>(wait.count() % 1'000'000'000)};
   ::ppoll(poll_fds_.data(), link_set.size() + input_count_, &timeout, nullptr);
+  if (stopping())
+    return;  // a copy that is ending answers nobody: a new one may install meanwhile
   for (std::size_t i = 0; i < link_set.size(); ++i)
     link_set[i].revents = poll_fds_[i].revents;
   read_inputs({poll_fds_.data() + link_set.size(), input_count_});
@@ -182,19 +183,39 @@ void ResidentMachine::run_once(nanoseconds longest) {
   serving_ = true;
   server_.serve(*this);
   serving_ = false;
+  deliver_printers();
+  play_speaker();
+}
+
+void ResidentMachine::deliver_printers() {
   for (auto& printer : printers_) {
     if (printer)
       printer->deliver_if_printed();
   }
-  play_speaker();
+  if (each_turn_)
+    each_turn_();
 }
 
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
-  while (stop == 0 && !stop_asked_)
-    run_once(std::chrono::seconds(1));
+  stop_ = &stop;
+  try {
+    while (!stopping())
+      run_once(std::chrono::seconds(1));
+  } catch (const Stopped&) {
+    // A dump was under way, and stays where it is.
+  }
+  if (on_stop_)
+    on_stop_();
+  stop_ = nullptr;
+}
+
+bool ResidentMachine::stopping() const {
+  return (stop_ != nullptr && *stop_ != 0) || stop_asked_;
 }
 
 void ResidentMachine::serve_at_safe_point() {
+  if (stop_ != nullptr && stopping())
+    throw Stopped{};
   if (serving_)
     return;
   const auto now = std::chrono::steady_clock::now();
@@ -203,6 +224,8 @@ void ResidentMachine::serve_at_safe_point() {
   last_served_ = now;
   queue_due_keys();
   server_.serve_now(*this);
+  if (each_turn_)
+    each_turn_();
 }
 
 void ResidentMachine::play_speaker() {

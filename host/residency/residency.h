@@ -39,9 +39,14 @@ class ResidentMachine final : public LinkMachine {
   ResidentMachine(const ResidentMachine&) = delete;
   ResidentMachine& operator=(const ResidentMachine&) = delete;
 
-  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that printed
-  // there, to pass on what the sink holds.
+  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that offered
+  // it bytes, to pass on what the sink holds.
   void attach_printer(unsigned port, PrinterSink& sink, std::function<void()> deliver = {});
+  // Runs at every turn of the loop and, during a dump, with the link's service: for printers that
+  // deliver without waiting.
+  void on_each_turn(std::function<void()> turn) { each_turn_ = std::move(turn); }
+  // Runs once when `run` ends, in the middle of a dump or not: the printers' last chance.
+  void on_stop(std::function<void()> stopped) { on_stop_ = std::move(stopped); }
 
   // Watches `fd` in the loop: `ready` runs whenever it has something to read, and says whether to
   // go on watching it (not once it has ended). At most `max_inputs`.
@@ -51,7 +56,9 @@ class ResidentMachine final : public LinkMachine {
   // What the machine's status tells of its screen, keyboard and printers.
   void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }
 
-  // Runs until `stop` is set (by a signal) or a caller asked the machine to stop.
+  // Runs until `stop` is set (by a signal) or a caller asked the machine to stop, also in the
+  // middle of a dump, which is then left where it is (the safe point that sees the stop leaves
+  // it); then `on_stop` runs and run returns.
   void run(const volatile std::sig_atomic_t& stop);
   // One turn of the loop, waiting at most `longest` for something to do.
   void run_once(std::chrono::nanoseconds longest);
@@ -80,7 +87,12 @@ class ResidentMachine final : public LinkMachine {
     bool printed_ = false;
   };
 
+  // Thrown at a safe point once `stop` is set, to leave a dump where it is.
+  struct Stopped {};
+
   std::chrono::nanoseconds time_to_next_event() const;
+  bool stopping() const;
+  void deliver_printers();
   void read_inputs(std::span<const pollfd> polled);
   void queue_due_keys();
   void serve_at_safe_point();
@@ -93,6 +105,9 @@ class ResidentMachine final : public LinkMachine {
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
+  std::function<void()> each_turn_;
+  std::function<void()> on_stop_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;  // while `run` runs
   std::chrono::steady_clock::time_point last_served_{};
   struct WatchedInput {
     int fd = -1;

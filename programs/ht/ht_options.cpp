@@ -30,9 +30,10 @@ constexpr std::array<options::Option<Options>, 2> rows = {{
 const options::CommandLine<Options> command_line{
     {"ht", "[OPTION]... [CFGFILE]\n--status\n--stop",
      "Installs HT, the resident screen printer: press the activation key twice and the screen "
-     "prints. With CFGFILE, a 42-byte settings file, HT starts with its settings or, when HT is "
-     "resident already, hands them to the resident copy. A word that begins with -- is an "
-     "option, never a file name (-- before a name that begins with - takes it as one).",
+     "prints. With CFGFILE, a 42-byte settings file (- for standard input), HT starts with its "
+     "settings or, when HT is resident already, hands them to the resident copy. A word that "
+     "begins with -- is an option, never a file name (-- before a name that begins with - takes "
+     "it as one).",
      "Exit status: 0 installed (--status, --stop: HT was resident); 1 HT is resident already, or "
      "the settings file is invalid (--status, --stop: no HT is resident); 2 DOS not recognised "
      "(as the installer says); 3 the host could not run it, or bad usage.",

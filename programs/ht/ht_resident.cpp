@@ -1,5 +1,6 @@
 #include "programs/ht/ht_resident.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -29,24 +30,41 @@ ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& confi
 void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
   for (unsigned port = 0; port < printers_.size(); ++port) {
     host::ResidentPrinter& printer = printers_[port];
-    ScreenGatedPrinter& gated = gated_[port].emplace(printer);
-    machine.attach_printer(port, gated, [this, port, &printer, &gated] {
-      printer.finish_job();
-      last_dump_ = DumpOutcome{std::chrono::system_clock::now(), port, gated.closed_because()};
-    });
+    machine.attach_printer(port, printer, [&printer] { printer.finish_job(); });
+    printer.report_to(
+        [this, port](const std::optional<std::string>& failure) { record_dump(port, failure); });
   }
+  // Printers deliver step by step, so that the link is answered while one is slow.
+  machine.on_each_turn([this] {
+    for (host::ResidentPrinter& printer : printers_)
+      printer.deliver();
+  });
+  machine.on_stop([this] {
+    for (host::ResidentPrinter& printer : printers_)
+      printer.abandon();
+  });
   if (screen_) {
+    // A dump whose screen could not be read prints nothing, rather than whatever the display
+    // holds; its printer reports why.
     screen_->on_shown([this](const std::optional<std::string>& unreadable) {
-      if (unreadable)
-        log_.write("screen " + screen_name_ + ": nothing printed: " + *unreadable);
-      for (auto& printer : gated_)
-        printer->set_closed_because(unreadable);
+      for (host::ResidentPrinter& printer : printers_) {
+        if (unreadable)
+          printer.drop_next_job("screen " + screen_name_ + ": nothing printed: " + *unreadable);
+        else
+          printer.keep_next_job();
+      }
     });
     screen_->on_note([this](const std::string& line) { log_.write(line); });
     screen_->attach(pc);
   }
   attach_keyboard(pc, machine);
   machine.on_status([this](host::link::Status& status) { describe(status); });
+}
+
+void ResidentAttachments::record_dump(unsigned port, const std::optional<std::string>& failure) {
+  last_dump_ = DumpOutcome{std::chrono::system_clock::now(), port, failure};
+  if (failure)
+    log_.write("LPT" + std::to_string(port + 1) + ": " + *failure);
 }
 
 void ResidentAttachments::attach_keyboard(Pc& pc, host::ResidentMachine& machine) {
@@ -71,15 +89,14 @@ void ResidentAttachments::describe(host::link::Status& status) const {
   status.keyboard = keyboard_ ? keyboard_->describe() : "none (htkeys only)";
   for (unsigned port = 0; port < printer_port_count; ++port)
     status.printers[port] = configuration_.lpt[port];
-  if (last_dump_) {
-    status.last_dump =
-        last_dump_->failure ? host::link::DumpResult::failed : host::link::DumpResult::printed;
-    status.last_dump_port = static_cast<std::uint8_t>(last_dump_->port);
-    status.last_dump_time =
-        std::chrono::duration_cast<std::chrono::seconds>(last_dump_->when.time_since_epoch())
-            .count();
-    status.last_dump_failure = last_dump_->failure.value_or("");
-  }
+  if (!last_dump_)
+    return;
+  status.last_dump =
+      last_dump_->failure ? host::link::DumpResult::failed : host::link::DumpResult::printed;
+  status.last_dump_port = static_cast<std::uint8_t>(last_dump_->port);
+  status.last_dump_time =
+      std::chrono::duration_cast<std::chrono::seconds>(last_dump_->when.time_since_epoch()).count();
+  status.last_dump_failure = last_dump_->failure.value_or("");
 }
 
 }  // namespace huetrace::ht

@@ -30,39 +30,25 @@ class ResidentAttachments {
   void attach(Pc& pc, host::ResidentMachine& machine);
 
  private:
-  // A port's printer as the dumps see it: a dump whose screen could not be read prints nothing
-  // there, rather than whatever the display holds.
-  class ScreenGatedPrinter final : public PrinterSink {
-   public:
-    explicit ScreenGatedPrinter(host::ResidentPrinter& printer) : printer_(printer) {}
-    bool take(std::uint8_t byte) override { return closed_because_ || printer_.take(byte); }
-    // Nothing: the dump prints; else why it does not.
-    void set_closed_because(std::optional<std::string> reason) {
-      closed_because_ = std::move(reason);
-    }
-    const std::optional<std::string>& closed_because() const { return closed_because_; }
-
-   private:
-    host::ResidentPrinter& printer_;
-    std::optional<std::string> closed_because_;
-  };
+  // The last dump's outcome, as the status tells it.
   struct DumpOutcome {
     std::chrono::system_clock::time_point when;
     unsigned port = 0;
     std::optional<std::string> failure;
   };
 
+  // Keeps a dump's outcome as the last, and writes a failure into the log.
+  void record_dump(unsigned port, const std::optional<std::string>& failure);
   void describe(host::link::Status& status) const;
   void attach_keyboard(Pc& pc, host::ResidentMachine& machine);
 
   host::MachineConfiguration configuration_;
   host::ResidentLog log_;
   std::array<host::ResidentPrinter, printer_port_count> printers_;
-  std::array<std::optional<ScreenGatedPrinter>, printer_port_count> gated_;
+  std::optional<DumpOutcome> last_dump_;
   std::optional<host::SnapshotScreen> screen_;
   std::string screen_name_;
   std::unique_ptr<host::EvdevKeyboard> keyboard_;
-  std::optional<DumpOutcome> last_dump_;
 };
 
 }  // namespace huetrace::ht

@@ -3,19 +3,26 @@
 // a settings file's contents.
 //   ht [cfgfile]    exit 0 installed, 1 already resident or an invalid file, 2 DOS not
 //                   recognised (as the installer says); 3 the host could not run it, or bad
-//                   usage
+//                   usage; cfgfile - is standard input
 //   ht --status     how the resident copy is; ht --stop ends it. Exit 0 answered, 1 none is
 //                   resident, 3 the link failed
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "common/settings/settings_block.h"
+#include "files/replaced_file.h"
+#include "files/user_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/residency/machine_config.h"
@@ -47,17 +54,65 @@ struct InstallerStart {
   std::filesystem::path dos_folder;
 };
 
+// `ht -`: the settings file comes from standard input. The installer reads drive C:, so the bytes
+// (the first 42, all it reads of a file) are put in a private folder of their own that is drive C:
+// of the installing machine, and that goes when the installer has read them.
+class PipedSettings {
+ public:
+  static constexpr const char* word = "-";
+  static constexpr const char* dos_name = "STDIN.CFG";
+
+  PipedSettings() = default;
+  PipedSettings(const PipedSettings&) = delete;
+  PipedSettings& operator=(const PipedSettings&) = delete;
+  ~PipedSettings() { remove(); }
+
+  // Reads standard input into the folder; why not, if it could not.
+  std::optional<std::string> read() {
+    auto read = files::read_user_descriptor(STDIN_FILENO, "standard input", {settings_size, false},
+                                            files::Accepted::plain_file_or_pipe);
+    if (const auto* error = std::get_if<std::string>(&read))
+      return *error;
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ht-settings-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return "cannot keep the settings of standard input: " + std::string(std::strerror(errno));
+    folder_ = pattern;
+    std::ofstream file(folder_ / dos_name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush())
+      return "cannot keep the settings of standard input in " + folder_.string();
+    return std::nullopt;
+  }
+  const std::filesystem::path& folder() const { return folder_; }
+  void remove() {
+    std::error_code ignored;
+    if (!folder_.empty())
+      std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
 // The words after the command, as DOS passes them: each after a space. DOS names reach only drive
 // C:, the folder ht runs in; a settings file named by a path that leads elsewhere (/home/me/x.cfg,
 // ../x.cfg) is read from its own folder instead, which becomes drive C: of the installing machine,
-// and the installer is given the bare name.
+// and the installer is given the bare name; so is the folder of `piped`, the settings file of
+// standard input.
 InstallerStart installer_start(const std::vector<std::string>& words,
-                               const std::filesystem::path& install_folder) {
+                               const std::filesystem::path& install_folder,
+                               const PipedSettings& piped) {
   InstallerStart start{"", install_folder};
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string word = words[i];
     const std::filesystem::path named(word);
-    if (i == 0 && named.has_parent_path() && named.has_filename()) {
+    if (i == 0 && word == PipedSettings::word) {
+      start.dos_folder = piped.folder();
+      word = PipedSettings::dos_name;
+    } else if (i == 0 && named.has_parent_path() && named.has_filename()) {
       start.dos_folder = std::filesystem::absolute(named).parent_path();
       word = named.filename().string();
     }
@@ -90,7 +145,12 @@ int run(const ht::Options& options) {
 
   host::InstallLock lock(link.install_lock);
   host::LinkClient client(link.socket, &lock);
-  const InstallerStart start = installer_start(options.words, configuration.install_folder);
+  PipedSettings piped;
+  if (!options.words.empty() && options.words.front() == PipedSettings::word) {
+    if (const auto error = piped.read())
+      return fail(*error);
+  }
+  const InstallerStart start = installer_start(options.words, configuration.install_folder, piped);
   MachineConfig machine_config = host::virtual_pc_config(configuration);
   machine_config.dos_folder = start.dos_folder;
   Pc pc(machine_config);
@@ -99,6 +159,7 @@ int run(const ht::Options& options) {
   pc.start_program<ResidentImage>(start.command_tail);
   install_ht(pc, display.lines());
   display.finish(pc, configuration.keyboard.kind != host::KeyboardSource::Kind::none);
+  piped.remove();  // read by the installer, if it was given
 
   const ProgramEnd end = *pc.program_end();
   if (end.kind == ProgramEndKind::terminated)
@@ -127,6 +188,9 @@ int main(int argc, char** argv) {
   }
   if (options.action != ht::Action::install)
     return ask_resident(options.action);
+  // The resident copy appends to its printers' files: one that reaches the size limit fails its
+  // dump, not the copy.
+  files::report_size_limit_as_write_error();
   try {
     return run(options);
   } catch (const std::exception& error) {

@@ -19,8 +19,8 @@ class CopyingSink : public host::HostPrinterSink {
   explicit CopyingSink(host::HostPrinterSink& printer) : printer_(printer) {}
 
   bool take(std::uint8_t byte) override;
-  host::Expected<host::Done> flush() override { return printer_.flush(); }
-  host::Expected<host::Done> finish() override { return printer_.finish(); }
+  Delivery deliver_now(bool ending) override { return printer_.deliver_now(ending); }
+  std::optional<std::string> problem() const override { return printer_.problem(); }
   const std::vector<std::uint8_t>& stream() const { return stream_; }
 
  private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/replaced_file.h"
 #include "files/user_file.h"
 #include "host/sink/printer_sink.h"
 #include "host/sink/sink_name.h"
@@ -80,12 +81,12 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
   std::vector<std::pair<std::string, std::string>> inputs;
   if (options.snapshot != host::standard_input_path)
     inputs.emplace_back("the snapshot", options.snapshot);
-  if (options.settings_file)
+  if (options.settings_file && *options.settings_file != htprint::standard_stream)
     inputs.emplace_back("the settings file", *options.settings_file);
   std::vector<std::pair<std::string, std::string>> outputs;
   if (const auto stream = output_file(options))
     outputs.emplace_back("-o", *stream);
-  if (options.save_settings_file)
+  if (options.save_settings_file && *options.save_settings_file != htprint::standard_stream)
     outputs.emplace_back("--save-settings", *options.save_settings_file);
   for (std::size_t index = 0; index < outputs.size(); ++index) {
     const auto& [option, file] = outputs[index];
@@ -107,7 +108,7 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
   if (options.snapshot != host::standard_input_path)
     files.emplace_back(options.snapshot);
   for (const auto& file : {options.settings_file, options.save_settings_file}) {
-    if (file)
+    if (file && *file != htprint::standard_stream)
       files.emplace_back(*file);
   }
   if (const auto stream = output_file(options))
@@ -117,7 +118,9 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
 
 // A PDF preview is titled with the snapshot's name.
 printer::DocumentInfo document_info(const htprint::Options& options) {
-  return {std::filesystem::path(options.snapshot).filename().string(),
+  return {options.snapshot == host::standard_input_path
+              ? std::string("standard input")
+              : std::filesystem::path(options.snapshot).filename().string(),
           std::string("htprint ") + options::project_version};
 }
 
@@ -132,7 +135,8 @@ int run(const htprint::Options& options) {
       return fail(invalid_settings, *error);
     settings = std::get<SettingsBlock>(read);
     if (settings.lpt_port >= printer_port_count) {
-      return fail(invalid_settings, *options.settings_file + ": its printer port (lpt_port " +
+      return fail(invalid_settings, htprint::settings_file_name(*options.settings_file) +
+                                        ": its printer port (lpt_port " +
                                         std::to_string(settings.lpt_port) +
                                         ") is none of LPT1 to LPT3 (0 to 2)");
     }
@@ -207,5 +211,6 @@ int main(int argc, char** argv) {
                                                        bad_usage_or_snapshot)) {
     return *answered;
   }
+  huetrace::files::report_size_limit_as_write_error();
   return run(options);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/replaced_file.h"
 #include "files/user_file.h"
 #include "printer/printout.h"
 #include "programs/htview/htview_options.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
           huetrace::htview::command_line, argc, argv, arguments, bad_usage)) {
     return *answered;
   }
+  huetrace::files::report_size_limit_as_write_error();
   try {
     return run(arguments);
   } catch (const std::exception& error) {

@@ -118,6 +118,15 @@ status=$?
 [ "$status" = 1 ] || fail "ht with an absolute path exited $status"
 [ "$output" = "Loading config file ...Ok"$'\n'"Updated Huetrace memory image"$'\n'"$activation_alt" ] ||
   fail "ht with an absolute path said '$output'"
+# - is the settings file on standard input; nothing of it is left behind.
+mkdir -p "$work/piped"
+output=$(TMPDIR="$work/piped" "$ht" - < good.cfg)
+status=$?
+[ -z "$(ls -A "$work/piped")" ] || fail "ht - left $(ls "$work/piped") behind"
+[ "$status" = 1 ] || fail "ht - exited $status"
+[ "$output" = "Loading config file ...Ok"$'\n'"Updated Huetrace memory image"$'\n'"$activation_alt" ] ||
+  fail "ht - said '$output'"
+expect 1 "INVALID CONFIG FILE!" "$ht" - < bad.cfg
 
 # Ctrl is no longer the key; htkeys --hotkey asks the resident copy which one is.
 expect 0 "" "$htkeys" 1d 9d 1d 9d

@@ -55,7 +55,7 @@ expect 0 "last dump: none yet" "$ht" --status
 expect 0 "" "$htkeys" --hotkey
 sleep 1.5
 [ -e LPT1.PRN ] && fail "a screen that could not be read printed: $(head -c 80 LPT1.PRN)"
-expect 0 "on LPT1, failed: $work/no-console" "$ht" --status
+expect 0 "on LPT1, failed: screen vcsa:$work/no-console: nothing printed: $work/no-console" "$ht" --status
 grep -qF "screen vcsa:$work/no-console: nothing printed: $work/no-console" "$log" ||
   fail "the log does not say why nothing printed: $(cat "$log" 2>/dev/null)"
 stop_resident

@@ -38,12 +38,20 @@ TEST(Inks, EachRibbonColourPrintsItsHue) {
   }
 }
 
-// A ribbon has the colours 0 to 6. Any other value, such as the 7 (Brown) and 8 (White) of a text
-// dump's colour map or the ASCII digits of its closing line, leaves the ink as it was, and the
-// printout counts it.
+// A ribbon has the colours 0 to 6, as byte values or as ASCII digits (the closing line's form).
+TEST(Inks, DigitsAndBytesSelectTheSameRibbonColour) {
+  for (int n = 0; n <= 6; ++n) {
+    const Printout digit = print(cat({bytes({esc, 'r', 0}), dot_in_ink('0' + n)}));
+    EXPECT_EQ(digit.pages.at(0).pixel(0, 0), colour_of_dot(dot_in_ink(n))) << n;
+    EXPECT_TRUE(digit.ignored_inks.empty()) << n;
+  }
+}
+
+// Any other value, such as the 7 (Brown) and 8 (White) of a text dump's colour map, leaves the
+// ink as it was, and the printout counts it.
 TEST(Inks, AValueThatIsNoRibbonColourKeepsTheInkAndIsCounted) {
   const Rgb cyan = colour_of_dot(dot_in_ink(2));
-  for (const int value : {7, 8, int{'0'}, int{'2'}, int{'6'}, 9, 0xFF}) {
+  for (const int value : {7, 8, int{'7'}, int{'8'}, 9, int{'/'}, 0xFF}) {
     const Bytes stream = cat({bytes({esc, 'r', 2}), dot_in_ink(value), dot_in_ink(value)});
     const Printout printout = print(stream);
     EXPECT_EQ(printout.pages.at(0).pixel(0, 0), cyan) << value;
@@ -55,8 +63,8 @@ TEST(Inks, AValueThatIsNoRibbonColourKeepsTheInkAndIsCounted) {
   EXPECT_EQ(mixed.ignored_inks, (std::vector<IgnoredInkSelection>{{7, 1}, {8, 2}}));
   EXPECT_EQ(describe({7, 25}),
             "ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 25 times");
-  EXPECT_EQ(describe({0x32, 1}),
-            "ESC r 32h is not a ribbon colour (0 to 6): a printer ignores it; once");
+  EXPECT_EQ(describe({0x38, 1}),
+            "ESC r 38h is not a ribbon colour (0 to 6): a printer ignores it; once");
   EXPECT_TRUE(print(dot_in_ink(6)).ignored_inks.empty());
 }
 

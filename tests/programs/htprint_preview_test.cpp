@@ -188,7 +188,7 @@ TEST_F(HtprintPreview, EverySampleIsPreviewedInAFewColoursWithEveryPixelAsRender
 }
 
 // The factory text map prints brown text in Brown, which a ribbon does not have; mapped to Orange,
-// it has nothing to say but the closing line's ink digits.
+// it has nothing to say (the closing line's ink digits are ribbon colours).
 TEST_F(HtprintPreview, SaysWhatToDoAboutColoursARibbonDoesNotHave) {
   const std::string text_sample = std::string(HUETRACE_SAMPLES_PATH) + "/colour80.bin";
   SettingsBlock orange = builtin_block;
@@ -200,9 +200,8 @@ TEST_F(HtprintPreview, SaysWhatToDoAboutColoursARibbonDoesNotHave) {
   const auto mapped = run({"--settings", settings(orange, "orange.cfg"), "-o", path("orange.prn"),
                            "--preview", path("orange.png"), text_sample});
   ASSERT_EQ(mapped.status, 0) << mapped.err;
-  EXPECT_EQ(mapped.err.find("07h"), std::string::npos) << mapped.err;
+  EXPECT_EQ(mapped.err.find("ESC r"), std::string::npos) << mapped.err;
   EXPECT_EQ(mapped.err.find("htcfg"), std::string::npos) << mapped.err;
-  EXPECT_NE(mapped.err.find("ESC r 32h"), std::string::npos) << mapped.err;
 }
 
 TEST_F(HtprintPreview, PaperIsAsWideAsTheSettingsSayUnlessToldOtherwise) {
