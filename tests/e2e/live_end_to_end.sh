@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The resident ht printing what the user is looking at: a tmux pane of a private tmux server (its
-# printout is htprint's of the same capture), Ctrl pressed twice on a recorded evdev keyboard, and
-# a screen source that cannot be read, which prints nothing and says why in the log.
+# printout is htprint's of the same capture), the Linux console in front when Ctrl is pressed
+# twice on a recorded evdev keyboard (in a folder that stands for /), and a screen source that
+# cannot be read, which prints nothing and says why in the log and the status.
 #   live_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER HTPRINT SAMPLES
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 htprint=$4
@@ -60,29 +61,35 @@ grep -qF "screen vcsa:$work/no-console: nothing printed: $work/no-console" "$log
   fail "the log does not say why nothing printed: $(cat "$log" 2>/dev/null)"
 stop_resident
 
-# --- Ctrl pressed twice on a keyboard, as evdev records it. --------------------------------------
+# --- The Linux console: Ctrl pressed twice on its keyboard prints the console in front. ---------
+# A folder stands for /: its console 2 is in front, and its keyboard is a FIFO of evdev records.
 # struct input_event on this machine: a timeval (16 bytes), type, code (2 bytes each), value (4).
 key_event() {
   head -c 16 /dev/zero
   printf '%b' "\\x01\\x00\\x$1\\x00\\x$2\\x00\\x00\\x00"
   head -c 24 /dev/zero # SYN_REPORT
 }
-snapshot=$samples/colour80.bin
-mkfifo "$work/kbd"
-printf 'screen = snapshot:%s\nkeyboard = evdev:%s\n' "$snapshot" "$work/kbd" >"$conf"
+root=$work/root
+keyboard=$root/dev/input/by-path/platform-i8042-serio-0-event-kbd
+mkdir -p "$root/sys/class/tty/tty0" "$(dirname "$keyboard")"
+echo tty2 >"$root/sys/class/tty/tty0/active"
+cp "$samples/colour80.bin" "$root/dev/vcsa1" # not the one in front
+cp "$samples/console.vcsa" "$root/dev/vcsa2"
+mkfifo "$keyboard"
+printf 'screen = console\nkeyboard = evdev\nsystem_root = %s\n' "$root" >"$conf"
 expect 0 "" "$ht"
 record_resident
-expect 0 "keyboard: evdev:$work/kbd: $work/kbd" "$ht" --status
-"$htprint" "$snapshot" -o builtin.prn || fail "htprint could not print $snapshot"
+expect 0 "keyboard: evdev: $keyboard" "$ht" --status
+"$htprint" "$samples/console.vcsa" -o console.prn || fail "htprint could not print console.vcsa"
 # Left Ctrl (29 = 0x1d) down and up, twice.
 {
   key_event 1d 01
   key_event 1d 00
   key_event 1d 01
   key_event 1d 00
-} >"$work/kbd"
-wait_for_size LPT1.PRN "$(stat -c %s builtin.prn)" || fail "Ctrl twice on the keyboard printed nothing"
-cmp -s LPT1.PRN builtin.prn || fail "Ctrl twice on the keyboard printed another stream than htprint's"
+} >"$keyboard"
+wait_for_size LPT1.PRN "$(stat -c %s console.prn)" || fail "Ctrl twice on the keyboard printed nothing"
+cmp -s LPT1.PRN console.prn || fail "Ctrl twice printed another stream than htprint's of the console"
 stop_resident
 
 # A keyboard that cannot be opened is named in the status and the log.

@@ -1,8 +1,9 @@
-// Screenshots that DOSBox 0.74 saved (Ctrl+F5) on its SVGA, CGA and EGA machines, of screens a
-// small DOS program drew through the BIOS (int 10h, function 0Ch): colour number
+// Screens from DOSBox 0.74. The screenshots it saved (Ctrl+F5) on its SVGA, CGA and EGA machines
+// are of screens a small DOS program drew through the BIOS (int 10h, function 0Ch): colour number
 // (x / 16 + y / 8 + 1 on every pixel whose x and y are multiples of 8) of as many bits as the
 // mode has. svga_0d_reordered.png and svga_0d_rgb.png are svga_0d.png as ImageMagick re-saved it,
-// with its palette in another order and as RGB.
+// with its palette in another order and as RGB. art_screen.bin is the text display memory after
+// DOSBox's console wrote art.ans (up to its end-of-file mark) to the screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,7 +29,7 @@ std::uint8_t drawn(std::uint32_t x, std::uint32_t y, std::uint8_t mask) {
   return static_cast<std::uint8_t>((x / 16 + y / 8 + (dot ? 1 : 0)) & mask);
 }
 
-TEST(DosboxCaptures, EveryPrintedModeGivesTheColourNumbersOnTheScreen) {
+TEST(DosboxScreens, EveryPrintedModeGivesTheColourNumbersOnTheScreen) {
   struct Case {
     const char* file;
     SnapshotOptions options;
@@ -75,7 +76,28 @@ TEST(DosboxCaptures, EveryPrintedModeGivesTheColourNumbersOnTheScreen) {
   }
 }
 
-TEST(DosboxCaptures, TextScreensScreenshotsDoNotPrintAsText) {
+TEST(DosboxScreens, AMonochromeLookingPictureIsMode10hWithANoteNamingMode0Fh) {
+  const auto unnamed = load_png(capture("svga_0f.png"), {});
+  ASSERT_EQ(testing::error_kind(unnamed), std::nullopt) << testing::error_reason(unnamed);
+  EXPECT_EQ(testing::loaded(unnamed).mode, 0x10);
+  ASSERT_EQ(testing::loaded(unnamed).notes.size(), 1u);
+  EXPECT_NE(testing::loaded(unnamed).notes[0].find("--mode 0x0F"), std::string::npos);
+}
+
+TEST(DosboxScreens, AnsiArtIsTheScreenDosShowsOfIt) {
+  const auto art = load_ansi(capture("art.ans"), {});
+  ASSERT_EQ(testing::error_kind(art), std::nullopt) << testing::error_reason(art);
+  const Bytes& cells = testing::text_memory(art);
+  const Bytes screen = capture("art_screen.bin");
+  ASSERT_EQ(cells.size(), screen.size());
+  for (std::size_t cell = 0; cell < screen.size() / 2; ++cell) {
+    ASSERT_EQ(cells[2 * cell], screen[2 * cell]) << "row " << cell / 80 << ", column " << cell % 80;
+    ASSERT_EQ(cells[2 * cell + 1], screen[2 * cell + 1])
+        << "attribute at row " << cell / 80 << ", column " << cell % 80;
+  }
+}
+
+TEST(DosboxScreens, TextScreensScreenshotsDoNotPrintAsText) {
   // DOSBox's VGA saves a text screen as 640x400 without doubled rows: refused.
   const auto vga = load_png(capture("svga_text.png"), {});
   EXPECT_EQ(testing::error_kind(vga), SnapshotErrorKind::unsupported_size);
