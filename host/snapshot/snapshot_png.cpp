@@ -386,6 +386,13 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   ScreenSnapshot snapshot{reported_mode, 0, std::move(screen), {}};
   if (numbering.note)
     snapshot.notes.push_back(std::move(*numbering.note));
+  const ColourNumbers monochrome = number_ega_monochrome(picture.colours);
+  if (!options.mode && mode.number == 0x10 && all_numbered(monochrome) &&
+      std::any_of(monochrome.begin(), monochrome.end(), [](auto number) { return number != 0; })) {
+    snapshot.notes.push_back(
+        "the picture has only black, grey and white, as mode 0Fh shows; printed as mode 10h "
+        "(--mode 0x0F prints it as mode 0Fh)");
+  }
   if (!options.mode && looks_like_ega_text(picture)) {
     snapshot.notes.push_back(
         "no 8x14 cell of the picture holds more than two colours, as on an EGA text screen: a "

@@ -76,6 +76,14 @@ TEST(DosboxScreens, EveryPrintedModeGivesTheColourNumbersOnTheScreen) {
   }
 }
 
+TEST(DosboxScreens, AMonochromeLookingPictureIsMode10hWithANoteNamingMode0Fh) {
+  const auto unnamed = load_png(capture("svga_0f.png"), {});
+  ASSERT_EQ(testing::error_kind(unnamed), std::nullopt) << testing::error_reason(unnamed);
+  EXPECT_EQ(testing::loaded(unnamed).mode, 0x10);
+  ASSERT_EQ(testing::loaded(unnamed).notes.size(), 1u);
+  EXPECT_NE(testing::loaded(unnamed).notes[0].find("--mode 0x0F"), std::string::npos);
+}
+
 TEST(DosboxScreens, AnsiArtIsTheScreenDosShowsOfIt) {
   const auto art = load_ansi(capture("art.ans"), {});
   ASSERT_EQ(testing::error_kind(art), std::nullopt) << testing::error_reason(art);
