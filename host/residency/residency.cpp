@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/settings/resident_service.h"
 #include "platform/services.h"
 
 namespace huetrace::host {
@@ -237,15 +238,33 @@ void ResidentMachine::play_speaker() {
   speaker_.play({tones_.data(), count});
 }
 
+Expected<std::optional<LinkServer>> claim_unless_resident(LinkClient& client,
+                                                          const LinkPaths& paths) {
+  const link::ServiceCall identify{service_function::identify, {}};
+  if (client.call(identify))
+    return std::optional<LinkServer>();
+  // Nobody answered, and the client holds the install lock now.
+  auto claimed = LinkServer::claim(paths.socket);
+  if (auto* server = std::get_if<LinkServer>(&claimed))
+    return std::optional<LinkServer>(std::move(*server));
+  if (client.call(identify))
+    return std::optional<LinkServer>();  // a copy that has just come up
+  return std::get<std::string>(claimed);
+}
+
 Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
                                const LinkPaths& paths,
-                               const std::function<void(ResidentMachine&)>& attach) {
+                               const std::function<void(ResidentMachine&)>& attach,
+                               std::optional<LinkServer> claimed) {
   if (!lock.acquire(install_lock_patience))
     return paths.install_lock.string() + ": another install holds the install lock";
-  auto claimed = LinkServer::claim(paths.socket);
-  if (const auto* error = error_of(claimed))
-    return *error;
-  LinkServer& server = std::get<LinkServer>(claimed);
+  if (!claimed) {
+    auto taken = LinkServer::claim(paths.socket);
+    if (const auto* error = error_of(taken))
+      return *error;
+    claimed.emplace(std::move(std::get<LinkServer>(taken)));
+  }
+  LinkServer& server = *claimed;
   int ready_pipe[2];
   if (::pipe2(ready_pipe, O_CLOEXEC) != 0) {
     server.remove_socket();

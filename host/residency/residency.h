@@ -123,8 +123,16 @@ class ResidentMachine final : public LinkMachine {
   std::array<SpeakerTone, max_tones> tones_{};
 };
 
+// For an installer before it runs: when no resident copy answers, takes the link's socket under
+// the install lock, so that once the installer has said it stays resident nothing can take the
+// socket first. Nothing when a copy answers (the installer will find it); else the socket, not
+// yet listening, or why it cannot be had.
+Expected<std::optional<LinkServer>> claim_unless_resident(LinkClient& client,
+                                                          const LinkPaths& paths);
+
 // For the program on `pc` that has just ended by staying resident. Takes the link's socket under
-// the install lock (waiting for it when the link client does not hold it) and forks.
+// the install lock (waiting for it when the link client does not hold it), unless `claimed` is
+// the socket already taken, and forks.
 //   parent: once the child listens, gives nothing, and ends the process with the program's exit
 //     code; or gives why the machine cannot become resident (another resident copy listens, no
 //     fork, a child that did not start), with nothing left behind.
@@ -133,6 +141,7 @@ class ResidentMachine final : public LinkMachine {
 //     the child exits. It never returns.
 Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
                                const LinkPaths& paths,
-                               const std::function<void(ResidentMachine&)>& attach);
+                               const std::function<void(ResidentMachine&)>& attach,
+                               std::optional<LinkServer> claimed = std::nullopt);
 
 }  // namespace huetrace::host

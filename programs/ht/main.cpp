@@ -150,6 +150,13 @@ int run(const ht::Options& options) {
     if (const auto error = piped.read())
       return fail(*error);
   }
+  // Taken before the installer can say "Installed ok.", so that it says so only when it stays.
+  auto claimed = host::claim_unless_resident(client, link);
+  if (const auto* error = host::error_of(claimed)) {
+    piped.remove();
+    return fail("HT cannot stay resident: " + *error);
+  }
+  std::optional<host::LinkServer>& socket = std::get<std::optional<host::LinkServer>>(claimed);
   const InstallerStart start = installer_start(options.words, configuration.install_folder, piped);
   MachineConfig machine_config = host::virtual_pc_config(configuration);
   machine_config.dos_folder = start.dos_folder;
@@ -162,15 +169,20 @@ int run(const ht::Options& options) {
   piped.remove();  // read by the installer, if it was given
 
   const ProgramEnd end = *pc.program_end();
-  if (end.kind == ProgramEndKind::terminated)
+  if (end.kind == ProgramEndKind::terminated) {
+    if (socket)
+      socket->remove_socket();
     return end.exit_code;
+  }
   ht::ResidentAttachments attachments(configuration,
                                       host::ResidentLog(host::ResidentLog::default_file()));
-  const auto resident =
-      host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
+  const auto resident = host::become_resident(
+      pc, client, lock, link,
+      [&](host::ResidentMachine& machine) {
         ht::InstallDisplay::detach(pc);
         attachments.attach(pc, machine);
-      });
+      },
+      std::move(socket));
   if (const auto* refused = host::error_of(resident)) {
     const std::string unanswered = client.problem().empty() ? "" : " (" + client.problem() + ")";
     return fail("HT could not stay resident: " + *refused + unanswered);

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The resident HT when a dump fails, as a user meets it: the log and `ht --status` say why, a
-# printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled in a dump at
-# once, and a screen that cannot be read prints nothing.
-#   printer_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
+# The resident HT when things go wrong, as a user meets it: the log and `ht --status` say why a
+# dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
+# in a dump at once and a new `ht` then stays resident, a screen that cannot be read prints
+# nothing, and an `ht` that cannot stay resident never says it was installed.
+#   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 samples=$4
 export XDG_STATE_HOME=$work/state
 log=$XDG_STATE_HOME/huetrace/ht.log
 conf=$XDG_CONFIG_HOME/huetrace/machine.conf
+installed="Installed ok."
 # Waits at most 5 s for the log to hold the text.
 wait_for_log() {
   for _ in $(seq 100); do
@@ -44,18 +46,37 @@ start=$(date +%s%N)
 expect 0 "" "$htkeys" 2a aa
 [ "$(elapsed_ms "$start")" -lt 1000 ] || fail "htkeys took $(elapsed_ms "$start") ms while the printer stalled"
 expect 0 "HT is resident: process $pid" "$ht" --status
-# SIGTERM in the middle of that dump: the socket goes at once, and the log names the dump.
+# SIGTERM in the middle of that dump, and at once a new ht: the old copy is gone within a second,
+# the log names the dump cut short, and the new copy stays resident.
+stalled=$pid
 start=$(date +%s%N)
-kill -TERM "$pid"
-for _ in $(seq 100); do
-  [ -e "$socket" ] || break
+kill -TERM "$stalled"
+"$ht" </dev/null >"$work/second.out" 2>&1 &
+second=$!
+# Ended: gone, or a zombie that waits for whoever reaps it.
+while [ -e "/proc/$stalled/stat" ] && [ "$(awk '{print $3}' "/proc/$stalled/stat" 2>/dev/null)" != Z ] &&
+  [ "$(elapsed_ms "$start")" -lt 3000 ]; do
   sleep 0.01
 done
-[ -e "$socket" ] && fail "the socket is still there $(elapsed_ms "$start") ms after SIGTERM"
+[ "$(elapsed_ms "$start")" -lt 1000 ] || fail "the stalled copy took $(elapsed_ms "$start") ms to end"
+wait "$second"
+status=$?
+[ "$status" = 0 ] && grep -qF "$installed" "$work/second.out" ||
+  fail "ht straight after SIGTERM exited $status: $(cat "$work/second.out")"
+gone "$stalled" || fail "the resident copy outlived SIGTERM during a dump"
 wait_for_log "LPT1: HT was stopped during the dump" ||
   fail "the log does not tell of the dump cut short: $(cat "$log" 2>/dev/null)"
-gone "$pid" || fail "the resident copy outlived SIGTERM during a dump"
+record_resident
+[ "$pid" != "$stalled" ] || fail "the copy that listens is the one that was stopped"
+expect 0 "has ended" "$ht" --stop
 kill "$reader"
+
+# --- An ht that cannot stay resident says why, and not that it was installed. -------------------
+: >"$socket" # a plain file where the socket should be
+expect 3 "HT cannot stay resident" "$ht"
+output=$("$ht" </dev/null 2>&1)
+[[ "$output" == *"$installed"* ]] && fail "ht said it was installed, and could not stay: $output"
+rm -f "$socket"
 
 # --- A snapshot that cannot be read: nothing is printed, not another screen. --------------------
 printf 'not a picture' >"$work/broken.png"
