@@ -113,13 +113,20 @@ TEST(Clock, OnARealClockServiceCallsSeeEveryTickSoonAndBeforeLaterKeys) {
   arrivals.previous_keyboard = get_vector(pc, 0x09);
   set_vector(pc, 0x09, handler_vector(pc, note_arrival<0x09>, arrivals.previous_keyboard));
 
-  // Calls that do nearly nothing, until two ticks and 5 ms (thousands of such calls) have passed.
+  // Calls that do nearly nothing, for two ticks and more: each tick is delivered at the first
+  // clock reading after it fell, and every 32nd call reads the clock.
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < 2 * vpc::Timer::period() + 5ms)
     equipment_list(pc);
-  const auto fallen = [&] { return static_cast<std::size_t>(pc.now() / vpc::Timer::period()); };
-  EXPECT_GE(arrivals.count, 2u);
-  EXPECT_LE(arrivals.count, fallen());
+  const std::chrono::nanoseconds loop_end = pc.now();
+  for (int call = 0; call < 32; ++call)
+    equipment_list(pc);
+  EXPECT_GE(pc.recent_time(), loop_end);
+  std::size_t fallen = 0;
+  while (vpc::Timer::tick_time(fallen + 1) <= pc.recent_time())
+    ++fallen;
+  EXPECT_GE(fallen, 2u);
+  EXPECT_EQ(arrivals.count, fallen);
 
   // A tick falls while nothing runs, then a key comes: the tick is delivered first.
   const std::size_t before = arrivals.count;
