@@ -166,7 +166,8 @@ void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
 void ResidentMachine::serve_at_safe_point() {
   if (serving_)
     return;
-  const auto now = std::chrono::steady_clock::now();
+  // The machine's last clock reading: a safe point reads the clock at most once.
+  const nanoseconds now = pc_.recent_time();
   if (now - last_served_ < serve_interval_in_dump)
     return;
   last_served_ = now;

@@ -81,7 +81,7 @@ class ResidentMachine final : public LinkMachine {
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
-  std::chrono::steady_clock::time_point last_served_{};
+  std::chrono::nanoseconds last_served_{};  // machine time
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
   std::array<SpeakerTone, max_tones> tones_{};
