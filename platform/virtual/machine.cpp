@@ -182,7 +182,7 @@ void Pc::raise_due_requests(bool read_clock) {
 
 void Pc::serve_safe_point() {
   const bool read_clock = safe_points_to_clock_read_ == 0;
-  if (safe_point_hook_ && !in_safe_point_hook_) {
+  if (read_clock && safe_point_hook_ && !in_safe_point_hook_) {
     const Restore<bool> restore(in_safe_point_hook_, false);
     in_safe_point_hook_ = true;
     safe_point_hook_(*this);
@@ -202,7 +202,7 @@ void Pc::serve_safe_point() {
     // The handler may have run for long (a whole dump): what fell meanwhile comes next.
     raise_due_requests(true);
   }
-  attention_ = safe_point_hook_ || pic_.any_requested() || keyboard_.has_waiting();
+  attention_ = pic_.any_requested() || keyboard_.has_waiting();
 }
 
 FarPtr Pc::switch_stack(FarPtr top) {

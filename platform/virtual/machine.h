@@ -122,13 +122,11 @@ class Pc {
   // Called at every step of every wait for input (BIOS key read, DOS character input): a
   // presenter redraws, a key source types keys or queues scan codes.
   void add_wait_hook(std::function<void(Pc&)> hook) { wait_hooks_.push_back(std::move(hook)); }
-  // Called at every safe point, before what is due there is delivered: a host serves its callers
-  // or draws there while a program runs for long without waiting. It replaces the one set before;
-  // a safe point inside it does not call it again.
-  void on_safe_point(std::function<void(Pc&)> hook) {
-    safe_point_hook_ = std::move(hook);
-    attention_ = true;
-  }
+  // Called at every safe point that reads the clock (each one on a virtual clock, every few on a
+  // real one: see safe_points_per_clock_read), before what is due there is delivered: a host
+  // serves its callers or draws there while a program runs for long without waiting. It replaces
+  // the one set before; a safe point inside it does not call it again.
+  void on_safe_point(std::function<void(Pc&)> hook) { safe_point_hook_ = std::move(hook); }
 
   // --- Display, speaker, printers, standard output --------------------------------------------
 
@@ -178,7 +176,8 @@ class Pc {
   void out_byte(std::uint16_t port, std::uint8_t value);
   void disable_interrupts() { interrupts_enabled_ = false; }
   void enable_interrupts() { interrupts_enabled_ = true; }
-  void poll_interrupts() { safe_point(); }
+  // An explicit poll wants what is due now: it reads the clock.
+  void poll_interrupts() { safe_point_after_wait(); }
   void delay_loop(std::uint16_t passes);
   FarPtr switch_stack(FarPtr top);
 
@@ -250,7 +249,7 @@ class Pc {
   // interrupt served: a tick is late by at most that much of the machine's work, microseconds.
   static constexpr unsigned safe_points_per_clock_read = 32;
   unsigned safe_points_to_clock_read_ = 1;  // counts down to the safe point that reads it
-  // Something besides the clock wants the next safe point: a hook, a request, a keyboard byte.
+  // Something besides the clock wants the next safe point: a request or a keyboard byte.
   bool attention_ = false;
   std::chrono::nanoseconds clock_reading_{0};  // the machine's time when the clock was last read
 };
