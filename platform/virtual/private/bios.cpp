@@ -273,7 +273,7 @@ void Bios::keyboard_service(Registers& regs) {
       regs.ax = as_registers(key);
     return;
   }
-  huetrace::enable_interrupts(pc_);
+  pc_.enable_interrupts();
   std::uint32_t idle_ticks = 0;
   while (!peek_keystroke(key))
     pc_.wait_for_input(idle_ticks);
@@ -286,7 +286,7 @@ void Bios::keyboard_service(Registers& regs) {
 void Bios::printer_service(Registers& regs) {
   if (regs.ah() != 0x00)
     return;
-  huetrace::enable_interrupts(pc_);
+  pc_.enable_interrupts();
   if (printers_.offer(regs.dx, regs.al())) {
     regs.set_ah(printer_status::not_busy | printer_status::selected);
     return;

@@ -155,7 +155,7 @@ void Dos::fail(Registers& regs, DosError error) {
 
 void Dos::serve(Registers& regs) {
   // DOS runs its calls with interrupts enabled, and says so in the InDOS byte.
-  huetrace::enable_interrupts(pc_);
+  pc_.enable_interrupts();
   memory_.write_byte(indos_flag, static_cast<std::uint8_t>(memory_.read_byte(indos_flag) + 1));
   struct LeaveDos {
     Memory& memory;
