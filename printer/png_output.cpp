@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -22,8 +23,21 @@ int palette_bit_depth(std::size_t colours) {
   return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
 }
 
-// One row of the page as the PNG holds it: palette numbers packed `depth` bits each, leftmost
-// highest, or three samples a pixel for an RGB PNG (depth 0).
+// `count` palette numbers packed `depth` bits each into as many bytes as they need, leftmost
+// highest, the last byte filled up with zero bits.
+void pack(const std::uint16_t* pixel, int count, int depth, std::uint8_t* out) {
+  const int per_byte = 8 / depth;
+  for (int done = 0; done < count; done += per_byte) {
+    const int here = std::min(per_byte, count - done);
+    unsigned packed = 0;
+    for (int i = 0; i < here; ++i)
+      packed = packed << depth | pixel[done + i];
+    *out++ = static_cast<std::uint8_t>(packed << depth * (per_byte - here));
+  }
+}
+
+// One row of the page as the PNG holds it: palette numbers packed `depth` bits each, or three
+// samples a pixel for an RGB PNG (depth 0).
 void fill_row(const Page& page, int y, int depth, std::vector<std::uint8_t>& row) {
   const std::uint16_t* pixel = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
   if (depth == 0) {
@@ -35,21 +49,21 @@ void fill_row(const Page& page, int y, int depth, std::vector<std::uint8_t>& row
     }
     return;
   }
-  // Whole bytes first, a pixel at a time from the left, then the part of a byte at the end.
-  const int per_byte = 8 / depth;
-  const int whole = page.width / per_byte;
-  for (int byte = 0; byte < whole; ++byte, pixel += per_byte) {
-    unsigned packed = 0;
-    for (int i = 0; i < per_byte; ++i)
-      packed = packed << depth | pixel[i];
-    row[byte] = static_cast<std::uint8_t>(packed);
+  // Eight pixels make `depth` whole bytes. Paper is mostly one colour, often number 0 (a printed
+  // page's white): such groups are zero bytes at once.
+  constexpr int group = 8;
+  std::uint8_t* out = row.data();
+  int x = 0;
+  for (; x + group <= page.width; x += group, pixel += group, out += depth) {
+    std::uint64_t first_four = 0, last_four = 0;
+    std::memcpy(&first_four, pixel, sizeof first_four);
+    std::memcpy(&last_four, pixel + 4, sizeof last_four);
+    if ((first_four | last_four) == 0)
+      std::memset(out, 0, static_cast<std::size_t>(depth));
+    else
+      pack(pixel, group, depth, out);
   }
-  if (const int rest = page.width - whole * per_byte; rest > 0) {
-    unsigned packed = 0;
-    for (int i = 0; i < rest; ++i)
-      packed = packed << depth | pixel[i];
-    row[whole] = static_cast<std::uint8_t>(packed << depth * (per_byte - rest));
-  }
+  pack(pixel, page.width - x, depth, out);
 }
 
 struct PngOutput {
