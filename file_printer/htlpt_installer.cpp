@@ -14,7 +14,6 @@ static_assert(offsetof(HtlptImage, resident) == 0, "the handlers' record begins 
 
 constexpr std::uint8_t printer_vector = 0x17;
 constexpr std::uint8_t timer_vector = 0x08;
-constexpr std::uint8_t port_count = 3;
 constexpr std::uint8_t first_dos_with_handles = 2;
 constexpr std::uint16_t file_not_found = 2;
 
@@ -32,12 +31,12 @@ bool same_word(const char* given, const char* word) {
   return *given == 0 && *word == 0;
 }
 
-// LPT1 to LPT3 as a port number, or port_count for any other word.
+// LPT1 to LPT3 as a port number, or printer_port_count for any other word.
 std::uint8_t port_named(const char* word) {
   if (upper(word[0]) != 'L' || upper(word[1]) != 'P' || upper(word[2]) != 'T' || word[4] != 0)
-    return port_count;
+    return printer_port_count;
   const auto number = static_cast<std::uint8_t>(word[3] - '1');
-  return number < port_count ? number : port_count;
+  return number < printer_port_count ? number : printer_port_count;
 }
 
 // --- Messages on standard output -----------------------------------------------------------------
@@ -113,7 +112,7 @@ Request read_command_line(Pc& pc, HtlptImage& image) {
     return Request{true, !words.next(installer.word)};
   if (name[0] == '/')
     return Request{false, false};
-  if (const std::uint8_t port = port_named(name.data()); port < port_count) {
+  if (const std::uint8_t port = port_named(name.data()); port < printer_port_count) {
     image.resident.port = port;
     name[0] = 0;
     if (!words.next(name))
@@ -191,7 +190,7 @@ void install_htlpt(Pc& pc) {
   }
   FarPtr resident;
   if (find_resident(pc, image, resident)) {
-    add(installer, "HTLPT is resident and stays until the machine restarts: ");
+    add(installer, "HTLPT is resident until the machine restarts: ");
     add_where(pc, installer, resident);
     end(pc, installer, request.report ? htlpt_exit::installed : htlpt_exit::already_resident);
     return;

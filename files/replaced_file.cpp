@@ -1,6 +1,7 @@
 #include "files/replaced_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +113,12 @@ std::optional<std::string> replace_file(const std::filesystem::path& path,
   if (auto error = file.write(bytes))
     return error;
   return file.put_in_place();
+}
+
+void report_size_limit_as_write_error() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace huetrace::files

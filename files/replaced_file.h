@@ -40,6 +40,11 @@ class ReplacedFile {
   int descriptor_ = -1;
 };
 
+// For a program that writes files: a write past the file size limit (`ulimit -f`) then fails with
+// EFBIG, to be reported, with the temporary removed and the old file kept, where SIGXFSZ would end
+// the program on the spot and leave the temporary behind. Called once, at the start.
+void report_size_limit_as_write_error();
+
 // `bytes` as the whole new contents of `path`; the reason it failed, the old file kept.
 std::optional<std::string> replace_file(const std::filesystem::path& path,
                                         std::span<const std::uint8_t> bytes);

@@ -196,11 +196,12 @@ std::size_t decode_whole_commands(std::span<const std::uint8_t> bytes, std::vect
 }  // namespace
 
 std::optional<Ink> SelectInk::ink() const {
-  const std::uint8_t value = n >= '0' && n <= '8' ? static_cast<std::uint8_t>(n - '0') : n;
-  if (value > static_cast<std::uint8_t>(Ink::white)) {
+  // Like ESC x and ESC k, ESC r takes its number as a byte value or as its ASCII digit.
+  const int colour = n >= '0' ? n - '0' : n;
+  if (colour < 0 || colour > static_cast<int>(Ink::green)) {
     return std::nullopt;
   }
-  return static_cast<Ink>(value);
+  return static_cast<Ink>(colour);
 }
 
 std::optional<BitImageDensity> bit_image_density(std::uint8_t m) {

@@ -15,8 +15,8 @@
 
 namespace huetrace::printer {
 
-// The ribbon colours of ESC r; White is the paper: nothing prints.
-enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green, brown, white };
+// The colours of a ribbon, as ESC r numbers them.
+enum class Ink : std::uint8_t { black, magenta, cyan, violet, yellow, orange, green };
 
 // A printable byte: a character of the code page (0x20-0x7E, 0x80-0xFF).
 struct Text {
@@ -42,7 +42,9 @@ struct Bell {
 struct Reset {
   friend bool operator==(const Reset&, const Reset&) = default;
 };
-// ESC r n; n as sent, a byte value or an ASCII digit (both select the same ink).
+// ESC r n, n as sent. A ribbon has the colours 0 to 6, given as byte values or as the ASCII digits
+// '0' to '6' (HT's closing line uses the digits); the printer ignores any other value, such as the
+// 7 and 8 that HT's text dump sends for Brown and White.
 struct SelectInk {
   std::uint8_t n = 0;
   // The ink n selects, or nothing for a value the printer ignores.

@@ -6,9 +6,14 @@
 
 namespace huetrace::printer {
 
+bool names_pdf(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  return extension == ".pdf" || extension == ".PDF";
+}
+
 std::vector<std::filesystem::path> page_files(const std::filesystem::path& path,
                                               std::size_t pages) {
-  if (pages == 1)
+  if (pages == 1 || names_pdf(path))
     return {path};
   std::vector<std::filesystem::path> files;
   for (std::size_t number = 1; number <= pages; ++number) {
@@ -39,6 +44,15 @@ void write_pages(const Printout& printout, const std::vector<std::filesystem::pa
   for (files::ReplacedFile& file : written) {
     if (const auto error = file.put_in_place())
       throw std::runtime_error(*error);
+  }
+}
+
+void write_printout(const Printout& printout, const std::filesystem::path& path, int dpi,
+                    const DocumentInfo& info) {
+  if (names_pdf(path)) {
+    write_pdf(printout, path, dpi, info);
+  } else {
+    write_pages(printout, page_files(path, printout.pages.size()), dpi);
   }
 }
 

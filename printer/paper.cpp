@@ -8,7 +8,7 @@ namespace huetrace::printer {
 namespace {
 
 // What each ribbon colour leaves on white paper; ink over ink multiplies these.
-constexpr std::array<Rgb, 8> ink_colours = {{
+constexpr std::array<Rgb, 7> ink_colours = {{
     {40, 40, 45},    // black
     {205, 40, 125},  // magenta
     {20, 150, 215},  // cyan
@@ -16,7 +16,6 @@ constexpr std::array<Rgb, 8> ink_colours = {{
     {250, 215, 10},  // yellow
     {240, 135, 30},  // orange
     {35, 150, 65},   // green
-    {135, 85, 45},   // brown
 }};
 
 std::uint8_t through(std::uint8_t paper, std::uint8_t ink) {
@@ -77,7 +76,7 @@ void Paper::print(int x, int y, int width, int height, Ink ink) {
     ran_out_ = true;
     bottom = limit_rows_;
   }
-  if (ink == Ink::white || left >= right || top >= bottom) {
+  if (left >= right || top >= bottom) {
     return;
   }
   const auto row_pixels = static_cast<std::size_t>(width_);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "files/replaced_file.h"
 #include "printer/printout.h"
@@ -111,6 +112,42 @@ bool write_rows(png_structp png, png_infop info, const Page& page, int depth,
   return true;
 }
 
+// Where the centres of the pixels of an enlarged line fall: the dot of the source line each is in,
+// and how far from that dot's centre, in dots.
+struct PixelCentre {
+  int dot = 0;
+  double off_centre = 0;
+};
+std::vector<PixelCentre> pixel_centres(int out_length, int source_length) {
+  std::vector<PixelCentre> centres(static_cast<std::size_t>(out_length));
+  for (int index = 0; index < out_length; ++index) {
+    const double at = (index + 0.5) * source_length / out_length;
+    const int dot = std::min(static_cast<int>(at), source_length - 1);
+    centres[static_cast<std::size_t>(index)] = {dot, at - dot - 0.5};
+  }
+  return centres;
+}
+
+// Each dot of `page` as a disc as wide as a dot: a pixel of `out` takes the colour of the dot its
+// centre falls in, or `paper` in the corners the disc leaves.
+template <typename KeptColour>
+void enlarge_as_pin_dots(const Page& page, Page& out, KeptColour& kept_colour,
+                         std::uint16_t paper) {
+  constexpr double radius_squared = 0.25;
+  const std::vector<PixelCentre> columns = pixel_centres(out.width, page.width);
+  const std::vector<PixelCentre> rows = pixel_centres(out.height, page.height);
+  std::uint16_t* target = out.pixels.data();
+  for (const PixelCentre row : rows) {
+    const std::uint16_t* source =
+        page.pixels.data() + static_cast<std::size_t>(row.dot) * page.width;
+    for (const PixelCentre column : columns) {
+      const bool on_the_dot =
+          column.off_centre * column.off_centre + row.off_centre * row.off_centre <= radius_squared;
+      *target++ = on_the_dot ? kept_colour(source[column.dot]) : paper;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const Page& page) {
@@ -171,7 +208,12 @@ Page scale_to_dpi(const Page& page, int dpi) {
     }
     return number;
   };
-  // Each output pixel averages the source pixels it covers; enlarging repeats them.
+  if (dpi > page.dpi) {
+    enlarge_as_pin_dots(page, out, kept_colour, palette.number_of(Rgb{}));
+    out.palette = std::move(palette).take();
+    return out;
+  }
+  // Each output pixel averages the source pixels it covers.
   const auto source_span = [&](int index, int source_length, int out_length) {
     const int from = static_cast<int>(static_cast<long long>(index) * source_length / out_length);
     const int to = static_cast<int>(static_cast<long long>(index + 1) * source_length / out_length);

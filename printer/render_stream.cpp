@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "printer/escp.h"
@@ -59,8 +61,19 @@ class PrinterModel {
         options_.page_length_inches ? dot_of(inches_to_units(*options_.page_length_inches)) : 0;
     const int fed_rows = static_cast<int>((y_ + units_per_dot - 1) / units_per_dot);
     const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-    return Printout{paper_.cut(page_rows, fed_rows, blank_strip_rows), paper_.blank(), truncated_,
-                    paper_.ran_out() || fed_past_limit_};
+    Printout printout{options_.wide_carriage ? wide_paper_inches : narrow_paper_inches,
+                      paper_.cut(page_rows, fed_rows, blank_strip_rows),
+                      paper_.blank(),
+                      truncated_,
+                      paper_.ran_out() || fed_past_limit_,
+                      {}};
+    for (std::size_t value = 0; value < ignored_ink_times_.size(); ++value) {
+      if (ignored_ink_times_[value] != 0) {
+        printout.ignored_inks.push_back(
+            {static_cast<std::uint8_t>(value), ignored_ink_times_[value]});
+      }
+    }
+    return printout;
   }
 
  private:
@@ -70,9 +83,7 @@ class PrinterModel {
       x_ = 0;
       feed(line_spacing_);
     }
-    if (ink_ != Ink::white) {
-      print_glyph(typeface().glyph(text.code));
-    }
+    print_glyph(typeface().glyph(text.code));
     x_ += pitch_;
   }
   void apply(const CarriageReturn&) { x_ = 0; }
@@ -102,6 +113,8 @@ class PrinterModel {
   void apply(const SelectInk& select) {
     if (const auto ink = select.ink()) {
       ink_ = *ink;
+    } else {
+      ++ignored_ink_times_[select.n];
     }
   }
   void apply(const BitImage& image);
@@ -162,6 +175,7 @@ class PrinterModel {
   bool letter_quality_ = false;  // draft at power-on and after ESC @
   bool truncated_ = false;
   bool fed_past_limit_ = false;
+  std::array<std::size_t, 256> ignored_ink_times_{};  // by the value of ESC r
 };
 
 void PrinterModel::apply(const BitImage& image) {
@@ -170,9 +184,7 @@ void PrinterModel::apply(const BitImage& image) {
     return;
   }
   const int column_units = units_per_inch / density->columns_per_inch;
-  if (ink_ != Ink::white) {
-    print_columns(image, *density, column_units);
-  }
+  print_columns(image, *density, column_units);
   x_ = std::min(x_ + static_cast<long long>(image.columns) * column_units, right_margin_);
 }
 
@@ -188,8 +200,9 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
     if (at >= right_margin_) {
       break;  // the printer drops dots beyond the right margin
     }
+    // Whatever the density, a pin leaves a dot of 1/180 inch where the head is: at 90 columns an
+    // inch there is paper between the dots, at 360 they overlap.
     const int left = dot_of(at);
-    const int width = std::max(1, dot_of(at + column_units) - left);
     // The column's pins, the highest in the most significant bit of the first byte.
     std::uint32_t pins = 0;
     for (std::size_t b = 0; b < bytes_per_column; ++b) {
@@ -206,7 +219,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
       while (pin < density.pins && fires(pin)) {
         ++pin;
       }
-      paper_.print(left, top + first * rows_per_dot, width, (pin - first) * rows_per_dot, ink_);
+      paper_.print(left, top + first * rows_per_dot, 1, (pin - first) * rows_per_dot, ink_);
     }
   }
 }
@@ -251,6 +264,16 @@ void PrinterModel::apply(const Setting& setting) {
 }
 
 }  // namespace
+
+std::string describe(const IgnoredInkSelection& ignored) {
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  std::string text = "ESC r ";
+  text += hex_digits[ignored.value >> 4];
+  text += hex_digits[ignored.value & 0xF];
+  text += "h is not a ribbon colour (0 to 6): a printer ignores it; ";
+  text += ignored.times == 1 ? "once" : std::to_string(ignored.times) + " times";
+  return text;
+}
 
 Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
   const auto within = [](double value, double low, double high) {

@@ -72,6 +72,14 @@ std::optional<link::KeyStatus> LinkClient::send_keys(const link::KeyBytes& keys)
   return reply ? std::optional(reply->status) : std::nullopt;
 }
 
+std::optional<link::Status> LinkClient::status() {
+  return ask<link::Status>(link::StatusRequest{});
+}
+
+std::optional<link::StopReply> LinkClient::stop() {
+  return ask<link::StopReply>(link::StopRequest{});
+}
+
 void attach_resident_link(Pc& pc, LinkClient& client) {
   LinkDriver& driver = pc.start_program<LinkDriver>("");
   driver.client = &client;

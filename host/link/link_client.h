@@ -28,6 +28,9 @@ class LinkClient {
   // The resident copy's reply; nothing when none answered (see `problem`).
   std::optional<link::ServiceReply> call(const link::ServiceCall& call);
   std::optional<link::KeyStatus> send_keys(const link::KeyBytes& keys);
+  std::optional<link::Status> status();
+  // Asks the resident copy to end; gives the id of the process that is ending.
+  std::optional<link::StopReply> stop();
 
   // Why the last request got no reply from a socket that was there; empty when nobody listened.
   const std::string& problem() const { return problem_; }

@@ -7,19 +7,21 @@
 //   byte  5    kind
 //   bytes 6-7  payload length, low byte first
 // A connection carries one request and its reply. Anything else (another magic or version, an
-// unknown kind, a length the kind does not have, a call the service interrupt does not serve,
-// bytes after the request) is malformed and the connection is dropped.
+// unknown kind, a length the kind does not have, a call the service interrupt does not serve, a
+// field out of range, bytes after the request) is malformed and the connection is dropped.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
 #include "common/settings/resident_service.h"
 #include "common/settings/settings_block.h"
+#include "platform/pc_layout.h"
 
 namespace huetrace::host::link {
 
@@ -38,10 +40,14 @@ using SettingsPayload = SettingsBytes;
 inline constexpr std::size_t max_key_bytes = 64;
 
 enum class MessageKind : std::uint8_t {
-  service_call = 1,   // AX and the 42 bytes at DS:SI, to the resident copy
-  service_reply = 2,  // AX and the 42 bytes at DS:SI after the call
-  key_bytes = 3,      // scan-code bytes for the resident machine's keyboard controller
-  key_reply = 4,      // whether the bytes were taken
+  service_call = 1,    // AX and the 42 bytes at DS:SI, to the resident copy
+  service_reply = 2,   // AX and the 42 bytes at DS:SI after the call
+  key_bytes = 3,       // scan-code bytes for the resident machine's keyboard controller
+  key_reply = 4,       // whether the bytes were taken
+  status_request = 5,  // how the resident copy is
+  status_reply = 6,    // its process, what it prints from and to, its last dump
+  stop_request = 7,    // to end the resident copy
+  stop_reply = 8,      // the process that is ending
 };
 
 // Payload: AX (2 bytes), then the 42 bytes.
@@ -72,11 +78,53 @@ struct KeyReply {
   friend bool operator==(const KeyReply&, const KeyReply&) = default;
 };
 
-using Message = std::variant<ServiceCall, ServiceReply, KeyBytes, KeyReply>;
+// No payload.
+struct StatusRequest {
+  friend bool operator==(const StatusRequest&, const StatusRequest&) = default;
+};
 
-inline constexpr std::size_t max_payload_size = 2 + max_key_bytes;
+enum class DumpResult : std::uint8_t { none = 0, printed = 1, failed = 2 };
+
+// Payload: the process id (4 bytes), the last dump's result (1 byte), its port (1 byte, 0 is
+// LPT1) and its time (8 bytes, seconds since 1970 UTC), then the texts in this order, each a
+// length byte and that many bytes, none of them a control character: the screen, the keyboard,
+// the printer of each port, why the last dump failed. A dump that has not happened has port 0,
+// time 0 and no reason; only a failed one has a reason.
+struct Status {
+  std::uint32_t pid = 0;
+  DumpResult last_dump = DumpResult::none;
+  std::uint8_t last_dump_port = 0;
+  std::int64_t last_dump_time = 0;
+  std::string screen;
+  std::string keyboard;
+  std::array<std::string, printer_port_count> printers;
+  std::string last_dump_failure;
+  friend bool operator==(const Status&, const Status&) = default;
+};
+inline constexpr std::size_t status_text_count = 3 + printer_port_count;
+inline constexpr std::size_t max_status_text = 255;  // longer texts are cut when encoded
+
+// No payload.
+struct StopRequest {
+  friend bool operator==(const StopRequest&, const StopRequest&) = default;
+};
+// Payload: the id of the process that is ending (4 bytes).
+struct StopReply {
+  std::uint32_t pid = 0;
+  friend bool operator==(const StopReply&, const StopReply&) = default;
+};
+
+using Message = std::variant<ServiceCall, ServiceReply, KeyBytes, KeyReply, StatusRequest, Status,
+                             StopRequest, StopReply>;
+
+inline constexpr std::size_t status_fixed_size = 4 + 1 + 1 + 8;
+inline constexpr std::size_t max_payload_size =
+    status_fixed_size + status_text_count * (1 + max_status_text);
 inline constexpr std::size_t max_frame_size = header_size + max_payload_size;
 using FrameBuffer = std::array<std::uint8_t, max_frame_size>;
+// What a request can be at most: what the resident copy reads from its callers.
+inline constexpr std::size_t max_request_frame_size = header_size + 2 + max_key_bytes;
+using RequestBuffer = std::array<std::uint8_t, max_request_frame_size>;
 
 enum class FrameError {
   bad_magic,
@@ -84,7 +132,7 @@ enum class FrameError {
   unknown_kind,
   wrong_length,    // a payload length the kind does not have
   not_a_service,   // a call whose AX is not one of the three service codes
-  bad_value,       // a key status the protocol does not know
+  bad_value,       // a field out of range (a key status, a process id, a dump result, a text)
   trailing_bytes,  // more than one message
 };
 std::string_view frame_error_text(FrameError error);

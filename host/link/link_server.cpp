@@ -220,6 +220,13 @@ void LinkServer::read_request(Connection& connection, LinkMachine& machine) {
     answer(connection, machine.call(*call));
   } else if (const auto* keys = std::get_if<link::KeyBytes>(&request->message)) {
     answer(connection, link::KeyReply{machine.take_keys(*keys)});
+  } else if (std::holds_alternative<link::StatusRequest>(request->message)) {
+    link::Status status = machine.status();
+    status.pid = static_cast<std::uint32_t>(::getpid());
+    answer(connection, status);
+  } else if (std::holds_alternative<link::StopRequest>(request->message)) {
+    answer(connection, link::StopReply{static_cast<std::uint32_t>(::getpid())});
+    machine.stop();
   } else {
     connection.fd.reset();  // a reply is no request
   }

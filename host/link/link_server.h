@@ -26,6 +26,10 @@ class LinkMachine {
   virtual ~LinkMachine() = default;
   virtual link::ServiceReply call(const link::ServiceCall& call) = 0;
   virtual link::KeyStatus take_keys(const link::KeyBytes& keys) = 0;
+  // How the machine is; the server gives the process id.
+  virtual link::Status status() = 0;
+  // Asked to end, after the caller was answered.
+  virtual void stop() = 0;
 };
 
 // Whether the process at the other end of a connected Unix socket runs as this process's user.
@@ -70,7 +74,7 @@ class LinkServer {
   struct Connection {
     UniqueFd fd;
     Clock::time_point taken_in{};
-    link::FrameBuffer buffer{};
+    link::RequestBuffer buffer{};
     std::size_t received = 0;
   };
 

@@ -75,14 +75,25 @@ Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
       return *problem;
     configuration.lpt[*port] = std::get<SinkName>(sink_name).text();
   } else if (key == "screen") {
-    constexpr std::string_view snapshot = "snapshot:";
-    if (value == "display") {
-      configuration.screen_snapshot.reset();
-    } else if (value.starts_with(snapshot) && value.size() > snapshot.size()) {
-      configuration.screen_snapshot = absolute_in(folder, value.substr(snapshot.size()));
+    auto source = parse_screen_source(value, folder);
+    if (const auto* problem = error_of(source))
+      return *problem;
+    configuration.screen = std::get<ScreenSource>(source);
+  } else if (key == "keyboard") {
+    constexpr std::string_view evdev_prefix = "evdev:";
+    if (value == "none" || value == "evdev") {
+      configuration.keyboard = {
+          value == "none" ? KeyboardSource::Kind::none : KeyboardSource::Kind::evdev, std::nullopt};
+    } else if (value.starts_with(evdev_prefix) && value.size() > evdev_prefix.size()) {
+      configuration.keyboard = {KeyboardSource::Kind::evdev,
+                                absolute_in(folder, value.substr(evdev_prefix.size()))};
     } else {
-      return "screen is snapshot:PATH or display, not '" + std::string(value) + "'";
+      return "keyboard is none, evdev or evdev:PATH, not '" + std::string(value) + "'";
     }
+  } else if (key == "system_root") {
+    if (value.empty())
+      return std::string("system_root names no folder");
+    configuration.system_root = absolute_in(folder, value);
   } else if (key == "dos_version") {
     const auto version = dos_version_of(value);
     if (!version)
@@ -95,7 +106,8 @@ Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
     (key == "monochrome" ? configuration.monochrome : configuration.dos_recognisable) = *flag;
   } else {
     return "unknown key '" + std::string(key) +
-           "' (known: lpt1, lpt2, lpt3, screen, dos_version, dos_recognisable, monochrome)";
+           "' (known: lpt1, lpt2, lpt3, screen, keyboard, dos_version, dos_recognisable, "
+           "monochrome, system_root)";
   }
   return Done{};
 }
@@ -117,6 +129,12 @@ Expected<MachineConfiguration> configuration_file(const std::filesystem::path& p
 }
 
 }  // namespace
+
+std::string keyboard_source_name(const KeyboardSource& source) {
+  if (source.kind == KeyboardSource::Kind::none)
+    return "none";
+  return source.device ? "evdev:" + source.device->string() : "evdev";
+}
 
 MachineConfiguration default_machine_configuration(const std::filesystem::path& install_folder) {
   MachineConfiguration configuration;

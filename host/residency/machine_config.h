@@ -5,8 +5,12 @@
 //   lpt1 = file:LPT1.PRN        printer sinks of LPT1 to LPT3: file:PATH (appended to),
 //   lpt2 = device:/dev/usb/lp0  device:PATH (written without blocking), command:CMD (the stream
 //   lpt3 = command:lpr -o raw   piped into CMD); default file:LPTn.PRN
-//   screen = snapshot:PATH      the screen to dump, read again at every dump; default `display`,
-//                               the virtual display as the installer left it
+//   screen = console            the screen to dump, read again at every dump (screen_source.h):
+//                               display (the default: the virtual display as the installer left
+//                               it), snapshot:PATH, console, vcsa:PATH, tmux[:[SOCKET:]TARGET]
+//   keyboard = evdev            the keyboards whose Ctrl, Shift and Alt the machine sees: none
+//                               (the default: only htkeys), evdev (every keyboard), evdev:PATH
+//   system_root = /             where /dev and /sys are looked for (a test's own folder)
 //   dos_version = 3.30          the DOS the machine reports (1.25 and 2.11 reach the installer's
 //                               refusal and its DOS 2 path)
 //   dos_recognisable = yes      no: DOS lacks the code that locates its critical-error flag
@@ -22,15 +26,28 @@
 #include <variant>
 
 #include "host/expected/expected.h"
+#include "host/residency/screen_source.h"
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {
 
+// The real keyboards the resident machine reads.
+struct KeyboardSource {
+  enum class Kind { none, evdev };
+  Kind kind = Kind::none;
+  std::optional<std::filesystem::path> device;  // evdev: none for every keyboard
+  friend bool operator==(const KeyboardSource&, const KeyboardSource&) = default;
+};
+// As the machine configuration writes it.
+std::string keyboard_source_name(const KeyboardSource& source);
+
 struct MachineConfiguration {
   std::filesystem::path install_folder;             // drive C: of the machine
   std::array<std::string, printer_port_count> lpt;  // sink names, paths made absolute
-  std::optional<std::filesystem::path> screen_snapshot;
+  ScreenSource screen;
+  KeyboardSource keyboard;
+  std::filesystem::path system_root = "/";
   DosVersion dos_version{3, 30};
   bool dos_recognisable = true;
   bool monochrome = false;

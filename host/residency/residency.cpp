@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/settings/resident_service.h"
 #include "platform/services.h"
 
 namespace huetrace::host {
@@ -80,9 +81,8 @@ void ResidentMachine::attach_printer(unsigned port, PrinterSink& sink,
 }
 
 bool ResidentMachine::WatchedPrinter::take(std::uint8_t byte) {
-  const bool taken = sink_.take(byte);
-  printed_ = printed_ || taken;
-  return taken;
+  printed_ = true;  // a dump whose bytes were all refused has an outcome too
+  return sink_.take(byte);
 }
 
 void ResidentMachine::WatchedPrinter::deliver_if_printed() {
@@ -119,6 +119,27 @@ link::KeyStatus ResidentMachine::take_keys(const link::KeyBytes& keys) {
   return link::KeyStatus::accepted;
 }
 
+link::Status ResidentMachine::status() {
+  link::Status status;
+  if (describe_)
+    describe_(status);
+  return status;
+}
+
+void ResidentMachine::read_inputs(std::span<const pollfd> polled) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < polled.size(); ++i) {
+    if (polled[i].revents != 0 && !inputs_[i].ready())
+      continue;
+    if (kept != i)
+      inputs_[kept] = std::move(inputs_[i]);
+    ++kept;
+  }
+  for (std::size_t i = kept; i < input_count_; ++i)
+    inputs_[i] = WatchedInput{};
+  input_count_ = kept;
+}
+
 void ResidentMachine::queue_due_keys() {
   const nanoseconds now = pc_.now();
   while (key_count_ > 0 && keys_[first_key_].due <= now) {
@@ -140,30 +161,62 @@ nanoseconds ResidentMachine::time_to_next_event() const {
   return std::max(wait, nanoseconds{0});
 }
 
+void ResidentMachine::watch_input(int fd, std::function<bool()> ready) {
+  inputs_.at(input_count_++) = WatchedInput{fd, std::move(ready)};
+}
+
 void ResidentMachine::run_once(nanoseconds longest) {
-  const std::span<pollfd> set = server_.poll_set();
+  const std::span<pollfd> link_set = server_.poll_set();
+  std::copy(link_set.begin(), link_set.end(), poll_fds_.begin());
+  for (std::size_t i = 0; i < input_count_; ++i)
+    poll_fds_[link_set.size() + i] = pollfd{inputs_[i].fd, POLLIN, 0};
   const nanoseconds wait = std::min(longest, time_to_next_event());
   const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                          static_cast<long>(wait.count() % 1'000'000'000)};
-  ::ppoll(set.data(), set.size(), &timeout, nullptr);
+  ::ppoll(poll_fds_.data(), link_set.size() + input_count_, &timeout, nullptr);
+  if (stopping())
+    return;  // a copy that is ending answers nobody: a new one may install meanwhile
+  for (std::size_t i = 0; i < link_set.size(); ++i)
+    link_set[i].revents = poll_fds_[i].revents;
+  read_inputs({poll_fds_.data() + link_set.size(), input_count_});
   queue_due_keys();
   pc_.poll_interrupts();  // the ticks that fell and the keyboard bytes, each its interrupt
   serving_ = true;
   server_.serve(*this);
   serving_ = false;
+  deliver_printers();
+  play_speaker();
+}
+
+void ResidentMachine::deliver_printers() {
   for (auto& printer : printers_) {
     if (printer)
       printer->deliver_if_printed();
   }
-  play_speaker();
+  if (each_turn_)
+    each_turn_();
 }
 
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
-  while (stop == 0)
-    run_once(std::chrono::seconds(1));
+  stop_ = &stop;
+  try {
+    while (!stopping())
+      run_once(std::chrono::seconds(1));
+  } catch (const Stopped&) {
+    // A dump was under way, and stays where it is.
+  }
+  if (on_stop_)
+    on_stop_();
+  stop_ = nullptr;
+}
+
+bool ResidentMachine::stopping() const {
+  return (stop_ != nullptr && *stop_ != 0) || stop_asked_;
 }
 
 void ResidentMachine::serve_at_safe_point() {
+  if (stop_ != nullptr && stopping())
+    throw Stopped{};
   if (serving_)
     return;
   // The machine's last clock reading: a safe point reads the clock at most once.
@@ -173,6 +226,8 @@ void ResidentMachine::serve_at_safe_point() {
   last_served_ = now;
   queue_due_keys();
   server_.serve_now(*this);
+  if (each_turn_)
+    each_turn_();
 }
 
 void ResidentMachine::play_speaker() {
@@ -184,15 +239,33 @@ void ResidentMachine::play_speaker() {
   speaker_.play({tones_.data(), count});
 }
 
+Expected<std::optional<LinkServer>> claim_unless_resident(LinkClient& client,
+                                                          const LinkPaths& paths) {
+  const link::ServiceCall identify{service_function::identify, {}};
+  if (client.call(identify))
+    return std::optional<LinkServer>();
+  // Nobody answered, and the client holds the install lock now.
+  auto claimed = LinkServer::claim(paths.socket);
+  if (auto* server = std::get_if<LinkServer>(&claimed))
+    return std::optional<LinkServer>(std::move(*server));
+  if (client.call(identify))
+    return std::optional<LinkServer>();  // a copy that has just come up
+  return std::get<std::string>(claimed);
+}
+
 Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
                                const LinkPaths& paths,
-                               const std::function<void(ResidentMachine&)>& attach) {
+                               const std::function<void(ResidentMachine&)>& attach,
+                               std::optional<LinkServer> claimed) {
   if (!lock.acquire(install_lock_patience))
     return paths.install_lock.string() + ": another install holds the install lock";
-  auto claimed = LinkServer::claim(paths.socket);
-  if (const auto* error = error_of(claimed))
-    return *error;
-  LinkServer& server = std::get<LinkServer>(claimed);
+  if (!claimed) {
+    auto taken = LinkServer::claim(paths.socket);
+    if (const auto* error = error_of(taken))
+      return *error;
+    claimed.emplace(std::move(std::get<LinkServer>(taken)));
+  }
+  LinkServer& server = *claimed;
   int ready_pipe[2];
   if (::pipe2(ready_pipe, O_CLOEXEC) != 0) {
     server.remove_socket();

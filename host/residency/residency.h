@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "host/link/link_client.h"
@@ -38,17 +39,34 @@ class ResidentMachine final : public LinkMachine {
   ResidentMachine(const ResidentMachine&) = delete;
   ResidentMachine& operator=(const ResidentMachine&) = delete;
 
-  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that printed
-  // there, to pass on what the sink holds.
+  // Puts `sink` on printer `port` (0 is LPT1). `deliver` runs once after each dump that offered
+  // it bytes, to pass on what the sink holds.
   void attach_printer(unsigned port, PrinterSink& sink, std::function<void()> deliver = {});
+  // Runs at every turn of the loop and, during a dump, with the link's service: for printers that
+  // deliver without waiting.
+  void on_each_turn(std::function<void()> turn) { each_turn_ = std::move(turn); }
+  // Runs once when `run` ends, in the middle of a dump or not: the printers' last chance.
+  void on_stop(std::function<void()> stopped) { on_stop_ = std::move(stopped); }
 
-  // Runs until `stop` is set (by a signal).
+  // Watches `fd` in the loop: `ready` runs whenever it has something to read, and says whether to
+  // go on watching it (not once it has ended). At most `max_inputs`.
+  static constexpr std::size_t max_inputs = 16;
+  void watch_input(int fd, std::function<bool()> ready);
+
+  // What the machine's status tells of its screen, keyboard and printers.
+  void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }
+
+  // Runs until `stop` is set (by a signal) or a caller asked the machine to stop, also in the
+  // middle of a dump, which is then left where it is (the safe point that sees the stop leaves
+  // it); then `on_stop` runs and run returns.
   void run(const volatile std::sig_atomic_t& stop);
   // One turn of the loop, waiting at most `longest` for something to do.
   void run_once(std::chrono::nanoseconds longest);
 
   link::ServiceReply call(const link::ServiceCall& call) override;
   link::KeyStatus take_keys(const link::KeyBytes& keys) override;
+  link::Status status() override;
+  void stop() override { stop_asked_ = true; }
 
  private:
   struct ScheduledKey {
@@ -69,7 +87,13 @@ class ResidentMachine final : public LinkMachine {
     bool printed_ = false;
   };
 
+  // Thrown at a safe point once `stop` is set, to leave a dump where it is.
+  struct Stopped {};
+
   std::chrono::nanoseconds time_to_next_event() const;
+  bool stopping() const;
+  void deliver_printers();
+  void read_inputs(std::span<const pollfd> polled);
   void queue_due_keys();
   void serve_at_safe_point();
   void play_speaker();
@@ -81,14 +105,34 @@ class ResidentMachine final : public LinkMachine {
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
-  std::chrono::nanoseconds last_served_{};  // machine time
+  std::function<void()> each_turn_;
+  std::function<void()> on_stop_;
+  const volatile std::sig_atomic_t* stop_ = nullptr;  // while `run` runs
+  std::chrono::nanoseconds last_served_{};            // machine time
+  struct WatchedInput {
+    int fd = -1;
+    std::function<bool()> ready;
+  };
+  std::array<WatchedInput, max_inputs> inputs_{};
+  std::size_t input_count_ = 0;
+  std::array<pollfd, LinkServer::max_poll_fds + max_inputs> poll_fds_{};
+  std::function<void(link::Status&)> describe_;
+  bool stop_asked_ = false;
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
   std::array<SpeakerTone, max_tones> tones_{};
 };
 
+// For an installer before it runs: when no resident copy answers, takes the link's socket under
+// the install lock, so that once the installer has said it stays resident nothing can take the
+// socket first. Nothing when a copy answers (the installer will find it); else the socket, not
+// yet listening, or why it cannot be had.
+Expected<std::optional<LinkServer>> claim_unless_resident(LinkClient& client,
+                                                          const LinkPaths& paths);
+
 // For the program on `pc` that has just ended by staying resident. Takes the link's socket under
-// the install lock (waiting for it when the link client does not hold it) and forks.
+// the install lock (waiting for it when the link client does not hold it), unless `claimed` is
+// the socket already taken, and forks.
 //   parent: once the child listens, gives nothing, and ends the process with the program's exit
 //     code; or gives why the machine cannot become resident (another resident copy listens, no
 //     fork, a child that did not start), with nothing left behind.
@@ -97,6 +141,7 @@ class ResidentMachine final : public LinkMachine {
 //     the child exits. It never returns.
 Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
                                const LinkPaths& paths,
-                               const std::function<void(ResidentMachine&)>& attach);
+                               const std::function<void(ResidentMachine&)>& attach,
+                               std::optional<LinkServer> claimed = std::nullopt);
 
 }  // namespace huetrace::host

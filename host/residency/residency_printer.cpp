@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "host/sink/sink_name.h"
 
 namespace huetrace::host {
 
-ResidentPrinter::ResidentPrinter(std::string sink_name) : sink_name_(std::move(sink_name)) {
-  if (const auto name = split_sink_name(sink_name_))
-    path_ = name->path().value_or("");
+ResidentPrinter::ResidentPrinter(std::string sink_name, SinkBounds bounds)
+    : sink_name_(std::move(sink_name)), bounds_(bounds) {
+  if (const auto named = split_sink_name(sink_name_))
+    path_ = named->path().value_or("");
 }
 
 std::optional<ResidentPrinter::FileIdentity> ResidentPrinter::identity_at_path() const {
@@ -20,30 +23,87 @@ std::optional<ResidentPrinter::FileIdentity> ResidentPrinter::identity_at_path()
 
 void ResidentPrinter::start_job() {
   in_job_ = true;
+  job_failure_ = std::exchange(dropped_job_, std::nullopt);
+  if (job_failure_)
+    return;
   if (sink_ && identity_at_path() == opened_)
     return;
   sink_.reset();
-  auto opened = open_printer_sink(sink_name_);
+  auto opened = open_printer_sink(sink_name_, bounds_);
   if (auto* sink = std::get_if<std::unique_ptr<HostPrinterSink>>(&opened))
     sink_ = std::move(*sink);
+  else
+    job_failure_ = "no printer: " + std::get<std::string>(opened);
   opened_ = sink_ ? identity_at_path() : std::nullopt;
 }
 
 bool ResidentPrinter::take(std::uint8_t byte) {
+  if (delivering_) {
+    deliver();
+    if (delivering_)
+      return false;  // the printer is still busy with the dump before
+  }
   if (!in_job_)
     start_job();
-  return sink_ ? sink_->take(byte) : true;
+  if (job_failure_ || !sink_)
+    return true;  // dropped: the reason is the dump's outcome
+  return sink_->take(byte);
 }
 
 void ResidentPrinter::finish_job() {
+  if (!in_job_) {
+    // Every byte was refused while the dump before was delivered.
+    if (report_)
+      report_("the printer was still busy with the dump before; nothing of this one was printed");
+    return;
+  }
   in_job_ = false;
-  if (!sink_)
+  delivering_ = true;
+  deliver();
+}
+
+void ResidentPrinter::deliver() {
+  if (!delivering_)
     return;
-  if (opened_ && std::holds_alternative<Done>(sink_->flush()))
+  if (job_failure_ || !sink_) {
+    end_delivery(std::exchange(job_failure_, std::nullopt));
     return;
-  sink_->finish();
-  sink_.reset();
-  opened_.reset();
+  }
+  // A kept file or device is flushed; a command or FIFO sees the end of its input.
+  const bool kept = opened_.has_value();
+  if (sink_->deliver_now(!kept) == HostPrinterSink::Delivery::pending)
+    return;
+  const std::optional<std::string> failure = sink_->problem();
+  if (!kept || failure) {
+    sink_.reset();  // opened afresh for the next dump
+    opened_.reset();
+  }
+  end_delivery(failure);
+}
+
+void ResidentPrinter::abandon() {
+  if (!in_job_ && !delivering_)
+    return;
+  const bool dumping = in_job_;
+  in_job_ = false;
+  delivering_ = true;
+  if (job_failure_ || !sink_) {
+    deliver();
+    return;
+  }
+  const bool complete = sink_->deliver_now(true) == HostPrinterSink::Delivery::complete;
+  std::optional<std::string> failure = sink_->problem();
+  if (!failure && (dumping || !complete)) {
+    failure = dumping ? "HT was stopped during the dump; what the printer took of it is kept"
+                      : "HT was stopped before the printer took the whole dump";
+  }
+  end_delivery(failure);
+}
+
+void ResidentPrinter::end_delivery(const std::optional<std::string>& failure) {
+  delivering_ = false;
+  if (report_)
+    report_(failure);
 }
 
 }  // namespace huetrace::host

@@ -1,6 +1,5 @@
 #include "host/residency/residency_screen.h"
 
-#include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_display.h"
 #include "platform/services.h"
 
@@ -13,7 +12,7 @@ constexpr std::uint8_t get_video_mode_function = 0x0F;
 
 struct ScreenDriver {
   Vector previous;
-  const SnapshotScreen* screen = nullptr;
+  SnapshotScreen* screen = nullptr;
   bool showing = false;  // showing a snapshot calls the video BIOS itself
 };
 
@@ -29,10 +28,18 @@ bool screen_driver_service(Pc& pc, Registers& regs) {
 
 }  // namespace
 
-void SnapshotScreen::show(Pc& pc) const {
-  const SnapshotResult loaded = load_snapshot_file(snapshot_, {});
-  if (const auto* snapshot = std::get_if<ScreenSnapshot>(&loaded))
-    show_snapshot(pc, *snapshot);
+void SnapshotScreen::show(Pc& pc) {
+  const ScreenReading reading = reader_.read();
+  const auto* read = std::get_if<std::optional<ScreenSnapshot>>(&reading);
+  if (read != nullptr && *read) {
+    show_snapshot(pc, **read);
+    for (const std::string& note : (*read)->notes) {
+      if (note_ && noted_.insert(note).second)
+        note_("screen " + reader_.describe() + ": " + note);
+    }
+  }
+  if (shown_)
+    shown_(read != nullptr ? std::nullopt : std::optional(std::get<std::string>(reading)));
 }
 
 void SnapshotScreen::attach(Pc& pc) {

@@ -1,10 +1,12 @@
 #include "host/sink/printer_sink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
@@ -15,25 +17,48 @@
 namespace huetrace::host {
 namespace {
 
-OpenedSink open_appended_file_sink(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
-  if (descriptor < 0)
-    return "cannot open " + path + ": " + std::strerror(errno);
+OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bounds) {
+  // Opened without waiting, so a FIFO that nobody reads is an error at once, not a hang.
+  const int descriptor =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return "cannot open " + path + ": " +
+           (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
+    return DeviceSink::adopt(descriptor, path, bounds);
   return std::unique_ptr<HostPrinterSink>(new StreamSink(descriptor, true, path));
 }
 
 }  // namespace
 
-OpenedSink open_printer_sink(std::string_view sink_name) {
+Expected<Done> HostPrinterSink::deliver_waiting(bool ending) {
+  // The sinks' own bounds end every wait; this only paces the steps.
+  constexpr auto step = std::chrono::milliseconds(2);
+  while (deliver_now(ending) == Delivery::pending)
+    std::this_thread::sleep_for(step);
+  return done_unless(problem());
+}
+
+Expected<Done> HostPrinterSink::flush() {
+  return deliver_waiting(false);
+}
+
+Expected<Done> HostPrinterSink::finish() {
+  return deliver_waiting(true);
+}
+
+OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds) {
   const auto parsed = parse_sink_name(sink_name);
   if (const auto* error = error_of(parsed))
     return *error;
   const auto& [kind, target] = std::get<SinkName>(parsed);
   if (kind == SinkKind::file)
-    return open_appended_file_sink(target);
+    return open_appended_file_sink(target, bounds);
   if (kind == SinkKind::device)
-    return DeviceSink::open(target);
-  return CommandSink::start(target);
+    return DeviceSink::open(target, bounds);
+  return CommandSink::start(target, bounds);
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {

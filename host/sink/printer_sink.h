@@ -1,9 +1,12 @@
 // Where a printer port's stream goes on Linux: a file, a device, a command, standard output.
 // The engine sends one byte per BIOS call, so every sink buffers; what it could not deliver, or a
-// command that failed, is reported by finish().
+// command that failed, is reported by finish(). A sink never waits for a printer that takes
+// nothing while the engine offers bytes: the byte is refused, and the engine bounds the stall.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,22 +16,46 @@
 
 namespace huetrace::host {
 
+// How long a sink goes on with a printer that does not get on.
+struct SinkBounds {
+  // A printer that takes nothing for this long, counted from the last byte it took (or from the
+  // first byte held after it had taken all before), has failed: what is left is dropped. One
+  // bound for a stall, whether the engine meets it or the drain after the dump's end, and as long
+  // as the engine's own patience.
+  std::chrono::milliseconds stall{30'000};
+  // A command still running this long after its stream ended is reported, and stopped.
+  std::chrono::milliseconds command_end{30'000};
+};
+
 class HostPrinterSink : public PrinterSink {
  public:
+  enum class Delivery { complete, pending };
+
+  // One step that never waits: delivers what the output takes now; with `ending`, and everything
+  // delivered, ends the output (a command has its input closed and has exited). Pending while
+  // there is more to do. An error or a stall past its bound completes the step with an error.
+  virtual Delivery deliver_now(bool ending) = 0;
+  // The first error met so far, if any. Bytes taken after an error are dropped: the error is the
+  // dump's result.
+  virtual std::optional<std::string> problem() const = 0;
+
   // Delivers what is buffered and keeps the output open for more, so that one sink can serve
-  // dump after dump; the first error met so far, if any.
-  virtual Expected<Done> flush() = 0;
-  // Delivers what is buffered and ends the output; the first error met on the way, if any.
-  // Bytes taken after an error are dropped: the error is the dump's result.
-  virtual Expected<Done> finish() = 0;
+  // dump after dump; waits as long as the bounds above allow.
+  Expected<Done> flush();
+  // Delivers what is buffered and ends the output, waiting as long as the bounds allow.
+  Expected<Done> finish();
+
+ private:
+  Expected<Done> deliver_waiting(bool ending);
 };
 
 using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 
-// As the machine configuration names sinks: "file:PATH" (appended to), "device:PATH" (written
-// without blocking: a byte the device cannot take now is not taken, and offered again),
-// "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written). Else the error.
-OpenedSink open_printer_sink(std::string_view sink_name);
+// As the machine configuration names sinks: "file:PATH" (appended to; a FIFO or device found
+// there is written as a device is), "device:PATH" (written without blocking: a byte the device
+// cannot take now is not taken, and offered again), "command:CMD" (the stream piped into CMD, run
+// by /bin/sh -c as written, its pipe written as a device is). Else the error.
+OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
 
 // A file replaced by the stream once finish() has delivered all of it; until then, and after a
 // failure, the old file stays as it was.

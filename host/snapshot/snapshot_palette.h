@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace huetrace::host {
@@ -41,16 +42,28 @@ inline constexpr std::array<Rgb, 16> standard_colours{{
 // Colour number per picture colour; none where a colour is far from every colour it may be.
 using ColourNumbers = std::vector<std::optional<std::uint8_t>>;
 
-// Against the 16 standard colours (EGA graphics).
+// Against the 16 standard colours (EGA graphics), colour 6 also as an EGA may show it.
 ColourNumbers number_standard_colours(std::span<const Rgb> colours);
 
 // Against black (0) and white (1), mode 06h.
 ColourNumbers number_black_and_white(std::span<const Rgb> colours);
 
-// Against the CGA's 320x200 palettes: colours 1 to 3 from one palette, colour 0 the background,
-// which may be any of the 16 colours. `colours` in order of first appearance, so the background
-// is the first colour no palette entry takes. The palette that numbers most colours wins.
-ColourNumbers number_cga_colours(std::span<const Rgb> colours);
+// Against mode 0Fh's colours: black (0), video (1, grey) and intensified video (5, white).
+ColourNumbers number_ega_monochrome(std::span<const Rgb> colours);
+
+// A picture's colours as a 320x200 CGA mode shows them: colours 1 to 3 from one palette, colour
+// 0 the background.
+struct CgaNumbering {
+  ColourNumbers numbers;
+  std::uint8_t mode = 0x04;         // 05h for the palettes only mode 05h shows
+  std::optional<std::string> note;  // when the picture could also be numbered otherwise
+};
+
+// `colours` in order of first appearance. The palettes of `mode` (04h or 05h, when given) are
+// tried first; a palette that holds every colour but a black background wins over one that needs
+// another background colour. Where the colours cannot tell numberings apart (a single colour,
+// or several palettes that fit as well), the BIOS's palette for the mode decides, with a note.
+CgaNumbering number_cga_colours(std::span<const Rgb> colours, std::optional<std::uint8_t> mode);
 
 // The standard colour nearest to any colour, the lower number on a tie.
 std::uint8_t nearest_standard_colour(Rgb colour);

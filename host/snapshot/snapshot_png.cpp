@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
@@ -17,7 +18,7 @@ namespace huetrace::host {
 namespace {
 
 constexpr std::uint32_t widest_picture = 640;
-constexpr std::uint32_t tallest_picture = 350;
+constexpr std::uint32_t tallest_picture = 400;
 // Bounds what ancillary chunks (text, colour profiles) may make libpng allocate.
 constexpr png_alloc_size_t largest_chunk_bytes = 1 << 20;
 
@@ -25,14 +26,23 @@ SnapshotError png_error_of(SnapshotErrorKind kind, std::string reason) {
   return SnapshotError{kind, {}, std::move(reason)};
 }
 
-// A picture as colours in order of first appearance, each pixel naming one of them. For an
-// indexed picture each colour also keeps its palette index.
+// A picture as colours in order of first appearance, each pixel naming one of them. Colours are
+// what the pixels show: an indexed picture's palette gives each index its colour, whatever order
+// the palette has.
 struct Picture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<Rgb> colours;
-  std::vector<std::uint8_t> palette_indices;  // per colour; empty unless indexed
-  std::vector<std::uint32_t> pixels;          // index into `colours`
+  std::vector<std::uint32_t> pixels;  // index into `colours`
+
+  void add_pixel(Rgb colour, std::map<std::uint32_t, std::uint32_t>& colour_of_rgb) {
+    const std::uint32_t key = std::uint32_t{colour.red} << 16 | colour.green << 8 | colour.blue;
+    const auto [place, added] =
+        colour_of_rgb.try_emplace(key, static_cast<std::uint32_t>(colours.size()));
+    if (added)
+      colours.push_back(colour);
+    pixels.push_back(place->second);
+  }
 };
 
 // libpng reports errors by longjmp, so every object with a destructor lives in this reader, not
@@ -140,12 +150,12 @@ class PngReader {
 };
 
 std::variant<Picture, SnapshotError> picture_of(const PngReader& reader) {
-  Picture picture{reader.width(), reader.height(), {}, {}, {}};
+  Picture picture{reader.width(), reader.height(), {}, {}};
   picture.pixels.reserve(std::size_t{picture.width} * picture.height);
+  std::map<std::uint32_t, std::uint32_t> colour_of_rgb;
   const auto samples = reader.pixels();
   if (reader.indexed()) {
     const auto palette = reader.palette();
-    std::array<std::optional<std::uint32_t>, 256> colour_of_index{};
     for (std::size_t pixel = 0; pixel < samples.size(); ++pixel) {
       const std::uint8_t index = samples[pixel];
       if (index >= palette.size()) {
@@ -155,27 +165,77 @@ std::variant<Picture, SnapshotError> picture_of(const PngReader& reader) {
                                 std::to_string(index) + ", but the palette has " +
                                 std::to_string(palette.size()) + " entries");
       }
-      if (!colour_of_index[index]) {
-        colour_of_index[index] = static_cast<std::uint32_t>(picture.colours.size());
-        picture.colours.push_back(
-            Rgb{palette[index].red, palette[index].green, palette[index].blue});
-        picture.palette_indices.push_back(index);
-      }
-      picture.pixels.push_back(*colour_of_index[index]);
+      picture.add_pixel(Rgb{palette[index].red, palette[index].green, palette[index].blue},
+                        colour_of_rgb);
     }
     return picture;
   }
-  std::map<std::uint32_t, std::uint32_t> colour_of_rgb;
-  for (std::size_t sample = 0; sample + 2 < samples.size(); sample += 3) {
-    const std::uint32_t key =
-        samples[sample] << 16 | samples[sample + 1] << 8 | samples[sample + 2];
-    const auto [place, added] =
-        colour_of_rgb.try_emplace(key, static_cast<std::uint32_t>(picture.colours.size()));
-    if (added)
-      picture.colours.push_back(Rgb{samples[sample], samples[sample + 1], samples[sample + 2]});
-    picture.pixels.push_back(place->second);
-  }
+  for (std::size_t sample = 0; sample + 2 < samples.size(); sample += 3)
+    picture.add_pixel(Rgb{samples[sample], samples[sample + 1], samples[sample + 2]},
+                      colour_of_rgb);
   return picture;
+}
+
+// An emulator that shows 200-line modes on 400 lines saves every row twice: such a picture is
+// the 200-row screen, the other row of each pair dropped.
+bool has_doubled_rows(const Picture& picture) {
+  for (std::uint32_t y = 0; y < picture.height; y += 2) {
+    const auto row = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * picture.width);
+    if (!std::equal(row, row + picture.width, row + picture.width))
+      return false;
+  }
+  return true;
+}
+
+void drop_doubled_rows(Picture& picture) {
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(picture.pixels.size() / 2);
+  for (std::uint32_t y = 0; y < picture.height; y += 2) {
+    const auto row = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * picture.width);
+    pixels.insert(pixels.end(), row, row + picture.width);
+  }
+  picture.pixels = std::move(pixels);
+  picture.height /= 2;
+}
+
+// An EGA text screen's screenshot has the size of mode 10h: 25 rows of 8x14 character cells,
+// each in a foreground and a background colour. Graphics seldom keep to two colours in every
+// cell, but may, so such a picture still prints, with a note.
+bool looks_like_ega_text(const Picture& picture) {
+  constexpr std::uint32_t cell_width = 8, cell_height = 14;
+  if (picture.width != 640 || picture.height != 350)
+    return false;
+  bool two_colours_somewhere = false;
+  for (std::uint32_t top = 0; top < picture.height; top += cell_height) {
+    for (std::uint32_t left = 0; left < picture.width; left += cell_width) {
+      std::optional<std::uint32_t> first, second;
+      for (std::uint32_t y = top; y < top + cell_height; ++y) {
+        for (std::uint32_t x = left; x < left + cell_width; ++x) {
+          const std::uint32_t colour = picture.pixels[std::size_t{y} * picture.width + x];
+          if (!first || *first == colour) {
+            first = colour;
+          } else if (!second || *second == colour) {
+            second = colour;
+          } else {
+            return false;
+          }
+        }
+      }
+      two_colours_somewhere = two_colours_somewhere || second.has_value();
+    }
+  }
+  return two_colours_somewhere;
+}
+
+SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
+  return png_error_of(kind, what +
+                                ": a text screen's screenshot cannot be printed as text, its "
+                                "characters are only pixels there; print the text screen itself, "
+                                "saved as .bin, .xb, .vcsa or .ans");
+}
+
+std::string size_text(std::uint32_t width, std::uint32_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // How the colours of a picture shown in one mode become colour numbers, and what that mode's
@@ -183,46 +243,49 @@ std::variant<Picture, SnapshotError> picture_of(const PngReader& reader) {
 struct Numbering {
   ColourNumbers numbers;
   const char* colours_of_mode;
+  std::uint8_t mode;  // the mode the colours say, for a picture whose mode was not given
+  std::optional<std::string> note;
 };
 
-Numbering number_colours(const Picture& picture, const SnapshotMode& mode) {
+Numbering number_colours(const Picture& picture, const SnapshotMode& mode,
+                         std::optional<std::uint8_t> given_mode) {
+  if (mode.number == 0x0F) {
+    return {number_ega_monochrome(picture.colours), "black, grey or white", mode.number, {}};
+  }
   if (mode.kind == ModeKind::ega_graphics) {
-    const bool indices_are_colours =
-        !picture.palette_indices.empty() &&
-        std::all_of(picture.palette_indices.begin(), picture.palette_indices.end(),
-                    [](std::uint8_t index) { return index < standard_colours.size(); });
-    if (indices_are_colours) {
-      return {ColourNumbers(picture.palette_indices.begin(), picture.palette_indices.end()), ""};
-    }
-    return {number_standard_colours(picture.colours), "any of the 16 EGA colours"};
+    return {number_standard_colours(picture.colours), "any of the 16 EGA colours", mode.number, {}};
   }
   if (mode.width == 640)
-    return {number_black_and_white(picture.colours), "black or white"};
-  return {number_cga_colours(picture.colours),
-          "a colour of one CGA palette that holds the picture's other colours"};
+    return {number_black_and_white(picture.colours), "black or white", mode.number, {}};
+  CgaNumbering cga = number_cga_colours(
+      picture.colours,
+      given_mode ? std::optional(mode_without_keep_bit(*given_mode)) : std::nullopt);
+  return {std::move(cga.numbers),
+          "a colour of one CGA palette that holds the picture's other colours", cga.mode,
+          std::move(cga.note)};
 }
 
 // The mode a picture of this size is shown in: the CGA one when its colours allow, else the EGA
 // one; 640x350 is EGA either way.
-const SnapshotMode* mode_for_size(const Picture& picture) {
+const SnapshotMode& mode_for_size(const Picture& picture) {
   const auto size_is = [&](std::uint32_t width, std::uint32_t height) {
     return picture.width == width && picture.height == height;
   };
   if (size_is(320, 200)) {
-    return find_snapshot_mode(all_numbered(number_cga_colours(picture.colours)) ? 0x04 : 0x0D);
+    const bool cga = all_numbered(number_cga_colours(picture.colours, std::nullopt).numbers);
+    return *find_snapshot_mode(cga ? 0x04 : 0x0D);
   }
   if (size_is(640, 200)) {
-    return find_snapshot_mode(all_numbered(number_black_and_white(picture.colours)) ? 0x06 : 0x0E);
+    return *find_snapshot_mode(all_numbered(number_black_and_white(picture.colours)) ? 0x06 : 0x0E);
   }
-  if (size_is(640, 350))
-    return find_snapshot_mode(0x10);
-  return nullptr;
+  return *find_snapshot_mode(0x10);
 }
 
 SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
   return png_error_of(SnapshotErrorKind::unsupported_size,
-                      "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-                          " pixels; pictures of 320x200, 640x200 or 640x350 pixels print");
+                      "the picture is " + size_text(width, height) +
+                          " pixels; pictures of 320x200, 640x200 or 640x350 pixels print, and "
+                          "640x400 ones whose rows come in identical pairs");
 }
 
 }  // namespace
@@ -231,6 +294,16 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   const auto options_fit = refuse_text_options(options, ".png");
   if (const auto* refused = error_of(options_fit))
     return *refused;
+  const SnapshotMode* given_mode = options.mode ? find_snapshot_mode(*options.mode) : nullptr;
+  if (given_mode != nullptr && given_mode->text())
+    return text_screenshot(SnapshotErrorKind::conflicting_option,
+                           "mode " + mode_label(*options.mode) + " is a text mode");
+  if (options.mode && given_mode == nullptr) {
+    return png_error_of(SnapshotErrorKind::conflicting_option,
+                        "mode " + mode_label(*options.mode) +
+                            " is not a graphics mode that prints; a .png snapshot holds a "
+                            "graphics screen");
+  }
   constexpr std::size_t signature_bytes = 8;
   if (bytes.size() < signature_bytes || png_sig_cmp(bytes.data(), 0, signature_bytes) != 0) {
     return png_error_of(SnapshotErrorKind::malformed, "not a PNG file (no PNG signature)");
@@ -250,8 +323,11 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   };
   const std::uint32_t width = big_endian(signature_bytes + 8);
   const std::uint32_t height = big_endian(signature_bytes + 12);
-  const bool printed_size =
-      (width == 320 && height == 200) || (width == 640 && (height == 200 || height == 350));
+  if (width == 720 && height == 400)
+    return text_screenshot(SnapshotErrorKind::unsupported_size,
+                           "the picture is 720x400 pixels, the size of a text screen");
+  const bool printed_size = (width == 320 && height == 200) ||
+                            (width == 640 && (height == 200 || height == 350 || height == 400));
   if (!printed_size)
     return unsupported_size(width, height);
 
@@ -265,32 +341,30 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   auto decoded = picture_of(reader);
   if (const auto* error = std::get_if<SnapshotError>(&decoded))
     return *error;
-  const Picture& picture = std::get<Picture>(decoded);
-
-  const SnapshotMode* mode = nullptr;
-  std::uint8_t reported_mode = 0;
-  if (options.mode) {
-    mode = find_snapshot_mode(*options.mode);
-    if (mode == nullptr || mode->text()) {
-      return png_error_of(SnapshotErrorKind::conflicting_option,
-                          "mode " + mode_label(*options.mode) +
-                              " is not a graphics mode that prints; a .png snapshot holds a "
-                              "graphics screen");
+  Picture& picture = std::get<Picture>(decoded);
+  if (picture.height == 400) {
+    if (!has_doubled_rows(picture)) {
+      return text_screenshot(
+          SnapshotErrorKind::unsupported_size,
+          "the picture is 640x400 pixels and its rows do not come in identical pairs, as a "
+          "text screen's do");
     }
-    if (mode->width != picture.width || mode->height != picture.height) {
-      return png_error_of(SnapshotErrorKind::conflicting_option,
-                          "mode " + mode_label(*options.mode) + " is " +
-                              std::to_string(mode->width) + "x" + std::to_string(mode->height) +
-                              "; the picture is " + std::to_string(picture.width) + "x" +
-                              std::to_string(picture.height));
-    }
-    reported_mode = *options.mode;
-  } else {
-    mode = mode_for_size(picture);
-    reported_mode = mode->number;
+    drop_doubled_rows(picture);
   }
 
-  const Numbering numbering = number_colours(picture, *mode);
+  if (given_mode != nullptr &&
+      (given_mode->width != picture.width || given_mode->height != picture.height)) {
+    return png_error_of(SnapshotErrorKind::conflicting_option,
+                        "mode " + mode_label(*options.mode) + " is " +
+                            size_text(given_mode->width, given_mode->height) + "; the picture is " +
+                            size_text(picture.width, picture.height) +
+                            (width != picture.width || height != picture.height
+                                 ? " (" + size_text(width, height) + " with its rows doubled)"
+                                 : ""));
+  }
+  const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
+  Numbering numbering = number_colours(picture, mode, options.mode);
+  const std::uint8_t reported_mode = options.mode.value_or(numbering.mode);
   GraphicsScreen screen{
       static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height), {}};
   screen.pixels.reserve(picture.pixels.size());
@@ -302,13 +376,30 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
       std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
       return png_error_of(SnapshotErrorKind::unmatched_colour,
                           "pixel (" + std::to_string(pixel % picture.width) + ", " +
-                              std::to_string(pixel / picture.width) + ") has colour " + hex +
-                              ", which is not within " + std::to_string(colour_tolerance) + " of " +
+                              std::to_string(pixel / picture.width * (height / picture.height)) +
+                              ") has colour " + hex + ", which is not within " +
+                              std::to_string(colour_tolerance) + " of " +
                               numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
     }
     screen.pixels.push_back(*number);
   }
-  return ScreenSnapshot{reported_mode, 0, std::move(screen), {}};
+  ScreenSnapshot snapshot{reported_mode, 0, std::move(screen), {}};
+  if (numbering.note)
+    snapshot.notes.push_back(std::move(*numbering.note));
+  const ColourNumbers monochrome = number_ega_monochrome(picture.colours);
+  if (!options.mode && mode.number == 0x10 && all_numbered(monochrome) &&
+      std::any_of(monochrome.begin(), monochrome.end(), [](auto number) { return number != 0; })) {
+    snapshot.notes.push_back(
+        "the picture has only black, grey and white, as mode 0Fh shows; printed as mode 10h "
+        "(--mode 0x0F prints it as mode 0Fh)");
+  }
+  if (!options.mode && looks_like_ega_text(picture)) {
+    snapshot.notes.push_back(
+        "no 8x14 cell of the picture holds more than two colours, as on an EGA text screen: a "
+        "text screen's screenshot prints as graphics, not as text; print the text screen itself, "
+        "saved as .bin, .xb, .vcsa or .ans (with --mode 3 the picture is refused)");
+  }
+  return snapshot;
 }
 
 }  // namespace huetrace::host

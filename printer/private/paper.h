@@ -15,8 +15,8 @@ class Paper {
  public:
   Paper(int width, int limit_rows);
 
-  // Prints a block of dots in one ink; what falls off the paper is lost, and white prints
-  // nothing. Ink over ink multiplies what each lets through, as ribbon passes do.
+  // Prints a block of dots in one ink; what falls off the paper is lost. Ink over ink multiplies
+  // what each lets through, as ribbon passes do.
   void print(int x, int y, int width, int height, Ink ink);
 
   int width() const { return width_; }
@@ -27,7 +27,7 @@ class Paper {
   std::vector<Page> cut(int page_rows, int fed_rows, int blank_strip_rows) const;
 
  private:
-  static constexpr std::size_t ink_count = static_cast<std::size_t>(Ink::white);
+  static constexpr std::size_t ink_count = static_cast<std::size_t>(Ink::green) + 1;
   using Mixes = std::array<std::uint16_t, ink_count>;
 
   // The colour a pass of `ink` leaves on paper of colour `colour`.
@@ -40,7 +40,7 @@ class Paper {
   bool ran_out_ = false;
   std::vector<std::uint16_t> colours_;  // rows top first, a number in palette_ each
   // Every colour the paper has, white (0) first, and what each ink has made of each so far: the
-  // eight inks over one another make 2,737 colours at most.
+  // seven inks over one another make 2,277 colours at most.
   Palette palette_;
   std::vector<Mixes> mixes_;
 };

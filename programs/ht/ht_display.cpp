@@ -1,13 +1,57 @@
 #include "programs/ht/ht_display.h"
 
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/pc_layout.h"
 #include "platform/services.h"
+#include "resident/core/installer_messages.h"
 
 namespace huetrace::ht {
+
+namespace {
+
+constexpr std::size_t screen_columns = 80;
+using TextRow = std::array<std::uint8_t, 2 * screen_columns>;  // character and attribute pairs
+
+FarPtr activation_row() {
+  return {
+      static_cast<std::uint16_t>(2 * screen_columns * installer_message::activation_line_at.row),
+      display::colour_text_segment};
+}
+
+// The activation line as a terminal can follow it, the key's label as HT shows it; none when the
+// row holds no activation line (an installer that refused).
+std::optional<TextRow> terminal_activation_row(const TextRow& shown) {
+  constexpr std::string_view press = "Press ", twice = " twice";
+  const auto& line_end = installer_message::activation_line_end.text;
+  const std::string_view end_text(line_end.data(), line_end.size());
+  const std::size_t column = installer_message::activation_line_at.col;
+  std::string text;
+  for (std::size_t cell = column; cell < screen_columns; ++cell)
+    text.push_back(static_cast<char>(shown[2 * cell]));
+  const auto label_end = text.find(twice);
+  if (!text.starts_with(press) || label_end == std::string::npos ||
+      text.compare(label_end + twice.size(), end_text.size(), end_text) != 0) {
+    return std::nullopt;
+  }
+  const std::size_t old_length = label_end + twice.size() + end_text.size();
+  const std::string line = "In a terminal, press " +
+                           text.substr(press.size(), label_end - press.size()) +
+                           " twice with htkeys --hotkey";
+  if (line.size() > old_length + 3)  // the box's inside goes on three cells past HT's line
+    return std::nullopt;
+  TextRow row = shown;
+  for (std::size_t i = 0; i < std::max(old_length, line.size()); ++i)
+    row[2 * (column + i)] = static_cast<std::uint8_t>(i < line.size() ? line[i] : ' ');
+  return row;
+}
+
+}  // namespace
 
 InstallDisplay::InstallDisplay(Pc& pc) {
   // A terminal that cannot show the screen (too small, of a type terminfo does not know) gets
@@ -42,10 +86,16 @@ void InstallDisplay::show_line(void* display, std::span<const char> text, bool s
   self.line_open_ = true;
 }
 
-void InstallDisplay::finish(Pc& pc) {
+void InstallDisplay::finish(Pc& pc, bool keys_reach_ht) {
   if (terminal_) {
     pc.on_safe_point({});
+    TextRow shown{};
+    copy_from_far(pc, shown.data(), activation_row(), shown.size());
+    const auto for_terminal = keys_reach_ht ? std::nullopt : terminal_activation_row(shown);
+    if (for_terminal)
+      copy_to_far(pc, activation_row(), for_terminal->data(), for_terminal->size());
     terminal_->finish(pc);
+    copy_to_far(pc, activation_row(), shown.data(), shown.size());
   } else if (line_open_) {
     std::fputc('\n', stdout);
     line_open_ = false;

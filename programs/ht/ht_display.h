@@ -24,7 +24,10 @@ class InstallDisplay {
   // For install_ht: where the messages go as lines, when they are not drawn.
   MessageLines lines();
   // Once the installer has ended: its last screen stays on the terminal, or the last line ends.
-  void finish(Pc& pc);
+  // Unless `keys_reach_ht` (a keyboard the resident copy reads itself), the activation line the
+  // terminal keeps says that htkeys presses the key, since a terminal sends no key releases; the
+  // display itself keeps HT's line.
+  void finish(Pc& pc, bool keys_reach_ht);
   // The resident machine goes on without the terminal, which is the shell's again.
   static void detach(Pc& pc);
 

@@ -1,4 +1,5 @@
-// ht's command line: as on DOS, `ht [cfgfile]`, with the options every program has.
+// ht's command line: as on DOS, `ht [cfgfile]`, with the options every program has, and the
+// questions a resident copy answers: how it is, and to end.
 #pragma once
 
 #include <string>
@@ -8,7 +9,10 @@
 
 namespace huetrace::ht {
 
+enum class Action { install, status, stop };
+
 struct Options {
+  Action action = Action::install;
   std::vector<std::string> words;  // what DOS would pass in the command tail
 };
 

@@ -1,5 +1,7 @@
 #include "programs/ht/ht_resident.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <utility>
 
 namespace huetrace::ht {
@@ -13,19 +15,88 @@ std::array<host::ResidentPrinter, sizeof...(port)> printers_for(
 
 }  // namespace
 
-ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& configuration)
-    : printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
-  if (configuration.screen_snapshot)
-    screen_.emplace(*configuration.screen_snapshot);
+ResidentAttachments::ResidentAttachments(const host::MachineConfiguration& configuration,
+                                         host::ResidentLog log)
+    : configuration_(configuration),
+      log_(std::move(log)),
+      printers_(printers_for(configuration, std::make_index_sequence<printer_port_count>())) {
+  host::ScreenReader reader(configuration.screen, configuration.system_root,
+                            host::tmux_socket_of(std::getenv("TMUX")));
+  screen_name_ = reader.describe();
+  if (!reader.reads_the_display())
+    screen_.emplace(std::move(reader));
 }
 
 void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
   for (unsigned port = 0; port < printers_.size(); ++port) {
     host::ResidentPrinter& printer = printers_[port];
     machine.attach_printer(port, printer, [&printer] { printer.finish_job(); });
+    printer.report_to(
+        [this, port](const std::optional<std::string>& failure) { record_dump(port, failure); });
   }
-  if (screen_)
+  // Printers deliver step by step, so that the link is answered while one is slow.
+  machine.on_each_turn([this] {
+    for (host::ResidentPrinter& printer : printers_)
+      printer.deliver();
+  });
+  machine.on_stop([this] {
+    for (host::ResidentPrinter& printer : printers_)
+      printer.abandon();
+  });
+  if (screen_) {
+    // A dump whose screen could not be read prints nothing, rather than whatever the display
+    // holds; its printer reports why.
+    screen_->on_shown([this](const std::optional<std::string>& unreadable) {
+      for (host::ResidentPrinter& printer : printers_) {
+        if (unreadable)
+          printer.drop_next_job("screen " + screen_name_ + ": nothing printed: " + *unreadable);
+        else
+          printer.keep_next_job();
+      }
+    });
+    screen_->on_note([this](const std::string& line) { log_.write(line); });
     screen_->attach(pc);
+  }
+  attach_keyboard(pc, machine);
+  machine.on_status([this](host::link::Status& status) { describe(status); });
+}
+
+void ResidentAttachments::record_dump(unsigned port, const std::optional<std::string>& failure) {
+  last_dump_ = DumpOutcome{std::chrono::system_clock::now(), port, failure};
+  if (failure)
+    log_.write("LPT" + std::to_string(port + 1) + ": " + *failure);
+}
+
+void ResidentAttachments::attach_keyboard(Pc& pc, host::ResidentMachine& machine) {
+  const host::KeyboardSource& source = configuration_.keyboard;
+  if (source.kind == host::KeyboardSource::Kind::none)
+    return;
+  const auto devices = source.device ? std::vector{*source.device}
+                                     : host::keyboard_devices(configuration_.system_root);
+  const auto note = [this](const std::string& line) { log_.write(line); };
+  keyboard_ =
+      std::make_unique<host::EvdevKeyboard>(host::keyboard_source_name(source), devices, note);
+  for (const int fd : keyboard_->descriptors()) {
+    machine.watch_input(fd, [this, &pc, fd, note] {
+      return keyboard_->read_ready(
+          fd, [&pc](std::span<const std::uint8_t> codes) { pc.queue_scan_codes(codes); }, note);
+    });
+  }
+}
+
+void ResidentAttachments::describe(host::link::Status& status) const {
+  status.screen = screen_name_;
+  status.keyboard = keyboard_ ? keyboard_->describe() : "none (htkeys only)";
+  for (unsigned port = 0; port < printer_port_count; ++port)
+    status.printers[port] = configuration_.lpt[port];
+  if (!last_dump_)
+    return;
+  status.last_dump =
+      last_dump_->failure ? host::link::DumpResult::failed : host::link::DumpResult::printed;
+  status.last_dump_port = static_cast<std::uint8_t>(last_dump_->port);
+  status.last_dump_time =
+      std::chrono::duration_cast<std::chrono::seconds>(last_dump_->when.time_since_epoch()).count();
+  status.last_dump_failure = last_dump_->failure.value_or("");
 }
 
 }  // namespace huetrace::ht

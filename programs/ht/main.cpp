@@ -3,23 +3,34 @@
 // a settings file's contents.
 //   ht [cfgfile]    exit 0 installed, 1 already resident or an invalid file, 2 DOS not
 //                   recognised (as the installer says); 3 the host could not run it, or bad
-//                   usage
+//                   usage; cfgfile - is standard input
+//   ht --status     how the resident copy is; ht --stop ends it. Exit 0 answered, 1 none is
+//                   resident, 3 the link failed
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "common/settings/settings_block.h"
+#include "files/replaced_file.h"
+#include "files/user_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/residency/machine_config.h"
 #include "host/residency/residency.h"
+#include "host/residency/resident_log.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_options.h"
+#include "programs/ht/ht_questions.h"
 #include "programs/ht/ht_resident.h"
 #include "resident/core/installer.h"
 #include "resident/core/resident_image.h"
@@ -43,17 +54,65 @@ struct InstallerStart {
   std::filesystem::path dos_folder;
 };
 
+// `ht -`: the settings file comes from standard input. The installer reads drive C:, so the bytes
+// (the first 42, all it reads of a file) are put in a private folder of their own that is drive C:
+// of the installing machine, and that goes when the installer has read them.
+class PipedSettings {
+ public:
+  static constexpr const char* word = "-";
+  static constexpr const char* dos_name = "STDIN.CFG";
+
+  PipedSettings() = default;
+  PipedSettings(const PipedSettings&) = delete;
+  PipedSettings& operator=(const PipedSettings&) = delete;
+  ~PipedSettings() { remove(); }
+
+  // Reads standard input into the folder; why not, if it could not.
+  std::optional<std::string> read() {
+    auto read = files::read_user_descriptor(STDIN_FILENO, "standard input", {settings_size, false},
+                                            files::Accepted::plain_file_or_pipe);
+    if (const auto* error = std::get_if<std::string>(&read))
+      return *error;
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ht-settings-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return "cannot keep the settings of standard input: " + std::string(std::strerror(errno));
+    folder_ = pattern;
+    std::ofstream file(folder_ / dos_name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush())
+      return "cannot keep the settings of standard input in " + folder_.string();
+    return std::nullopt;
+  }
+  const std::filesystem::path& folder() const { return folder_; }
+  void remove() {
+    std::error_code ignored;
+    if (!folder_.empty())
+      std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
 // The words after the command, as DOS passes them: each after a space. DOS names reach only drive
 // C:, the folder ht runs in; a settings file named by a path that leads elsewhere (/home/me/x.cfg,
 // ../x.cfg) is read from its own folder instead, which becomes drive C: of the installing machine,
-// and the installer is given the bare name.
+// and the installer is given the bare name; so is the folder of `piped`, the settings file of
+// standard input.
 InstallerStart installer_start(const std::vector<std::string>& words,
-                               const std::filesystem::path& install_folder) {
+                               const std::filesystem::path& install_folder,
+                               const PipedSettings& piped) {
   InstallerStart start{"", install_folder};
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string word = words[i];
     const std::filesystem::path named(word);
-    if (i == 0 && named.has_parent_path() && named.has_filename()) {
+    if (i == 0 && word == PipedSettings::word) {
+      start.dos_folder = piped.folder();
+      word = PipedSettings::dos_name;
+    } else if (i == 0 && named.has_parent_path() && named.has_filename()) {
       start.dos_folder = std::filesystem::absolute(named).parent_path();
       word = named.filename().string();
     }
@@ -61,6 +120,14 @@ InstallerStart installer_start(const std::vector<std::string>& words,
   }
   start.command_tail.resize(std::min(start.command_tail.size(), command_tail_capacity));
   return start;
+}
+
+int ask_resident(ht::Action action) {
+  const auto found = host::user_link_paths();
+  if (const auto* error = std::get_if<std::string>(&found))
+    return fail(*error);
+  host::LinkClient client(std::get<host::LinkPaths>(found).socket);
+  return action == ht::Action::status ? ht::show_status(client) : ht::stop_resident(client);
 }
 
 int run(const ht::Options& options) {
@@ -78,7 +145,19 @@ int run(const ht::Options& options) {
 
   host::InstallLock lock(link.install_lock);
   host::LinkClient client(link.socket, &lock);
-  const InstallerStart start = installer_start(options.words, configuration.install_folder);
+  PipedSettings piped;
+  if (!options.words.empty() && options.words.front() == PipedSettings::word) {
+    if (const auto error = piped.read())
+      return fail(*error);
+  }
+  // Taken before the installer can say "Installed ok.", so that it says so only when it stays.
+  auto claimed = host::claim_unless_resident(client, link);
+  if (const auto* error = host::error_of(claimed)) {
+    piped.remove();
+    return fail("HT cannot stay resident: " + *error);
+  }
+  std::optional<host::LinkServer>& socket = std::get<std::optional<host::LinkServer>>(claimed);
+  const InstallerStart start = installer_start(options.words, configuration.install_folder, piped);
   MachineConfig machine_config = host::virtual_pc_config(configuration);
   machine_config.dos_folder = start.dos_folder;
   Pc pc(machine_config);
@@ -86,17 +165,24 @@ int run(const ht::Options& options) {
   ht::InstallDisplay display(pc);
   pc.start_program<ResidentImage>(start.command_tail);
   install_ht(pc, display.lines());
-  display.finish(pc);
+  display.finish(pc, configuration.keyboard.kind != host::KeyboardSource::Kind::none);
+  piped.remove();  // read by the installer, if it was given
 
   const ProgramEnd end = *pc.program_end();
-  if (end.kind == ProgramEndKind::terminated)
+  if (end.kind == ProgramEndKind::terminated) {
+    if (socket)
+      socket->remove_socket();
     return end.exit_code;
-  ht::ResidentAttachments attachments(configuration);
-  const auto resident =
-      host::become_resident(pc, client, lock, link, [&](host::ResidentMachine& machine) {
+  }
+  ht::ResidentAttachments attachments(configuration,
+                                      host::ResidentLog(host::ResidentLog::default_file()));
+  const auto resident = host::become_resident(
+      pc, client, lock, link,
+      [&](host::ResidentMachine& machine) {
         ht::InstallDisplay::detach(pc);
         attachments.attach(pc, machine);
-      });
+      },
+      std::move(socket));
   if (const auto* refused = host::error_of(resident)) {
     const std::string unanswered = client.problem().empty() ? "" : " (" + client.problem() + ")";
     return fail("HT could not stay resident: " + *refused + unanswered);
@@ -112,6 +198,11 @@ int main(int argc, char** argv) {
           options::read_command_line(ht::command_line, argc, argv, options, host_failed)) {
     return *answered;
   }
+  if (options.action != ht::Action::install)
+    return ask_resident(options.action);
+  // The resident copy appends to its printers' files: one that reaches the size limit fails its
+  // dump, not the copy.
+  files::report_size_limit_as_write_error();
   try {
     return run(options);
   } catch (const std::exception& error) {

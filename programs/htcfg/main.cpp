@@ -10,6 +10,7 @@
 
 #include "config/htcfg_main.h"
 #include "config/htcfg_state.h"
+#include "files/replaced_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/terminal/terminal.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
                                                                  argc, argv, options, cannot_run)) {
     return *answered;
   }
+  huetrace::files::report_size_limit_as_write_error();
   const auto paths = huetrace::host::user_link_paths();
   if (const auto* problem = std::get_if<std::string>(&paths)) {
     std::cerr << "htcfg: " << *problem << "\n";

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "programs/htprint/htprint_settings.h"
+
 namespace huetrace::htprint {
 
 namespace {
@@ -45,17 +47,25 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
       "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue)",
       options::any_file},
      [](Options& o, std::string_view v) { return take_file(o.output, v); }},
-    {{"settings", 0, "CFG", "a 42-byte settings file, checked as HT's installer checks it",
+    {{"settings", 0, "CFG",
+      "a 42-byte settings file, checked as HT's installer checks it, or - for standard input",
       options::files_ending("cfg")},
      [](Options& o, std::string_view v) { return take_file(o.settings_file, v); }},
-    {{"save-settings", 0, "CFG", "writes the settings as the dump left them, a valid settings file",
+    {{"save-settings", 0, "CFG",
+      "writes the settings as the dump left them, a valid settings file, or - for standard "
+      "output (with -o naming where the stream goes)",
       options::files_ending("cfg")},
      [](Options& o, std::string_view v) { return take_file(o.save_settings_file, v); }},
-    {{"preview", 0, "PNG",
-      "also renders the stream as htview does: 11-inch pages at 180 dpi, one PNG, or one per "
-      "page numbered before the extension (out.png gives out-1.png, out-2.png, ...)",
-      options::files_ending("png")},
-     [](Options& o, std::string_view v) { return take_file(o.preview, v); }},
+    {{"preview", 0, "FILE",
+      "also renders the stream as htview does: 11-inch pages at 180 dpi, as one PDF (FILE.pdf) "
+      "or as PNG, one file, or one per page numbered before the extension (out.png gives "
+      "out-1.png, out-2.png, ...). Colours a ribbon does not have are told on standard error",
+      options::files_ending("png pdf")},
+     [](Options& o, std::string_view v) -> Problem {
+       if (v == "-")
+         return "takes a file name, not standard output (htview -o - renders a stream there)";
+       return take_file(o.preview, v);
+     }},
     {{"wide", 0, "",
       "the preview's paper is 13.6 inches printable (by default as the settings' 132-column "
       "printer option says)",
@@ -137,7 +147,11 @@ const options::CommandLine<Options> command_line{
       if (o.snapshot.empty())
         return "no snapshot named";
       if (o.preview_wide && !o.preview)
-        return "--wide and --narrow choose the preview's paper: they need --preview PNG";
+        return "--wide and --narrow choose the preview's paper: they need --preview FILE";
+      if (o.settings_file == standard_stream && o.snapshot == standard_stream)
+        return "the snapshot and --settings cannot both be standard input";
+      if (o.save_settings_file == standard_stream && (!o.output || o.output == standard_stream))
+        return "the printer stream goes to standard output: --save-settings - needs -o FILE";
       return std::nullopt;
     },
 };

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "files/user_file.h"
-#include "printer/printout.h"
 
 namespace huetrace::htprint {
 
@@ -15,9 +14,9 @@ bool CopyingSink::take(std::uint8_t byte) {
   return true;
 }
 
-host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
-                                         const std::filesystem::path& file, bool wide_carriage,
-                                         const std::vector<std::filesystem::path>& kept) {
+host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
+    std::span<const std::uint8_t> stream, const std::filesystem::path& file, bool wide_carriage,
+    const printer::DocumentInfo& info, const std::vector<std::filesystem::path>& kept) {
   try {
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
@@ -30,11 +29,11 @@ host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
       if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end())
         return "it would replace " + clash->string() + ": give --preview another name";
     }
-    printer::write_pages(printout, pages, printer::dots_per_inch);
+    printer::write_printout(printout, file, printer::dots_per_inch, info);
+    return printout.ignored_inks;
   } catch (const std::exception& error) {
     return error.what();
   }
-  return host::Done{};
 }
 
 }  // namespace huetrace::htprint

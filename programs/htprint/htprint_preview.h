@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/sink/printer_sink.h"
+#include "printer/printout.h"
 
 namespace huetrace::htprint {
 
@@ -18,8 +19,8 @@ class CopyingSink : public host::HostPrinterSink {
   explicit CopyingSink(host::HostPrinterSink& printer) : printer_(printer) {}
 
   bool take(std::uint8_t byte) override;
-  host::Expected<host::Done> flush() override { return printer_.flush(); }
-  host::Expected<host::Done> finish() override { return printer_.finish(); }
+  Delivery deliver_now(bool ending) override { return printer_.deliver_now(ending); }
+  std::optional<std::string> problem() const override { return printer_.problem(); }
   const std::vector<std::uint8_t>& stream() const { return stream_; }
 
  private:
@@ -28,11 +29,13 @@ class CopyingSink : public host::HostPrinterSink {
 };
 
 // The stream on 11-inch pages at 180 dpi, on paper 13.6 inches wide with `wide_carriage`, else 8,
-// written to `file` or to one numbered file per page. None of those may be one of `kept` (the
-// files this run reads or writes besides the preview). Why the preview was not made, if it was
-// not. A stream the engine cut short (a printer that gave up) is shown as far as it goes.
-host::Expected<host::Done> write_preview(std::span<const std::uint8_t> stream,
-                                         const std::filesystem::path& file, bool wide_carriage,
-                                         const std::vector<std::filesystem::path>& kept);
+// written to `file`: one PDF (described by `info`) when it ends in .pdf, else PNG, one numbered
+// file per page when there are several. None of those may be one of `kept` (the
+// files this run reads or writes besides the preview). The ink selections a printer passes over,
+// or why the preview was not made. A stream the engine cut short (a printer that gave up) is shown
+// as far as it goes.
+host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
+    std::span<const std::uint8_t> stream, const std::filesystem::path& file, bool wide_carriage,
+    const printer::DocumentInfo& info, const std::vector<std::filesystem::path>& kept);
 
 }  // namespace huetrace::htprint

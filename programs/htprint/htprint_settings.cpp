@@ -1,6 +1,11 @@
 #include "programs/htprint/htprint_settings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "files/replaced_file.h"
@@ -10,7 +15,11 @@ namespace huetrace::htprint {
 
 host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
   // HT's installer reads the first 42 bytes of whatever the file holds.
-  auto read = files::read_user_file(path, {settings_size, false}, files::Accepted::plain_file);
+  const files::ReadLimit first_block{settings_size, false};
+  auto read = path == standard_stream
+                  ? files::read_user_descriptor(STDIN_FILENO, "standard input", first_block,
+                                                files::Accepted::plain_file_or_pipe)
+                  : files::read_user_file(path, first_block, files::Accepted::plain_file);
   if (const auto* error = std::get_if<std::string>(&read))
     return *error;
   const auto& read_bytes = std::get<std::vector<std::uint8_t>>(read);
@@ -18,7 +27,8 @@ host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
   std::copy(read_bytes.begin(), read_bytes.end(), bytes.begin());
   const SettingsBlock block = settings_from_bytes(bytes);
   if (!is_valid_settings_file(block, SettingsReader::installer)) {
-    return path + ": not a valid settings file (its magic letters or checksum are wrong)";
+    return settings_file_name(path) +
+           ": not a valid settings file (its magic letters or checksum are wrong)";
   }
   return block;
 }
@@ -26,7 +36,16 @@ host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
 host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block) {
   block.checksum = settings_checksum(block);
   const SettingsBytes bytes = settings_bytes(block);
-  return host::done_unless(files::replace_file(path, bytes));
+  if (path != standard_stream)
+    return host::done_unless(files::replace_file(path, bytes));
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0)
+    return std::string("cannot write the settings to standard output: ") + std::strerror(errno);
+  return host::Done{};
+}
+
+std::string settings_file_name(const std::string& path) {
+  return path == standard_stream ? "standard input" : path;
 }
 
 }  // namespace huetrace::htprint

@@ -9,6 +9,10 @@
 
 namespace huetrace::htprint {
 
+// The name that stands for standard input when a settings file is read, standard output when
+// one is written.
+inline constexpr const char* standard_stream = "-";
+
 // The first 42 bytes of the file over HT's built-in block (a shorter file leaves the rest as
 // built in), accepted when the magic letters and the installer's checksum test pass.
 host::Expected<SettingsBlock> read_settings_file(const std::string& path);
@@ -16,5 +20,8 @@ host::Expected<SettingsBlock> read_settings_file(const std::string& path);
 // The block with its checksum computed, written whole (into a temporary file first, so a failed
 // write leaves an older file as it was). The error, if any.
 host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block);
+
+// What messages call the settings file read from `path`.
+std::string settings_file_name(const std::string& path);
 
 }  // namespace huetrace::htprint

@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "files/replaced_file.h"
 #include "files/user_file.h"
 #include "host/sink/printer_sink.h"
 #include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
 #include "platform/pc_layout.h"
+#include "printer/printout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"
+#include "programs/options/build_version.h"
 
 namespace {
 
@@ -32,6 +35,22 @@ enum ExitStatus : int {
 int fail(ExitStatus status, const std::string& message) {
   std::fprintf(stderr, "htprint: %s\n", message.c_str());
   return status;
+}
+
+// What the preview shows that the paper will not: the colours a ribbon does not have, and, for
+// those the colour maps chose, what to do about them.
+void tell_ignored_inks(const std::vector<printer::IgnoredInkSelection>& ignored_inks) {
+  bool from_colour_maps = false;
+  for (const printer::IgnoredInkSelection& ignored : ignored_inks) {
+    std::fprintf(stderr, "htprint: preview: %s\n", printer::describe(ignored).c_str());
+    from_colour_maps |= ignored.value == ink::brown || ignored.value == ink::white;
+  }
+  if (from_colour_maps) {
+    std::fprintf(stderr,
+                 "htprint: the colour maps give some screen colours Brown (7) or White (8), which "
+                 "a ribbon does not have: they print in the ink before them. Map those colours to "
+                 "ribbon colours (0 to 6) in htcfg (F2) for a printout in the colours chosen\n");
+  }
 }
 
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
@@ -62,12 +81,12 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
   std::vector<std::pair<std::string, std::string>> inputs;
   if (options.snapshot != host::standard_input_path)
     inputs.emplace_back("the snapshot", options.snapshot);
-  if (options.settings_file)
+  if (options.settings_file && *options.settings_file != htprint::standard_stream)
     inputs.emplace_back("the settings file", *options.settings_file);
   std::vector<std::pair<std::string, std::string>> outputs;
   if (const auto stream = output_file(options))
     outputs.emplace_back("-o", *stream);
-  if (options.save_settings_file)
+  if (options.save_settings_file && *options.save_settings_file != htprint::standard_stream)
     outputs.emplace_back("--save-settings", *options.save_settings_file);
   for (std::size_t index = 0; index < outputs.size(); ++index) {
     const auto& [option, file] = outputs[index];
@@ -89,12 +108,20 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
   if (options.snapshot != host::standard_input_path)
     files.emplace_back(options.snapshot);
   for (const auto& file : {options.settings_file, options.save_settings_file}) {
-    if (file)
+    if (file && *file != htprint::standard_stream)
       files.emplace_back(*file);
   }
   if (const auto stream = output_file(options))
     files.emplace_back(*stream);
   return files;
+}
+
+// A PDF preview is titled with the snapshot's name.
+printer::DocumentInfo document_info(const htprint::Options& options) {
+  return {options.snapshot == host::standard_input_path
+              ? std::string("standard input")
+              : std::filesystem::path(options.snapshot).filename().string(),
+          std::string("htprint ") + options::project_version};
 }
 
 int run(const htprint::Options& options) {
@@ -108,7 +135,8 @@ int run(const htprint::Options& options) {
       return fail(invalid_settings, *error);
     settings = std::get<SettingsBlock>(read);
     if (settings.lpt_port >= printer_port_count) {
-      return fail(invalid_settings, *options.settings_file + ": its printer port (lpt_port " +
+      return fail(invalid_settings, htprint::settings_file_name(*options.settings_file) +
+                                        ": its printer port (lpt_port " +
                                         std::to_string(settings.lpt_port) +
                                         ") is none of LPT1 to LPT3 (0 to 2)");
     }
@@ -161,13 +189,15 @@ int run(const htprint::Options& options) {
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    const auto previewed =
-        htprint::write_preview(copy.stream(), *options.preview, wide, files_in_use(options));
+    const auto previewed = htprint::write_preview(copy.stream(), *options.preview, wide,
+                                                  document_info(options), files_in_use(options));
     if (const auto* error = host::error_of(previewed)) {
       const int failed =
           fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
       if (status == printed)
         status = failed;
+    } else {
+      tell_ignored_inks(std::get<std::vector<printer::IgnoredInkSelection>>(previewed));
     }
   }
   return status;
@@ -181,5 +211,6 @@ int main(int argc, char** argv) {
                                                        bad_usage_or_snapshot)) {
     return *answered;
   }
+  huetrace::files::report_size_limit_as_write_error();
   return run(options);
 }

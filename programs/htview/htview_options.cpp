@@ -25,10 +25,11 @@ std::optional<Number> number_from(std::string_view text) {
 }
 
 constexpr std::array<options::Option<Options>, 4> rows = {{
-    {{"output", 'o', "PNG",
-      "the image to write, or - for standard output (a printout of one page); by default STREAM "
-      "with its extension replaced by .png (required when reading standard input)",
-      options::files_ending("png")},
+    {{"output", 'o', "FILE",
+      "where the printout goes: FILE.pdf, one PDF of every page; FILE.png, PNG pages; or - for "
+      "standard output (PNG, a printout of one page). By default STREAM with its extension "
+      "replaced by .png (required when reading standard input)",
+      options::files_ending("png pdf")},
      [](Options& o, std::string_view v) -> Problem {
        if (v.empty())
          return "needs a file name";
@@ -75,7 +76,10 @@ const options::CommandLine<Options> command_line{
      "print it. STREAM is the stream file (at most 64 MiB), or - for standard input.",
      "A printout of one page is written to PNG as named. A printout of several pages is written "
      "one file per page, with the page number before the extension: out.png gives out-1.png, "
-     "out-2.png, ...\n\n"
+     "out-2.png, ... A PDF holds every page, each on fanfold paper (8.5 inches wide, 14.9 with "
+     "--wide) as long as the page, its picture at the resolution --dpi gives.\n\n"
+     "An ESC r whose colour is none of the ribbon's 0 to 6 changes nothing, as on a printer; each "
+     "such value is told once on standard error, with how often the stream sent it.\n\n"
      "Exit status: 0 rendered; 1 the stream could not be read or an image not written; 2 bad "
      "usage.",
      options::files_ending("prn")},
@@ -90,12 +94,12 @@ const options::CommandLine<Options> command_line{
       if (o.stream.empty())
         return "no stream given";
       if (o.stream == "-" && o.output.empty())
-        return "reading standard input needs -o PNG (or -o - for standard output)";
+        return "reading standard input needs -o FILE (or -o - for standard output)";
       std::error_code error;
       if (o.stream != "-" && o.output != "-" &&
           std::filesystem::weakly_canonical(o.stream, error) ==
               std::filesystem::weakly_canonical(image_path(o), error)) {
-        return "the image would overwrite the stream " + o.stream + ": give -o PNG";
+        return "the image would overwrite the stream " + o.stream + ": give -o FILE";
       }
       return std::nullopt;
     },

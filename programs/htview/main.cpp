@@ -1,4 +1,4 @@
-// htview: what a colour 24-pin printer would print from a byte stream, as PNG pages.
+// htview: what a colour 24-pin printer would print from a byte stream, as PNG pages or a PDF.
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "files/replaced_file.h"
 #include "files/user_file.h"
 #include "printer/printout.h"
 #include "programs/htview/htview_options.h"
+#include "programs/options/build_version.h"
 
 namespace {
 
@@ -42,9 +44,17 @@ void refuse_pages_over_the_stream(const std::vector<std::filesystem::path>& page
   for (const std::filesystem::path& page : pages) {
     if (stream != "-" && files::same_file(page, stream)) {
       throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
-                               stream + ": give -o PNG");
+                               stream + ": give -o FILE");
     }
   }
+}
+
+// A PDF's title: the stream file's name, as a document viewer shows it in its title bar.
+std::string title_of(const std::string& stream_name) {
+  return std::filesystem::path(stream_name).filename().string();
+}
+std::string creator() {
+  return std::string("htview ") + huetrace::options::project_version;
 }
 
 // One page as PNG on standard output, for -o -.
@@ -68,6 +78,9 @@ int run(const Options& arguments) {
     std::cerr << "htview: " << name
               << " ends inside a printer command; that command was left out\n";
   }
+  for (const printer::IgnoredInkSelection& ignored : printout.ignored_inks) {
+    std::cerr << "htview: " << name << ": " << printer::describe(ignored) << "\n";
+  }
   if (printout.paper_ran_out) {
     std::cerr << "htview: " << name << " feeds more than " << arguments.page.paper_limit_inches
               << " inches of paper; the rest was not printed\n";
@@ -77,9 +90,8 @@ int run(const Options& arguments) {
   if (arguments.output == "-") {
     write_standard_output(printout, arguments.dpi);
   } else {
-    const auto page_paths = printer::page_files(output, pages);
-    refuse_pages_over_the_stream(page_paths, arguments.stream);
-    printer::write_pages(printout, page_paths, arguments.dpi);
+    refuse_pages_over_the_stream(printer::page_files(output, pages), arguments.stream);
+    printer::write_printout(printout, output, arguments.dpi, {title_of(name), creator()});
   }
   if (printout.blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
@@ -99,6 +111,7 @@ int main(int argc, char** argv) {
           huetrace::htview::command_line, argc, argv, arguments, bad_usage)) {
     return *answered;
   }
+  huetrace::files::report_size_limit_as_write_error();
   try {
     return run(arguments);
   } catch (const std::exception& error) {

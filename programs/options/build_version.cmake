@@ -4,6 +4,19 @@
 set(description "")
 find_program(git NAMES git)
 if(git)
+  # Only a checkout of these sources: not one that merely holds an unpacked copy of them.
+  execute_process(
+    COMMAND ${git} --no-optional-locks rev-parse --show-toplevel
+    WORKING_DIRECTORY ${SOURCE_DIR}
+    OUTPUT_VARIABLE top
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
+  file(REAL_PATH "${SOURCE_DIR}" source_real)
+  if(top)
+    file(REAL_PATH "${top}" top)
+  endif()
+endif()
+if(git AND top STREQUAL source_real)
   # --no-optional-locks: describing the checkout never writes into it while someone works there.
   execute_process(
     COMMAND ${git} --no-optional-locks describe --always --tags --dirty

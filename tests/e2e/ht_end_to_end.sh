@@ -31,7 +31,9 @@ done
 [ "$(pane_row 24)" = "exit status 0" ] || fail "ht in tmux ended with '$(pane_row 24)' on the bottom row"
 [[ "$(pane_row 2)" == *"H U E T R A C E"* ]] || fail "no title on the screen ht left: '$(pane_row 2)'"
 [[ "$(pane_row 14)" == *"$installed"* ]] || fail "row 14 of ht's screen is '$(pane_row 14)'"
-[[ "$(pane_row 16)" == *"$activation_ctrl"* ]] || fail "row 16 of ht's screen is '$(pane_row 16)'"
+# A terminal sends no key releases: the line the terminal keeps says how the key is pressed.
+[[ "$(pane_row 16)" == *"║  In a terminal, press < CTRL > twice with htkeys --hotkey ║"* ]] ||
+  fail "row 16 of ht's screen is '$(pane_row 16)'"
 record_resident
 [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid" ] || fail "the resident copy has no session of its own"
 for stream in 0 1 2; do
@@ -53,6 +55,7 @@ struck_twice() {
 }
 grep -aqF "$(struck_twice "H U E T R A C E")" LPT1.PRN || fail "the printout lacks ht's title"
 grep -aqF "$installed" LPT1.PRN || fail "the printout lacks '$installed'"
+grep -aqF "Press < CTRL > twice" LPT1.PRN || fail "the printed display lacks HT's own activation line"
 
 # Again, from a script: the same answer, as lines.
 expect 1 "" "$ht"
@@ -115,6 +118,15 @@ status=$?
 [ "$status" = 1 ] || fail "ht with an absolute path exited $status"
 [ "$output" = "Loading config file ...Ok"$'\n'"Updated Huetrace memory image"$'\n'"$activation_alt" ] ||
   fail "ht with an absolute path said '$output'"
+# - is the settings file on standard input; nothing of it is left behind.
+mkdir -p "$work/piped"
+output=$(TMPDIR="$work/piped" "$ht" - < good.cfg)
+status=$?
+[ -z "$(ls -A "$work/piped")" ] || fail "ht - left $(ls "$work/piped") behind"
+[ "$status" = 1 ] || fail "ht - exited $status"
+[ "$output" = "Loading config file ...Ok"$'\n'"Updated Huetrace memory image"$'\n'"$activation_alt" ] ||
+  fail "ht - said '$output'"
+expect 1 "INVALID CONFIG FILE!" "$ht" - < bad.cfg
 
 # Ctrl is no longer the key; htkeys --hotkey asks the resident copy which one is.
 expect 0 "" "$htkeys" 1d 9d 1d 9d
@@ -124,5 +136,15 @@ expect 0 "" "$htkeys" --hotkey
 cat builtin.prn good.prn >both.prn
 wait_for_size LPT1.PRN "$(stat -c %s both.prn)"
 cmp -s LPT1.PRN both.prn || fail "after ht good.cfg, the printout differs from htprint --settings good.cfg"
+
+# The resident copy says how it is, and ends when asked; then none is resident.
+expect 0 "HT is resident: process $pid" "$ht" --status
+expect 0 "screen: snapshot:$snapshot" "$ht" --status
+expect 0 "LPT1: file:$PWD/LPT1.PRN" "$ht" --status
+expect 0 "has ended" "$ht" --stop
+gone "$pid" || fail "the resident copy still runs after ht --stop returned"
+[ -e "$socket" ] && fail "ht --stop left the socket behind"
+expect 1 "HT is not resident" "$ht" --stop
+expect 1 "HT is not resident" "$ht" --status
 
 finish "ht end to end"

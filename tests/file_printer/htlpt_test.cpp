@@ -134,7 +134,7 @@ constexpr const char* usage =
     "Usage: HTLPT [LPT1|LPT2|LPT3] [FILE]   prints the port into FILE (HTLPTn.PRN)\r\n"
     "       HTLPT /U                        says where a resident HTLPT prints\r\n";
 const std::string resident_copy =
-    "HTLPT is resident and stays until the machine restarts: LPT2 prints to FIRST.PRN\r\n";
+    "HTLPT is resident until the machine restarts: LPT2 prints to FIRST.PRN\r\n";
 
 TEST_F(HtlptTest, EachRunSaysWhatItDidAndEndsWithItsCode) {
   for (const CommandCase& c : {

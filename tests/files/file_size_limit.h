@@ -1,5 +1,6 @@
 // A full disk for this process and the programs it starts: files cannot grow past `bytes` while
-// the limit stands (writes then fail with EFBIG instead of raising SIGXFSZ).
+// the limit stands. Writes then fail with EFBIG; with `signal_ignored` false the programs started
+// meanwhile get SIGXFSZ as a user's `ulimit -f` gives it, unless they hold it back themselves.
 #pragma once
 
 #include <signal.h>
@@ -9,11 +10,11 @@ namespace huetrace::testing {
 
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
+  explicit FileSizeLimit(rlim_t bytes, bool signal_ignored = true) {
     getrlimit(RLIMIT_FSIZE, &previous_);
     const rlimit limit{bytes, previous_.rlim_max};
     setrlimit(RLIMIT_FSIZE, &limit);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+    previous_handler_ = signal(SIGXFSZ, signal_ignored ? SIG_IGN : SIG_DFL);
   }
   ~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &previous_);

@@ -20,6 +20,7 @@ rm -f "$prefix.log"
 
 expected=(share/man/man5/huetrace-machine.conf.5 share/man/man5/huetrace-settings.5
           share/huetrace/samples/colour80.bin share/huetrace/samples/cga320x200.png
+          share/huetrace/samples/art.ans
           share/doc/huetrace/README.md)
 for program in ht htcfg htprint htview htkeys; do
   expected+=("bin/$program" "share/man/man1/$program.1"

@@ -37,16 +37,6 @@ TEST(EscpParser, TypesTheCommandsOfADump) {
   EXPECT_EQ(parse(stream), expected);
 }
 
-TEST(EscpParser, InkDigitsAndBytesSelectTheSameInk) {
-  for (int n = 0; n <= 8; ++n) {
-    const auto ink = static_cast<Ink>(n);
-    EXPECT_EQ(SelectInk{static_cast<std::uint8_t>(n)}.ink(), ink) << n;
-    EXPECT_EQ(SelectInk{static_cast<std::uint8_t>('0' + n)}.ink(), ink) << n;
-  }
-  EXPECT_EQ(SelectInk{9}.ink(), std::nullopt);
-  EXPECT_EQ(SelectInk{'9'}.ink(), std::nullopt);
-}
-
 // Commands the model does not draw are still skipped whole: the 'A' after each one is text.
 TEST(EscpParser, SkipsCommandsItDoesNotDrawWithoutLosingStep) {
   struct Case {

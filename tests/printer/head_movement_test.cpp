@@ -15,17 +15,19 @@ TEST(BitImage, TheMostSignificantBitOfAColumnIsItsTopPin) {
   EXPECT_TRUE(inked_rows(page, 1, 0, 30).empty());
 }
 
-// Density 39 has 180 columns an inch, one dot each; density 38 has 90, two dots wide. The head
-// ends after the image, where the next one starts.
-TEST(BitImage, ColumnsAreOneOrTwoDotsWideByDensity) {
+// A pin's dot is 1/180 inch whatever the density: at 180 columns an inch (39) the columns touch;
+// at 120 (33), 90 (38, half density) and 60 (32) there is paper between them. The head ends after
+// the image, where the next one starts.
+TEST(BitImage, ColumnsAreDotsAtTheirDensitysPitch) {
   struct Case {
     int density;
     std::vector<int> first_image;
     int next_image_at;
   };
-  for (const Case& c : {Case{39, {0, 2}, 3}, Case{38, {0, 1, 4, 5}, 6}}) {
+  for (const Case& c : {Case{39, {0, 1, 2}, 3}, Case{33, {0, 1, 3}, 4}, Case{38, {0, 2, 4}, 6},
+                        Case{32, {0, 3, 6}, 9}}) {
     const Page page = strip(
-        cat({bit_image(c.density, {all_pins, no_pins, all_pins}), bit_image(39, {{0x80, 0, 0}})}));
+        cat({bit_image(c.density, {all_pins, all_pins, all_pins}), bit_image(39, {{0x80, 0, 0}})}));
     std::vector<int> expected = c.first_image;
     expected.push_back(c.next_image_at);
     EXPECT_EQ(inked_columns(page, 0, 0, 20), expected) << "density " << c.density;

@@ -14,11 +14,25 @@ printf 'HELLO\r\n' > "$work/text.prn"
 is_png "$work/text.png" || fail "no text.png beside text.prn"
 [ ! -s "$work/err" ] || fail "a printable stream writes to stderr: $(cat "$work/err")"
 
+# A colour a ribbon does not have: one line for each value, however often it comes.
+printf '\x1br\x07A\x1br\x07B\x1br\x02C\r\n' > "$work/brown.prn"
+"$htview" "$work/brown.prn" 2> "$work/err" || fail "a stream with ESC r 7 exits with $?"
+[ "$(cat "$work/err")" = "htview: $work/brown.prn: ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 2 times" ] ||
+  fail "ESC r 7 not told once: $(cat "$work/err")"
+
 # Seven inches of line feeds and a letter on a 2-inch page: four numbered pages.
 { for _ in $(seq 42); do printf '\n'; done; printf 'X'; } > "$work/long.prn"
 "$htview" "$work/long.prn" -o "$work/out.png" --page-length 2 || fail "a long stream exits with $?"
 for n in 1 2 3 4; do is_png "$work/out-$n.png" || fail "no out-$n.png"; done
 [ ! -e "$work/out-5.png" ] && [ ! -e "$work/out.png" ] || fail "pages beyond the fourth, or out.png"
+
+# A PDF holds every page in one file.
+"$htview" "$work/long.prn" -o "$work/long.pdf" --page-length 2 || fail "a PDF exits with $?"
+[ "$(head -c 5 "$work/long.pdf")" = "%PDF-" ] || fail "long.pdf is no PDF"
+[ ! -e "$work/long-1.pdf" ] || fail "a PDF was written a file per page"
+if command -v pdfinfo > /dev/null; then
+  pdfinfo "$work/long.pdf" | grep -q "^Pages: *4$" || fail "long.pdf has not 4 pages"
+fi
 
 # Standard input, nothing printable: a blank page, said on stderr.
 printf '\x1b@\x07\r' | "$htview" - -o "$work/blank.png" 2> "$work/err" || fail "blank stream exits"

@@ -30,28 +30,42 @@ TEST(Inks, EachRibbonColourPrintsItsHue) {
       {5, "orange",
        [](Rgb c) { return c.red > 200 && c.green > 80 && c.green < 180 && c.blue < 80; }},
       {6, "green", [](Rgb c) { return c.green > c.red + 50 && c.green > c.blue + 40; }},
-      {7, "brown",
-       [](Rgb c) { return c.red > c.green && c.green > c.blue && c.red < 180 && c.red > 80; }},
   };
   for (const Case& c : cases) {
     const Rgb colour = colour_of_dot(dot_in_ink(c.n));
     EXPECT_TRUE(c.looks_right(colour))
         << c.name << ": " << int{colour.red} << "," << int{colour.green} << "," << int{colour.blue};
   }
-  EXPECT_EQ(colour_of_dot(dot_in_ink(8)), Rgb{}) << "white is the paper";
 }
 
-// The closing line of a dump selects its inks with ASCII digits.
-TEST(Inks, AnInkDigitSelectsTheSameInkAsItsByte) {
-  for (int n = 0; n <= 8; ++n) {
-    EXPECT_EQ(colour_of_dot(dot_in_ink('0' + n)), colour_of_dot(dot_in_ink(n))) << n;
+// A ribbon has the colours 0 to 6, as byte values or as ASCII digits (the closing line's form).
+TEST(Inks, DigitsAndBytesSelectTheSameRibbonColour) {
+  for (int n = 0; n <= 6; ++n) {
+    const Printout digit = print(cat({bytes({esc, 'r', 0}), dot_in_ink('0' + n)}));
+    EXPECT_EQ(digit.pages.at(0).pixel(0, 0), colour_of_dot(dot_in_ink(n))) << n;
+    EXPECT_TRUE(digit.ignored_inks.empty()) << n;
   }
-  EXPECT_NE(colour_of_dot(dot_in_ink('2')), colour_of_dot(dot_in_ink(0)));
 }
 
-TEST(Inks, AValueThatIsNoInkKeepsTheInkBefore) {
-  const Bytes cyan_then_nine = cat({bytes({esc, 'r', 2}), dot_in_ink(9)});
-  EXPECT_EQ(colour_of_dot(cyan_then_nine), colour_of_dot(dot_in_ink(2)));
+// Any other value, such as the 7 (Brown) and 8 (White) of a text dump's colour map, leaves the
+// ink as it was, and the printout counts it.
+TEST(Inks, AValueThatIsNoRibbonColourKeepsTheInkAndIsCounted) {
+  const Rgb cyan = colour_of_dot(dot_in_ink(2));
+  for (const int value : {7, 8, int{'7'}, int{'8'}, 9, int{'/'}, 0xFF}) {
+    const Bytes stream = cat({bytes({esc, 'r', 2}), dot_in_ink(value), dot_in_ink(value)});
+    const Printout printout = print(stream);
+    EXPECT_EQ(printout.pages.at(0).pixel(0, 0), cyan) << value;
+    EXPECT_EQ(printout.ignored_inks,
+              (std::vector<IgnoredInkSelection>{{static_cast<std::uint8_t>(value), 2}}))
+        << value;
+  }
+  const Printout mixed = print(cat({dot_in_ink(8), dot_in_ink(7), dot_in_ink(8), dot_in_ink(4)}));
+  EXPECT_EQ(mixed.ignored_inks, (std::vector<IgnoredInkSelection>{{7, 1}, {8, 2}}));
+  EXPECT_EQ(describe({7, 25}),
+            "ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 25 times");
+  EXPECT_EQ(describe({0x38, 1}),
+            "ESC r 38h is not a ribbon colour (0 to 6): a printer ignores it; once");
+  EXPECT_TRUE(print(dot_in_ink(6)).ignored_inks.empty());
 }
 
 // Ribbons mix subtractively: a second pass lets through only what both inks let through.

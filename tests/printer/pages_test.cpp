@@ -45,8 +45,7 @@ TEST(Pages, ANewPageStartsAtAFormFeed) {
 }
 
 TEST(Pages, ANothingPrintedStreamIsOneBlankPage) {
-  for (const Bytes& stream :
-       {Bytes{}, bytes({esc, '@', 0x07, cr, esc, 'r', 8}), text("\x1Br\x08Hi")}) {
+  for (const Bytes& stream : {Bytes{}, bytes({esc, '@', 0x07, cr, esc, 'r', 8})}) {
     const Printout printout = print(stream);
     EXPECT_TRUE(printout.blank);
     ASSERT_EQ(printout.pages.size(), 1u);
@@ -225,7 +224,7 @@ TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 3);
 }
 
-TEST(Scale, OtherResolutionsAverageOrRepeatDots) {
+TEST(Scale, OtherResolutionsAverageDotsOrDrawThemRound) {
   // A black square of 2 x 2 dots at the top left, the rest of the strip white.
   const Page page = strip(cat({bit_image(39, {{0xC0, 0, 0}, {0xC0, 0, 0}}), bytes({lf})}));
   const Rgb black = page.pixel(0, 0);
@@ -250,6 +249,16 @@ TEST(Scale, OtherResolutionsAverageOrRepeatDots) {
   EXPECT_EQ(twice.width, page.width * 2);
   EXPECT_EQ(inked_columns(twice, 3, 0, 10), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_TRUE(inked_columns(twice, 4, 0, 10).empty());
+
+  // At 720 dpi a dot is 4 x 4 pixels and round: the paper shows in its corners, where four dots
+  // meet, and the pixels at the pin's centre are the dot's.
+  const Page fourfold = scale_to_dpi(page, 720);
+  EXPECT_EQ(inked_columns(fourfold, 0, 0, 10), (std::vector<int>{1, 2, 5, 6}));
+  EXPECT_EQ(inked_columns(fourfold, 1, 0, 10), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(inked_columns(fourfold, 3, 0, 10), (std::vector<int>{1, 2, 5, 6}));
+  EXPECT_EQ(inked_columns(fourfold, 4, 0, 10), (std::vector<int>{1, 2, 5, 6}));
+  EXPECT_EQ(fourfold.pixel(2, 2), black);
+  EXPECT_TRUE(inked_columns(fourfold, 8, 0, 10).empty());
 }
 
 }  // namespace

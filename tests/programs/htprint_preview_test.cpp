@@ -122,7 +122,8 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
       run({"--settings", settings(block, "tall.cfg"), "-o", path("tall.prn"), "--preview",
            path("tall.png"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err.find("htcfg"), std::string::npos)
+      << "no colour of the maps is off the ribbon";
   const printer::Printout rendered =
       printer::render_stream(testing::TestFolder::read(path("tall.prn")), {});
   ASSERT_EQ(rendered.pages.size(), 2u);
@@ -135,6 +136,15 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
     EXPECT_EQ(preview.height, rendered.pages[page].height);
     EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb()) << "page " << page + 1;
   }
+  // As a PDF, both pages are in one file.
+  ASSERT_EQ(run({"--settings", path("tall.cfg"), "-o", path("tall.prn"), "--preview",
+                 path("tall.pdf"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"})
+                .status,
+            0);
+  const auto pdf = testing::TestFolder::read(path("tall.pdf"));
+  ASSERT_GE(pdf.size(), 5u);
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+  EXPECT_FALSE(std::filesystem::exists(path("tall-1.pdf")));
 }
 
 TEST_F(HtprintPreview, EverySampleIsPreviewedInAFewColoursWithEveryPixelAsRendered) {
@@ -175,6 +185,23 @@ TEST_F(HtprintPreview, EverySampleIsPreviewedInAFewColoursWithEveryPixelAsRender
         std::filesystem::remove(file);
     }
   }
+}
+
+// The factory text map prints brown text in Brown, which a ribbon does not have; mapped to Orange,
+// it has nothing to say (the closing line's ink digits are ribbon colours).
+TEST_F(HtprintPreview, SaysWhatToDoAboutColoursARibbonDoesNotHave) {
+  const std::string text_sample = std::string(HUETRACE_SAMPLES_PATH) + "/colour80.bin";
+  SettingsBlock orange = builtin_block;
+  orange.text_inks[6] = ink::orange;
+  const auto factory = run({"-o", path("brown.prn"), "--preview", path("brown.png"), text_sample});
+  ASSERT_EQ(factory.status, 0) << factory.err;
+  EXPECT_NE(factory.err.find("ESC r 07h is not a ribbon colour"), std::string::npos) << factory.err;
+  EXPECT_NE(factory.err.find("ribbon colours (0 to 6) in htcfg"), std::string::npos) << factory.err;
+  const auto mapped = run({"--settings", settings(orange, "orange.cfg"), "-o", path("orange.prn"),
+                           "--preview", path("orange.png"), text_sample});
+  ASSERT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_EQ(mapped.err.find("ESC r"), std::string::npos) << mapped.err;
+  EXPECT_EQ(mapped.err.find("htcfg"), std::string::npos) << mapped.err;
 }
 
 TEST_F(HtprintPreview, PaperIsAsWideAsTheSettingsSayUnlessToldOtherwise) {

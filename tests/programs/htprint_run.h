@@ -31,9 +31,11 @@ inline std::vector<std::uint8_t> settings_file(SettingsBlock block) {
   return {bytes.begin(), bytes.end()};
 }
 
-// `terminal`: standard output is a terminal (a pty's slave side) rather than a file.
+// `terminal`: standard output is a terminal (a pty's slave side) rather than a file; `input`: the
+// file standard input reads.
 inline HtprintOutcome run_htprint(std::vector<std::string> args, const TestFolder& folder,
-                                  const std::string& terminal = "") {
+                                  const std::string& terminal = "",
+                                  const std::string& input = "/dev/null") {
   args.insert(args.begin(), HUETRACE_HTPRINT_PATH);
   std::vector<char*> argv;
   for (std::string& arg : args)
@@ -42,7 +44,7 @@ inline HtprintOutcome run_htprint(std::vector<std::string> args, const TestFolde
   const std::string out = folder.path("stdout"), err = folder.path("stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
                                    terminal.empty() ? out.c_str() : terminal.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);

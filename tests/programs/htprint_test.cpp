@@ -42,9 +42,16 @@ class Htprint : public ::testing::Test {
     folder_.write(std::filesystem::path(file).filename().string(), bytes);
   }
 
-  testing::HtprintOutcome run(std::vector<std::string> args,
-                              const std::string& terminal = "") const {
-    return testing::run_htprint(std::move(args), folder_, terminal);
+  testing::HtprintOutcome run(std::vector<std::string> args, const std::string& terminal = "",
+                              const std::string& input = "/dev/null") const {
+    return testing::run_htprint(std::move(args), folder_, terminal, input);
+  }
+  // The stream htprint prints for a snapshot file, with `options` before it.
+  Bytes stream_of(std::vector<std::string> options, const std::string& snapshot) const {
+    options.insert(options.end(), {"-o", path("stream.prn"), path(snapshot)});
+    const testing::HtprintOutcome result = run(options);
+    EXPECT_EQ(result.status, 0) << snapshot << ": " << result.err;
+    return read_all(path("stream.prn"));
   }
 
   testing::TestFolder folder_;
@@ -174,6 +181,39 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
       << "a refused snapshot or settings file prints nothing";
 }
 
+// - is standard input for --settings and standard output for --save-settings, where neither is
+// taken by the snapshot or the stream; --preview's pages are files only.
+TEST_F(Htprint, SettingsComeFromStandardInputAndGoToStandardOutput) {
+  SettingsBlock settings = builtin_block;
+  settings.text_inks[3] = ink::yellow;
+  write_all(path("my.cfg"), settings_file(settings));
+  const testing::HtprintOutcome piped =
+      run({"--settings=-", "--save-settings", "-", "-o", path("out.prn"), path("screen.bin")}, "",
+          path("my.cfg"));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, settings_file(settings));
+  EXPECT_TRUE(ends_with_reset(read_all(path("out.prn"))));
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Refusal refusals[] = {
+      {{"--settings", "-", "--format=bin", "-"}, "cannot both be standard input"},
+      {{"--save-settings", "-", path("screen.bin")}, "needs -o FILE"},
+      {{"--save-settings", "-", "-o-", path("screen.bin")}, "needs -o FILE"},
+      {{"--preview", "-", "-o", path("x.prn"), path("screen.bin")}, "takes a file name"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const testing::HtprintOutcome result = run(refusal.args, "", path("my.cfg"));
+    EXPECT_EQ(result.status, 2) << refusal.said;
+    EXPECT_NE(result.err.find(refusal.said), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << refusal.said;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("x.prn")));
+  EXPECT_FALSE(std::filesystem::exists(folder_.root() / "-"));
+}
+
 // Names, links and "file:" prefixes aside: an output that is an input or another output of the
 // same run is refused before anything is written.
 TEST_F(Htprint, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
@@ -216,10 +256,12 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
     std::vector<std::string> args;
     int status;
     std::string kept;
+    bool signal_ignored = true;  // else SIGXFSZ as `ulimit -f` gives it
   };
   const Case cases[] = {
       {{"-o", path("out.prn")}, 3, "out.prn"},
       {{"-o", "/dev/null", "--preview", path("out.png")}, 4, "out.png"},
+      {{"-o", path("out.prn")}, 3, "out.prn", false},
   };
   for (const Case& c : cases) {
     write_all(path(c.kept), old);
@@ -227,7 +269,7 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
     args.push_back(path("picture.png"));
     testing::HtprintOutcome result;
     {
-      testing::FileSizeLimit full_disk(2048);
+      testing::FileSizeLimit full_disk(2048, c.signal_ignored);
       result = run(args);
     }
     EXPECT_EQ(result.status, c.status) << c.kept << ": " << result.err;
@@ -259,6 +301,81 @@ TEST_F(Htprint, RefusesToWriteTheStreamToATerminalUnlessAskedTo) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("terminal"), std::string::npos) << refused.err;
   ::close(terminal);
+}
+
+// 80x25 text memory: `text` in `attribute` from the top left, the rest blank in 07h.
+Bytes text_screen(const std::vector<std::pair<std::string, std::uint8_t>>& runs) {
+  Bytes screen;
+  for (const auto& [text, attribute] : runs) {
+    for (const char character : text)
+      screen.insert(screen.end(), {static_cast<std::uint8_t>(character), attribute});
+  }
+  while (screen.size() < 2u * 80 * 25)
+    screen.insert(screen.end(), {' ', 0x07});
+  return screen;
+}
+
+Bytes bytes_of(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+TEST_F(Htprint, ArtAndTerminalOutputPrintAsTheSameScreenSavedAsText) {
+  // A terminal's colours, a DOS art file's full row that wraps by itself, and the .bin of the
+  // screen both show.
+  const std::string art =
+      "\x1b[44;93mHi\x1b[0m there\r\n\x1b[31m" + std::string(80, '=') + "\x1b[1mX\x1b[0m";
+  write_all(path("art.ans"), bytes_of(art));
+  write_all(path("same.bin"), text_screen({{"Hi", 0x1E},
+                                           {" there", 0x07},
+                                           {std::string(80 - 8, ' '), 0x07},
+                                           {std::string(80, '='), 0x04},
+                                           {"X", 0x0C}}));
+  const Bytes from_bin = stream_of({}, "same.bin");
+  EXPECT_EQ(stream_of({}, "art.ans"), from_bin);
+
+  const testing::HtprintOutcome piped =
+      run({"--format", "ansi", "-o", path("piped.prn"), "-"}, "", path("art.ans"));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read_all(path("piped.prn")), from_bin);
+  const testing::HtprintOutcome piped_bin =
+      run({"--format", "bin", "-o", path("piped.prn"), "-"}, "", path("same.bin"));
+  EXPECT_EQ(piped_bin.status, 0) << piped_bin.err;
+  EXPECT_EQ(read_all(path("piped.prn")), from_bin);
+
+  const testing::HtprintOutcome unnamed = run({"-o", path("none.prn"), "-"}, "", path("art.ans"));
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_NE(unnamed.err.find("standard input"), std::string::npos) << unnamed.err;
+  EXPECT_NE(unnamed.err.find("--format"), std::string::npos) << unnamed.err;
+
+  write_all(path("broken.ans"), bytes_of("AB\x1b[1;3"));
+  const testing::HtprintOutcome broken =
+      run({"--format", "ansi", "-o", path("none.prn"), "-"}, "", path("broken.ans"));
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.err.rfind("htprint: standard input: at offset 2", 0), 0u) << broken.err;
+}
+
+TEST_F(Htprint, AllScreensPrintsEveryScreenOfTheArtTheLaterOnesWithoutTheirHeader) {
+  std::string art;
+  std::string first_rows, last_rows;
+  for (int row = 0; row < 30; ++row) {
+    const std::string line = "row " + std::to_string(row);
+    art += line + "\r\n";
+    (row < 25 ? first_rows : last_rows) += line + std::string(80 - line.size(), ' ');
+  }
+  write_all(path("tall.ans"), bytes_of(art));
+  write_all(path("first.bin"), text_screen({{first_rows, 0x07}}));
+  write_all(path("last.bin"), text_screen({{last_rows, 0x07}}));
+  SettingsBlock no_header = builtin_block;
+  no_header.set(option::no_header);
+  write_all(path("no_header.cfg"), settings_file(no_header));
+
+  Bytes both = stream_of({"--save-settings", path("one.cfg")}, "first.bin");
+  EXPECT_EQ(stream_of({}, "tall.ans"), both);
+  const Bytes last = stream_of({"--settings", path("no_header.cfg")}, "last.bin");
+  both.insert(both.end(), last.begin(), last.end());
+  EXPECT_EQ(stream_of({"--all-screens", "--save-settings", path("every.cfg")}, "tall.ans"), both);
+  // The header is left off only for the later screens: the saved settings still have it.
+  EXPECT_EQ(read_all(path("every.cfg")), read_all(path("one.cfg")));
 }
 
 TEST_F(Htprint, NotesGoToStandardError) {

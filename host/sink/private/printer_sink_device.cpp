@@ -3,26 +3,35 @@
 #include "host/sink/private/printer_sink_write.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace huetrace::host {
 
-OpenedSink DeviceSink::open(const std::string& path) {
+std::string seconds_text(std::chrono::milliseconds time) {
+  const auto tenths = time.count() / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
+         " seconds";
+}
+
+OpenedSink DeviceSink::open(const std::string& path, const SinkBounds& bounds) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     return "cannot open " + path + ": " +
            (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
   }
-  return std::unique_ptr<HostPrinterSink>(new DeviceSink(descriptor, path));
+  return adopt(descriptor, path, bounds);
 }
 
-DeviceSink::DeviceSink(int descriptor, std::string path)
-    : descriptor_(descriptor), path_(std::move(path)) {
+std::unique_ptr<HostPrinterSink> DeviceSink::adopt(int descriptor, const std::string& name,
+                                                   const SinkBounds& bounds) {
+  return std::unique_ptr<HostPrinterSink>(new DeviceSink(descriptor, name, bounds));
+}
+
+DeviceSink::DeviceSink(int descriptor, std::string name, const SinkBounds& bounds)
+    : descriptor_(descriptor), name_(std::move(name)), bounds_(bounds) {
   buffer_.reserve(buffer_bytes);
 }
 
@@ -33,66 +42,71 @@ DeviceSink::~DeviceSink() {
 
 bool DeviceSink::take(std::uint8_t byte) {
   if (error_)
-    return true;  // dropped: finish() reports the error
+    return true;  // dropped: the error is the result
   if (buffer_.size() >= buffer_bytes) {
     write_ready();
     if (error_)
       return true;
     if (buffer_.size() >= buffer_bytes)
-      return false;  // the device takes nothing now
+      return false;  // the output takes nothing now
   }
+  if (buffer_.empty())
+    waiting_since_ = Clock::now();
   buffer_.push_back(byte);
   return true;
 }
 
-bool DeviceSink::write_ready() {
+void DeviceSink::record_error(std::string error) {
+  if (!error_)
+    error_ = std::move(error);
+  buffer_.clear();
+}
+
+void DeviceSink::replace_error(std::string error) {
+  error_ = std::move(error);
+  buffer_.clear();
+}
+
+void DeviceSink::write_ready() {
   std::size_t sent = 0;
-  while (sent < buffer_.size()) {
+  while (sent < buffer_.size() && descriptor_ >= 0) {
     const ssize_t written =
         write_without_sigpipe(descriptor_, buffer_.data() + sent, buffer_.size() - sent);
     if (written > 0) {
       sent += static_cast<std::size_t>(written);
+      waiting_since_ = Clock::now();
       continue;
     }
     if (written < 0 && errno == EINTR)
       continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+      record_error(errno == EPIPE ? name_ + " stopped reading the stream"
+                                  : "cannot write " + name_ + ": " + std::strerror(errno));
+      return;
     }
     break;
   }
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(sent));
-  return !error_;
 }
 
-Expected<Done> DeviceSink::flush() {
-  while (!error_ && !buffer_.empty()) {
-    const std::size_t before = buffer_.size();
-    if (!write_ready() || buffer_.size() < before)
-      continue;
-    pollfd ready{descriptor_, POLLOUT, 0};
-    const int polled = ::poll(&ready, 1, drain_limit_ms);
-    if (polled == 0) {
-      error_ = path_ + " took nothing for " + std::to_string(drain_limit_ms / 1000) + " seconds; " +
-               std::to_string(buffer_.size()) + " bytes were not printed";
-    } else if (polled < 0 && errno != EINTR) {
-      error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    } else if (polled > 0 && (ready.revents & (POLLERR | POLLHUP)) != 0) {
-      write_ready();  // gives the device's own error
-      if (!error_)
-        error_ = path_ + " closed before it took the whole stream";
-    }
-  }
-  return done_unless(error_);
-}
-
-Expected<Done> DeviceSink::finish() {
-  flush();
-  if (descriptor_ >= 0 && ::close(descriptor_) != 0 && !error_) {
-    error_ = "cannot write " + path_ + ": " + std::strerror(errno);
-  }
+void DeviceSink::close_output() {
+  if (descriptor_ >= 0 && ::close(descriptor_) != 0)
+    record_error("cannot write " + name_ + ": " + std::strerror(errno));
   descriptor_ = -1;
-  return done_unless(error_);
+}
+
+HostPrinterSink::Delivery DeviceSink::deliver_now(bool ending) {
+  if (!error_)
+    write_ready();
+  if (!error_ && !buffer_.empty()) {
+    if (Clock::now() - waiting_since_ < bounds_.stall)
+      return Delivery::pending;
+    record_error(name_ + " took nothing for " + seconds_text(bounds_.stall) + "; " +
+                 std::to_string(buffer_.size()) + " bytes were not printed");
+  }
+  if (ending)
+    close_output();
+  return Delivery::complete;
 }
 
 }  // namespace huetrace::host

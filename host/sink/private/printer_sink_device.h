@@ -1,8 +1,11 @@
-// A printer device (/dev/usb/lp0, a FIFO, a serial line) written without blocking: while the
-// device takes nothing and the buffer is full, a byte is not taken, so the BIOS reports a time-out
-// and the engine offers it again, within its own bound.
+// A printer device (/dev/usb/lp0, a FIFO, a serial line), or a command's pipe, written without
+// blocking: while the output takes nothing and the buffer is full, a byte is not taken, so the
+// BIOS reports a time-out and the engine offers it again, within its own bound. Nothing here ever
+// waits; a stall is measured from the last byte the output took, or from the first byte held
+// when it had taken all before.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,28 +13,44 @@
 
 namespace huetrace::host {
 
+// "30 seconds", "0.2 seconds": a bound as messages give it.
+std::string seconds_text(std::chrono::milliseconds time);
+
 class DeviceSink : public HostPrinterSink {
  public:
-  static OpenedSink open(const std::string& path);
+  static OpenedSink open(const std::string& path, const SinkBounds& bounds);
+  // Over `descriptor`, already open without blocking; `name` says what it is in errors.
+  static std::unique_ptr<HostPrinterSink> adopt(int descriptor, const std::string& name,
+                                                const SinkBounds& bounds);
   ~DeviceSink() override;
 
   bool take(std::uint8_t byte) override;
-  // Waits for the device to take the rest, at most `drain_limit` without progress.
-  Expected<Done> flush() override;
-  // Flushes, then closes the device.
-  Expected<Done> finish() override;
+  // Writes what the output takes now; ending, and all of it written, closes the output. A stall
+  // past its bound drops the rest with an error.
+  Delivery deliver_now(bool ending) override;
+  std::optional<std::string> problem() const override { return error_; }
 
   static constexpr std::size_t buffer_bytes = 4096;
-  static constexpr int drain_limit_ms = 30'000;
+
+ protected:
+  using Clock = std::chrono::steady_clock;
+  // `descriptor` is non-blocking and owned; `name` says what it is in errors.
+  DeviceSink(int descriptor, std::string name, const SinkBounds& bounds);
+  // The first error is the result, unless one replaces it. Either drops what is buffered.
+  void record_error(std::string error);
+  void replace_error(std::string error);
+  const SinkBounds& bounds() const { return bounds_; }
 
  private:
-  DeviceSink(int descriptor, std::string path);
-  // Writes what the device takes now; false on an error (recorded).
-  bool write_ready();
+  // Writes what the output takes now; an error is recorded.
+  void write_ready();
+  void close_output();
 
   int descriptor_;
-  std::string path_;
+  std::string name_;
+  SinkBounds bounds_;
   std::vector<std::uint8_t> buffer_;
+  Clock::time_point waiting_since_;  // bytes are held, and the output has taken none since
   std::optional<std::string> error_;
 };
 

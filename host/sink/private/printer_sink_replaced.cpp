@@ -6,14 +6,17 @@ ReplacedFileSink::ReplacedFileSink(files::ReplacedFile file, const std::string& 
     : StreamSink(file.descriptor(), false, path), file_(std::move(file)) {}
 
 ReplacedFileSink::~ReplacedFileSink() {
-  StreamSink::finish();
+  StreamSink::deliver_now(false);
 }
 
-Expected<Done> ReplacedFileSink::finish() {
-  auto finished = StreamSink::finish();
-  if (error_of(finished))
-    return finished;  // the temporary goes with `file_`
-  return done_unless(file_.put_in_place());
+HostPrinterSink::Delivery ReplacedFileSink::deliver_now(bool ending) {
+  StreamSink::deliver_now(ending);
+  if (ending && !problem() && !in_place_) {
+    in_place_ = true;
+    if (auto error = file_.put_in_place())
+      record_error(std::move(*error));
+  }
+  return Delivery::complete;
 }
 
 }  // namespace huetrace::host

@@ -13,11 +13,12 @@ class ReplacedFileSink : public StreamSink {
   // Unfinished, the old file stays: what is buffered goes into the temporary, which then goes.
   ~ReplacedFileSink() override;
 
-  // Delivers the rest and puts the file in place, unless something failed on the way.
-  Expected<Done> finish() override;
+  // Ending, puts the file in place, unless something failed on the way.
+  Delivery deliver_now(bool ending) override;
 
  private:
   files::ReplacedFile file_;
+  bool in_place_ = false;
 };
 
 }  // namespace huetrace::host

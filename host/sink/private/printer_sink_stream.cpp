@@ -15,7 +15,7 @@ StreamSink::StreamSink(int descriptor, bool owned, std::string name)
 }
 
 StreamSink::~StreamSink() {
-  flush();
+  write_buffer();
   close_descriptor();
 }
 
@@ -24,17 +24,23 @@ bool StreamSink::take(std::uint8_t byte) {
     return true;
   buffer_.push_back(byte);
   if (buffer_.size() >= buffer_bytes)
-    flush();
+    write_buffer();
   return true;
 }
 
-Expected<Done> StreamSink::finish() {
-  flush();
-  close_descriptor();
-  return done_unless(error_);
+HostPrinterSink::Delivery StreamSink::deliver_now(bool ending) {
+  write_buffer();
+  if (ending)
+    close_descriptor();
+  return Delivery::complete;
 }
 
-Expected<Done> StreamSink::flush() {
+void StreamSink::record_error(std::string error) {
+  if (!error_)
+    error_ = std::move(error);
+}
+
+void StreamSink::write_buffer() {
   std::size_t sent = 0;
   while (!error_ && sent < buffer_.size()) {
     const ssize_t written =
@@ -42,20 +48,18 @@ Expected<Done> StreamSink::flush() {
     if (written >= 0) {
       sent += static_cast<std::size_t>(written);
     } else if (errno != EINTR) {
-      error_ = errno == EPIPE ? name_ + " stopped reading the stream"
-                              : "cannot write " + name_ + ": " + std::strerror(errno);
+      record_error(errno == EPIPE ? name_ + " stopped reading the stream"
+                                  : "cannot write " + name_ + ": " + std::strerror(errno));
     }
   }
   buffer_.clear();
-  return done_unless(error_);
 }
 
 void StreamSink::close_descriptor() {
   if (!owned_ || descriptor_ < 0)
     return;
-  if (::close(descriptor_) != 0 && !error_) {
-    error_ = "cannot write " + name_ + ": " + std::strerror(errno);
-  }
+  if (::close(descriptor_) != 0)
+    record_error("cannot write " + name_ + ": " + std::strerror(errno));
   descriptor_ = -1;
 }
 

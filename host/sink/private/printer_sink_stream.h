@@ -1,4 +1,5 @@
-// A sink over a file descriptor that takes every byte: files, standard output, a command's pipe.
+// A sink over a file descriptor that takes every byte: files and standard output, whose writes
+// do not wait on a printer.
 #pragma once
 
 #include <string>
@@ -10,22 +11,24 @@ namespace huetrace::host {
 
 class StreamSink : public HostPrinterSink {
  public:
-  // `owned`: the descriptor is closed by finish(). `name` says what it is in errors.
+  // `owned`: the descriptor is closed when the output ends. `name` says what it is in errors.
   StreamSink(int descriptor, bool owned, std::string name);
   ~StreamSink() override;
 
   bool take(std::uint8_t byte) override;
-  // Writes out the buffer, waiting as the descriptor needs.
-  Expected<Done> flush() override;
-  Expected<Done> finish() override;
+  // Writes out the buffer whole; ending, closes an owned descriptor.
+  Delivery deliver_now(bool ending) override;
+  std::optional<std::string> problem() const override { return error_; }
 
  protected:
-  // Closes the descriptor once (when owned).
-  void close_descriptor();
-  const std::optional<std::string>& error() const { return error_; }
+  // The first error is the one reported.
+  void record_error(std::string error);
 
  private:
   static constexpr std::size_t buffer_bytes = 64 * 1024;
+
+  void write_buffer();
+  void close_descriptor();
 
   int descriptor_;
   bool owned_;

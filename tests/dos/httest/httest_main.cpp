@@ -2,6 +2,7 @@
 //
 //   HTTEST TEXT FILE   draws a text screen through the BIOS, has HT dump it, saves it to FILE
 //   HTTEST CGA FILE    the same with a CGA graphics screen; FILE gets a colour number per pixel
+//   HTTEST EGA FILE    the same with an EGA graphics screen of 320 x 200 in 16 colours
 //   HTTEST SAVE FILE   saves the text screen as it is (character and attribute bytes)
 //   HTTEST STACK FILE  writes how many bytes of HT's resident stack have ever been used, and how
 //                      many it has
@@ -32,14 +33,21 @@ constexpr std::uint16_t ticks_between_keys = 2;
 constexpr std::uint16_t ticks_for_the_dump = 36;
 
 constexpr std::uint8_t text_mode = 0x03;
-constexpr std::uint8_t cga_mode = 0x04;
 constexpr std::uint16_t text_bytes = 80 * 25 * 2;
-constexpr std::uint16_t cga_width = 320;
-constexpr std::uint16_t cga_height = 200;
+
+// The graphics screens drawn: 320 x 200 in the mode's colours.
+struct GraphicsMode {
+  std::uint8_t mode;
+  std::uint8_t colours;
+};
+constexpr GraphicsMode cga_screen{0x04, 4};
+constexpr GraphicsMode ega_screen{0x0D, 16};
+constexpr std::uint16_t graphics_width = 320;
+constexpr std::uint16_t graphics_height = 200;
 
 struct HtTest {
   std::array<char, 80> file_name = {};
-  std::array<std::uint8_t, cga_width> row = {};
+  std::array<std::uint8_t, graphics_width> row = {};
   std::array<char, 16> line = {};
 };
 
@@ -104,11 +112,13 @@ void draw_text_screen(Pc& pc) {
   set_cursor_position(pc, 0, 0, 24);
 }
 
-void draw_cga_screen(Pc& pc) {
-  set_video_mode(pc, cga_mode);
-  for (std::uint16_t y = 0; y < cga_height; ++y) {
-    for (std::uint16_t x = 0; x < cga_width; ++x)
-      write_pixel(pc, 0, x, y, static_cast<std::uint8_t>((x / 10 + y / 10 + x / 80) % 4));
+void draw_graphics_screen(Pc& pc, GraphicsMode screen) {
+  set_video_mode(pc, screen.mode);
+  for (std::uint16_t y = 0; y < graphics_height; ++y) {
+    for (std::uint16_t x = 0; x < graphics_width; ++x) {
+      write_pixel(pc, 0, x, y,
+                  static_cast<std::uint8_t>((x / 10 + y / 10 + x / 80) % screen.colours));
+    }
   }
 }
 
@@ -118,12 +128,13 @@ bool save_text(Pc& pc, std::uint16_t handle) {
   return wrote.ok && wrote.value == text_bytes;
 }
 
-bool save_cga(Pc& pc, std::uint16_t handle) {
-  for (std::uint16_t y = 0; y < cga_height; ++y) {
-    for (std::uint16_t x = 0; x < cga_width; ++x)
+bool save_graphics(Pc& pc, std::uint16_t handle) {
+  for (std::uint16_t y = 0; y < graphics_height; ++y) {
+    for (std::uint16_t x = 0; x < graphics_width; ++x)
       test.row[x] = read_pixel(pc, 0, x, y);
-    const DosResult wrote = write_file(pc, handle, far_address(pc, test.row.data()), cga_width);
-    if (!wrote.ok || wrote.value != cga_width)
+    const DosResult wrote =
+        write_file(pc, handle, far_address(pc, test.row.data()), graphics_width);
+    if (!wrote.ok || wrote.value != graphics_width)
       return false;
   }
   return true;
@@ -189,16 +200,17 @@ bool save_memory_use(Pc& pc, std::uint16_t handle, std::uint16_t psp) {
   return save_line(pc, handle, put_number(0, kept));
 }
 
-enum class Command { none, text, cga, save, stack, memory };
+enum class Command { none, text, cga, ega, save, stack, memory };
 
 struct CommandName {
   const char* word;
   Command command;
 };
 
-constexpr std::array<CommandName, 5> command_names = {{
+constexpr std::array<CommandName, 6> command_names = {{
     {"TEXT", Command::text},
     {"CGA", Command::cga},
+    {"EGA", Command::ega},
     {"SAVE", Command::save},
     {"STACK", Command::stack},
     {"MEMORY", Command::memory},
@@ -224,14 +236,15 @@ int dos_program_main(Pc& pc) {
   const Command command = read_command(pc);
   if (command == Command::none)
     return 1;
+  const bool graphics = command == Command::cga || command == Command::ega;
   FarPtr image;
-  if ((command == Command::text || command == Command::cga) && !find_image(pc, image))
+  if ((command == Command::text || graphics) && !find_image(pc, image))
     return 2;
   if (command == Command::text) {
     draw_text_screen(pc);
     press_activation_key(pc, image);
-  } else if (command == Command::cga) {
-    draw_cga_screen(pc);
+  } else if (graphics) {
+    draw_graphics_screen(pc, command == Command::cga ? cga_screen : ega_screen);
     press_activation_key(pc, image);
   }
   const DosResult created = create_file(pc, far_address(pc, test.file_name.data()));
@@ -242,13 +255,13 @@ int dos_program_main(Pc& pc) {
     saved = save_stack_use(pc, created.value, get_vector(pc, 0x16).address.segment);
   } else if (command == Command::memory) {
     saved = save_memory_use(pc, created.value, get_vector(pc, 0x16).address.segment);
-  } else if (command == Command::cga) {
-    saved = save_cga(pc, created.value);
+  } else if (graphics) {
+    saved = save_graphics(pc, created.value);
   } else {
     saved = save_text(pc, created.value);
   }
   saved = close_file(pc, created.value).ok && saved;
-  if (command == Command::cga)
+  if (graphics)
     set_video_mode(pc, text_mode);
   return saved ? 0 : 3;
 }

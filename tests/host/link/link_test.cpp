@@ -192,6 +192,32 @@ TEST(LinkClient, KeyboardBytesReachTheResidentKeyboardControllerInOrder) {
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x1D, 0x9D, 0x1D, 0x9D}));
 }
 
+TEST(LinkClient, TheResidentCopyTellsHowItIsAndEndsWhenAsked) {
+  TemporaryFolder folder;
+  const auto socket = folder.path() / "ht.sock";
+  RunningResident resident(socket);
+  resident.on_loop([&] {
+    resident.machine().on_status([](link::Status& status) {
+      status.screen = "tmux:main";
+      status.printers[1] = "file:/tmp/LPT2.PRN";
+    });
+  });
+  LinkClient client(socket);
+  const auto status = client.status();
+  ASSERT_TRUE(status) << client.problem();
+  EXPECT_EQ(status->pid, static_cast<std::uint32_t>(::getpid()));
+  EXPECT_EQ(status->screen, "tmux:main");
+  EXPECT_EQ(status->printers[1], "file:/tmp/LPT2.PRN");
+  EXPECT_EQ(status->last_dump, link::DumpResult::none);
+
+  const auto stopping = client.stop();
+  ASSERT_TRUE(stopping) << client.problem();
+  EXPECT_EQ(stopping->pid, static_cast<std::uint32_t>(::getpid()));
+  // Asked to stop, the machine's run ends at once, with no signal.
+  const volatile std::sig_atomic_t no_signal = 0;
+  resident.on_loop([&] { resident.machine().run(no_signal); });
+}
+
 TEST(LinkServer, StaleSocketIsReplacedAndALiveOneIsLeftAlone) {
   TemporaryFolder folder;
   const auto socket = folder.path() / "ht.sock";

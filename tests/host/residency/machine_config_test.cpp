@@ -25,7 +25,9 @@ TEST(MachineConfiguration, DefaultsPrintIntoTheInstallFolder) {
   const MachineConfiguration defaults = parsed("");
   EXPECT_EQ(defaults.lpt[0], "file:/home/user/dos/LPT1.PRN");
   EXPECT_EQ(defaults.lpt[2], "file:/home/user/dos/LPT3.PRN");
-  EXPECT_FALSE(defaults.screen_snapshot);
+  EXPECT_EQ(defaults.screen, ScreenSource(DisplaySource{}));
+  EXPECT_EQ(defaults.keyboard.kind, KeyboardSource::Kind::none);
+  EXPECT_EQ(defaults.system_root, "/");
   EXPECT_EQ(defaults.dos_version.major, 3);
   EXPECT_TRUE(defaults.dos_recognisable);
   EXPECT_FALSE(defaults.monochrome);
@@ -44,13 +46,17 @@ TEST(MachineConfiguration, EveryKeyIsRead) {
       "  lpt2=device:/dev/usb/lp0  \n"
       "lpt3 = command:lpr -P colour -o raw\r\n"
       "screen = snapshot:screens/menu.bin\n"
+      "keyboard = evdev:dev/kbd\n"
+      "system_root = root\n"
       "dos_version = 2.11\n"
       "dos_recognisable = no\n"
       "monochrome = yes\n");
   EXPECT_EQ(read.lpt[0], "file:/home/user/dos/out/print.prn");
   EXPECT_EQ(read.lpt[1], "device:/dev/usb/lp0");
   EXPECT_EQ(read.lpt[2], "command:lpr -P colour -o raw");
-  EXPECT_EQ(read.screen_snapshot, std::filesystem::path("/home/user/dos/screens/menu.bin"));
+  EXPECT_EQ(read.screen, ScreenSource(SnapshotSource{"/home/user/dos/screens/menu.bin"}));
+  EXPECT_EQ(read.keyboard, (KeyboardSource{KeyboardSource::Kind::evdev, "/home/user/dos/dev/kbd"}));
+  EXPECT_EQ(read.system_root, "/home/user/dos/root");
   EXPECT_EQ(read.dos_version.major, 2);
   EXPECT_EQ(read.dos_version.minor, 11);
   EXPECT_FALSE(read.dos_recognisable);
@@ -60,7 +66,30 @@ TEST(MachineConfiguration, EveryKeyIsRead) {
   EXPECT_TRUE(pc.monochrome);
   EXPECT_FALSE(pc.dos_critical_error_pattern);
   EXPECT_EQ(pc.dos_version.minor, 11);
-  EXPECT_FALSE(parsed("screen = display\n").screen_snapshot);
+}
+
+TEST(MachineConfiguration, EveryScreenSourceAndKeyboardIsRead) {
+  const struct {
+    const char* value;
+    ScreenSource source;
+  } screens[] = {
+      {"display", DisplaySource{}},
+      {"console", ConsoleSource{}},
+      {"vcsa:/dev/vcsa3", VcsaSource{"/dev/vcsa3"}},
+      {"tmux", TmuxSource{}},
+      {"tmux:main", TmuxSource{std::nullopt, "main"}},
+      {"tmux:work:1.2", TmuxSource{std::nullopt, "work:1.2"}},
+      {"tmux:/tmp/tmux-1000/default:work:1.2", TmuxSource{"/tmp/tmux-1000/default", "work:1.2"}},
+      {"tmux:/tmp/s:", TmuxSource{"/tmp/s", ""}},
+  };
+  for (const auto& [value, source] : screens) {
+    EXPECT_EQ(parsed("screen = " + std::string(value) + "\n").screen, source) << value;
+    EXPECT_EQ(screen_source_name(source), value);
+  }
+  EXPECT_EQ(parsed("keyboard = evdev\n").keyboard,
+            (KeyboardSource{KeyboardSource::Kind::evdev, std::nullopt}));
+  EXPECT_EQ(keyboard_source_name(parsed("keyboard = evdev:/dev/input/event3\n").keyboard),
+            "evdev:/dev/input/event3");
 }
 
 TEST(MachineConfiguration, ErrorsNameTheLineAndWhatIsWrong) {
@@ -72,7 +101,11 @@ TEST(MachineConfiguration, ErrorsNameTheLineAndWhatIsWrong) {
       {"\n# note\nlpt1\n", "machine.conf:3: not a 'key = value' line"},
       {"lpt1 = printer:x\n", "machine.conf:1: a printer sink is file:PATH"},
       {"lpt2 = file:\n", "machine.conf:1: the printer sink 'file:' names nothing"},
-      {"screen = snapshot:\n", "machine.conf:1: screen is snapshot:PATH or display"},
+      {"screen = snapshot:\n", "machine.conf:1: screen is display, snapshot:PATH, console"},
+      {"screen = tmux:/tmp/socket\n", "machine.conf:1: screen is display"},
+      {"screen = vcsa:\n", "machine.conf:1: screen is display"},
+      {"keyboard = evdev:\n", "machine.conf:1: keyboard is none, evdev or evdev:PATH"},
+      {"keyboard = usb\n", "machine.conf:1: keyboard is none, evdev or evdev:PATH"},
       {"dos_version = 3\n", "machine.conf:1: dos_version is MAJOR.MINOR"},
       {"dos_version = 3.3x\n", "machine.conf:1: dos_version is MAJOR.MINOR"},
       {"dos_version = 10.00\n", "machine.conf:1: dos_version is MAJOR.MINOR"},

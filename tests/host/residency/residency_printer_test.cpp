@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/host/test_folder.h"
 
@@ -24,10 +25,21 @@ Bytes text(const std::string& characters) {
   return Bytes(characters.begin(), characters.end());
 }
 
+// The resident machine's turns after a dump, until its delivery is over (bounded).
+void deliver_all(ResidentPrinter& printer) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (printer.delivering() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    printer.deliver();
+  }
+  EXPECT_FALSE(printer.delivering());
+}
+
 void print_dump(ResidentPrinter& printer, const std::string& characters) {
   for (const char character : characters)
     ASSERT_TRUE(printer.take(static_cast<std::uint8_t>(character)));
   printer.finish_job();
+  deliver_all(printer);
 }
 
 TEST(ResidentPrinter, FileGetsEachDumpWhenItEndsAndIsMadeAgainWhenMovedOrRemoved) {
@@ -85,6 +97,90 @@ TEST(ResidentPrinter, SinkThatCannotBeOpenedDropsTheDumpAndTheNextOneIsTriedAgai
   fs::create_directory(lpt1.parent_path());
   print_dump(printer, "printed");
   EXPECT_EQ(testing::TestFolder::read(lpt1), text("printed"));
+}
+
+// Each dump's outcome is told once its delivery is over: printed, or why not.
+TEST(ResidentPrinter, ReportsEachDumpsOutcome) {
+  testing::TestFolder folder;
+  const std::string lpt1 = folder.path("LPT1.PRN");
+  struct Case {
+    std::string sink_name;
+    std::optional<std::string> dropped;  // the dump's screen could not be had
+    std::optional<std::string> reported;
+  };
+  const Case cases[] = {
+      {"file:" + lpt1, {}, {}},
+      {"file:" + folder.path("missing/LPT1.PRN"), {}, "no printer: cannot open"},
+      {"command:cat > /dev/null; exit 3", {}, "exited with status 3"},
+      {"file:" + lpt1, "the snapshot to print is unreadable",
+       "the snapshot to print is unreadable"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::optional<std::string>> reports;
+    ResidentPrinter printer(c.sink_name);
+    printer.report_to(
+        [&](const std::optional<std::string>& failure) { reports.push_back(failure); });
+    if (c.dropped)
+      printer.drop_next_job(*c.dropped);
+    print_dump(printer, "dump");
+    ASSERT_EQ(reports.size(), 1u) << c.sink_name;
+    if (!c.reported) {
+      EXPECT_EQ(reports[0], std::nullopt) << *reports[0];
+      continue;
+    }
+    ASSERT_TRUE(reports[0].has_value()) << c.sink_name;
+    EXPECT_NE(reports[0]->find(*c.reported), std::string::npos) << *reports[0];
+  }
+  EXPECT_EQ(testing::TestFolder::read(lpt1), text("dump")) << "a dropped dump prints nothing";
+}
+
+// The resident copy ends: what the printer took of a dump cut short is kept, and the dump is
+// reported as cut short; a printer with nothing under way reports nothing.
+TEST(ResidentPrinter, AbandonKeepsWhatWasTakenAndReportsTheDumpCutShort) {
+  testing::TestFolder folder;
+  const fs::path lpt1 = folder.root() / "LPT1.PRN";
+  std::vector<std::optional<std::string>> reports;
+  ResidentPrinter printer("file:" + lpt1.string());
+  printer.report_to([&](const std::optional<std::string>& failure) { reports.push_back(failure); });
+  print_dump(printer, "whole");
+  for (const char character : std::string("half"))
+    ASSERT_TRUE(printer.take(static_cast<std::uint8_t>(character)));
+  printer.abandon();
+  printer.abandon();
+  EXPECT_EQ(testing::TestFolder::read(lpt1), text("wholehalf"));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], std::nullopt);
+  ASSERT_TRUE(reports[1].has_value());
+  EXPECT_NE(reports[1]->find("stopped during the dump"), std::string::npos) << *reports[1];
+}
+
+// The resident machine must go on serving its link: ending a dump and each step of delivering it
+// return at once, however long the printer keeps the machine waiting.
+TEST(ResidentPrinter, NeverWaitsForAPrinterThatTakesNothing) {
+  testing::TestFolder folder;
+  const fs::path fifo = folder.root() / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  ASSERT_GE(reader, 0);
+  const SinkBounds bounds{std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+  for (const std::string& sink_name :
+       {"device:" + fifo.string(), std::string("command:sleep 100")}) {
+    std::optional<std::string> report;
+    ResidentPrinter printer(sink_name, bounds);
+    printer.report_to([&](const std::optional<std::string>& failure) { report = failure; });
+    std::size_t taken = 0;
+    while (taken < (1u << 20) && printer.take('x'))
+      ++taken;
+    EXPECT_LT(taken, 1u << 20) << sink_name << ": a full printer refuses bytes";
+    const auto start = std::chrono::steady_clock::now();
+    printer.finish_job();
+    EXPECT_TRUE(printer.delivering());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, bounds.stall / 3) << sink_name;
+    deliver_all(printer);
+    ASSERT_TRUE(report.has_value()) << sink_name;
+    EXPECT_NE(report->find("took nothing for 0.3 seconds"), std::string::npos) << *report;
+  }
+  ::close(reader);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A snapshot named as the resident machine's screen is in the display whenever the video mode
-// is asked for, read afresh each time.
+// The screen source named as the resident machine's screen is in the display whenever the video
+// mode is asked for, read afresh each time; one that cannot be read says why.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +31,10 @@ TEST(SnapshotScreen, EveryModeQuestionShowsTheFileAsItIsThen) {
   const auto file = folder.path() / "screen.bin";
   write_screen(file, 'A', 0x1E);
   Pc pc;
-  SnapshotScreen screen(file);
+  SnapshotScreen screen(ScreenReader(SnapshotSource{file}, "/"));
+  std::vector<std::optional<std::string>> shown;
+  screen.on_shown(
+      [&](const std::optional<std::string>& unreadable) { shown.push_back(unreadable); });
   screen.attach(pc);
   pc.start_program<Asker>("");
   pc.set_display_mode(0x06);  // a graphics mode, which the text snapshot must replace
@@ -53,6 +56,12 @@ TEST(SnapshotScreen, EveryModeQuestionShowsTheFileAsItIsThen) {
   std::ofstream(file) << "abc";  // half a cell short
   get_video_mode(pc);
   EXPECT_EQ(read_byte(pc, last_cell), 'B');
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_FALSE(shown[0]);
+  EXPECT_FALSE(shown[1]);
+  ASSERT_TRUE(shown[2]);
+  EXPECT_NE(shown[2]->find(file.string()), std::string::npos) << *shown[2];
+  EXPECT_TRUE(shown[3]);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // schedule, a queue that says when it is full.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "host/residency/residency.h"
 #include "host/residency/residency_printer.h"
@@ -92,6 +95,31 @@ TEST(ResidentMachine, PlaysTheSpeakerEdgesItRecordedAndForgetsThem) {
   ASSERT_EQ(fixture.pc.speaker_writes().size(), 2u);
   fixture.machine->run_once(std::chrono::nanoseconds{0});
   EXPECT_TRUE(fixture.pc.speaker_writes().empty());
+}
+
+// A stop (SIGTERM) in the middle of a dump that a stalled printer makes last for seconds: the loop
+// ends at once, and the printers have their last chance.
+TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
+  struct StallingPrinter final : PrinterSink {
+    bool take(std::uint8_t) override { return ++offered <= 3; }  // then a tick for each byte
+    std::atomic<int> offered{0};
+  } stalling;
+  Fixture fixture;
+  fixture.machine->attach_printer(0, stalling, [] {});
+  int stops_seen = 0;
+  fixture.machine->on_stop([&] { ++stops_seen; });
+  fixture.resident->bytes_to_print = 200;  // at the next tick: 197 refusals, 11 seconds
+  volatile std::sig_atomic_t stop = 0;
+  std::thread loop([&] { fixture.machine->run(stop); });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (stalling.offered < 5 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto stopped = std::chrono::steady_clock::now();
+  stop = 1;
+  loop.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+  EXPECT_LT(stalling.offered, 30) << "the dump went on after the stop";
+  EXPECT_EQ(stops_seen, 1);
 }
 
 // HT installed by its installer on a machine of scripted time, its LPT1 a file that stays open.

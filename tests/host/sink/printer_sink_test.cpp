@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 #include "tests/host/test_folder.h"
 
@@ -24,6 +27,41 @@ Bytes stream_of(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 256);
   return bytes;
+}
+
+// Offers each byte as the engine does: again while it is refused, for at most `patience`
+// without one taken. The bytes taken.
+std::size_t offer(PrinterSink& sink, const Bytes& stream,
+                  std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+  std::size_t taken = 0;
+  auto last_taken = std::chrono::steady_clock::now();
+  while (taken < stream.size()) {
+    if (sink.take(stream[taken])) {
+      ++taken;
+      last_taken = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - last_taken >= patience) {
+      break;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return taken;
+}
+
+// Whether a process of `group` runs, not counting those that have ended and wait to be reaped.
+bool group_is_running(pid_t group) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat) || stat.rfind(')') == std::string::npos)
+      continue;
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0, process_group = 0;
+    if (fields >> state >> parent >> process_group && process_group == group && state != 'Z')
+      return true;
+  }
+  return false;
 }
 
 std::unique_ptr<HostPrinterSink> opened(OpenedSink sink) {
@@ -139,12 +177,66 @@ TEST_F(PrinterSinks, FlushDeliversWhatIsBufferedAndTakesMoreAfterIt) {
   ::close(reader);
 }
 
-TEST_F(PrinterSinks, DeviceNobodyReadsCannotBeOpened) {
+TEST_F(PrinterSinks, FifoNobodyReadsCannotBeOpenedAsADeviceOrAFile) {
   const fs::path fifo = folder_ / "printer";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const auto sink = open_printer_sink("device:" + fifo.string());
-  ASSERT_TRUE(std::holds_alternative<std::string>(sink));
-  EXPECT_NE(std::get<std::string>(sink).find(fifo.string()), std::string::npos);
+  for (const char* kind : {"device:", "file:"}) {
+    const auto sink = open_printer_sink(std::string(kind) + fifo.string());
+    ASSERT_TRUE(std::holds_alternative<std::string>(sink)) << kind;
+    EXPECT_NE(std::get<std::string>(sink).find(fifo.string() + ": nothing reads it"),
+              std::string::npos)
+        << std::get<std::string>(sink);
+  }
+}
+
+constexpr SinkBounds short_bounds{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+
+// However the printer is reached, one that takes nothing refuses bytes, and the bound that the
+// engine has waited out is the whole wait: the end of the dump adds none.
+TEST_F(PrinterSinks, PrinterThatTakesNothingFailsOnceItsBoundIsOver) {
+  const fs::path fifo = folder_ / "printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // and never reads
+  ASSERT_GE(reader, 0);
+  const std::string stalled[] = {"device:" + fifo.string(), "file:" + fifo.string(),
+                                 "command:sleep 100"};
+  const Bytes stream = stream_of(1 << 20);
+  for (const std::string& sink_name : stalled) {
+    auto sink = opened(open_printer_sink(sink_name, short_bounds));
+    ASSERT_NE(sink, nullptr);
+    EXPECT_LT(offer(*sink, stream, short_bounds.stall), stream.size()) << sink_name;
+    const auto start = std::chrono::steady_clock::now();
+    const auto finished = sink->finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, short_bounds.stall) << sink_name;
+    const auto* error = error_of(finished);
+    ASSERT_NE(error, nullptr) << sink_name;
+    EXPECT_NE(error->find("took nothing for 0.4 seconds"), std::string::npos) << *error;
+  }
+  ::close(reader);
+}
+
+// The stream fits the pipe; the command has its input's end and goes on: it is stopped with what
+// its shell started, by SIGKILL when it ignores SIGTERM, and the dump's result says so.
+TEST_F(PrinterSinks, CommandStillRunningAfterItsStreamIsStoppedAndReported) {
+  const fs::path pid_file = folder_ / "pid";
+  for (const std::string ignore : {"", "trap '' TERM; "}) {
+    const std::string command =
+        ignore + "echo $$ > '" + pid_file.string() + "'; cat > /dev/null; sleep 100";
+    auto sink = opened(open_printer_sink("command:" + command, short_bounds));
+    ASSERT_NE(sink, nullptr);
+    const Bytes stream = stream_of(1000);
+    EXPECT_EQ(offer(*sink, stream), stream.size());
+    const auto finished = sink->finish();
+    const auto* error = error_of(finished);
+    ASSERT_NE(error, nullptr) << command;
+    EXPECT_NE(error->find("was still running 0.4 seconds after its stream ended, and was stopped"),
+              std::string::npos)
+        << *error;
+    pid_t command_pid = 0;
+    std::ifstream(pid_file) >> command_pid;
+    ASSERT_GT(command_pid, 0);
+    EXPECT_FALSE(group_is_running(command_pid)) << command << ": the shell or its sleep runs on";
+  }
 }
 
 TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
@@ -152,8 +244,7 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
   const Bytes stream = stream_of(150'000);
   auto cat = opened(open_printer_sink("command:cat > '" + out.string() + "'"));
   ASSERT_NE(cat, nullptr);
-  for (const std::uint8_t byte : stream)
-    cat->take(byte);
+  EXPECT_EQ(offer(*cat, stream), stream.size());
   EXPECT_EQ(cat->finish(), done);
   EXPECT_EQ(read_all(out), stream);
 
@@ -170,8 +261,7 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
   for (const Case& c : failing) {
     auto sink = opened(open_printer_sink(std::string("command:") + c.command));
     ASSERT_NE(sink, nullptr);
-    for (const std::uint8_t byte : stream)
-      sink->take(byte);
+    offer(*sink, stream);
     const auto finished = sink->finish();
     const auto* error = error_of(finished);
     ASSERT_NE(error, nullptr) << c.command;

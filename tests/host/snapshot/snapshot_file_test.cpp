@@ -29,6 +29,23 @@ TEST_F(SnapshotFile, TheExtensionInAnyCaseOrTheOptionChoosesTheLoader) {
             cells);
 }
 
+TEST_F(SnapshotFile, ACharacterDeviceNamedVcsaIsAConsoleDump) {
+  // /dev/null stands in for a console's device: the name and the kind of file decide, and the
+  // console loader then finds no header in it.
+  const fs::path device = folder_ / "vcsa3";
+  fs::create_symlink("/dev/null", device);
+  const auto from_device = load_snapshot_file(device, {});
+  EXPECT_EQ(testing::error_kind(from_device), testing::error_kind(load_vcsa({}, {})))
+      << std::get<SnapshotError>(from_device).message();
+  // A plain file of that name, or a device of another, still needs --format.
+  EXPECT_EQ(testing::error_kind(load_snapshot_file(write("vcsa2", Bytes(4004, 0)), {})),
+            SnapshotErrorKind::unknown_format);
+  const fs::path other_device = folder_ / "tty3";
+  fs::create_symlink("/dev/null", other_device);
+  EXPECT_EQ(testing::error_kind(load_snapshot_file(other_device, {})),
+            SnapshotErrorKind::unknown_format);
+}
+
 TEST_F(SnapshotFile, ErrorsNameTheFile) {
   struct Case {
     fs::path path;

@@ -100,19 +100,120 @@ std::function<Rgb(std::uint32_t, std::uint32_t)> stripes(std::vector<std::uint8_
   };
 }
 
-TEST(PngSnapshot, IndexedEgaPictureGivesItsIndicesAsColourNumbers) {
-  std::vector<Rgb> palette = emulator_palette();
-  palette[1] = {0xFF, 0x80, 0x00};  // a reprogrammed palette: the index is still the colour
-  const auto index_at = [](std::uint32_t x, std::uint32_t y) {
-    return static_cast<std::uint8_t>((x / 40 + y / 22) % 16);
+// The same screen saved with its palette in another order, or indexed by the 16 colours rather
+// than by the mode's colour numbers, as emulators and picture tools write it.
+TEST(PngSnapshot, ColoursAreMatchedByWhatTheyShowWhateverThePaletteOrder) {
+  struct Case {
+    const char* what;
+    std::uint32_t width, height;
+    std::vector<std::uint8_t> colours;  // the screen's colours, as standard colour numbers
+    std::vector<std::uint8_t> numbers;  // its colour numbers
+    std::uint8_t mode;
   };
-  const auto result = load_png(indexed_png(640, 350, palette, index_at), {});
-  EXPECT_EQ(testing::loaded(result).mode, 0x10);
-  const GraphicsScreen& screen = graphics(result);
-  ASSERT_EQ(screen.pixels.size(), 640u * 350);
-  for (std::uint32_t y = 0; y < 350; y += 7) {
-    for (std::uint32_t x = 0; x < 640; x += 5)
-      ASSERT_EQ(pixel(result, x, y), index_at(x, y));
+  const Case cases[] = {
+      {"EGA, 16 colours",
+       320,
+       200,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       0x0D},
+      {"EGA, some colours", 640, 350, {14, 9, 0}, {14, 9, 0}, 0x10},
+      {"CGA palette 1", 320, 200, {0, 11, 13, 15}, {0, 1, 2, 3}, 0x04},
+      {"black and white", 640, 200, {0, 15}, {0, 1}, 0x06},
+  };
+  for (const Case& c : cases) {
+    const auto index_at = [&](std::uint32_t x, std::uint32_t y) {
+      return static_cast<std::uint8_t>((x / 8 + y / 10) % c.colours.size());
+    };
+    // Palette entry i holds colour colours[i] (palette order reversed), or the entry of the
+    // standard colour itself in an emulator's 256-colour palette.
+    std::vector<Rgb> reordered;
+    for (const std::uint8_t colour : c.colours)
+      reordered.push_back(six_bit_scaled(colour));
+    std::reverse(reordered.begin(), reordered.end());
+    const auto reversed_index = [&](std::uint32_t x, std::uint32_t y) {
+      return static_cast<std::uint8_t>(c.colours.size() - 1 - index_at(x, y));
+    };
+    const auto by_standard_colour = [&](std::uint32_t x, std::uint32_t y) {
+      return c.colours[index_at(x, y)];
+    };
+    const Bytes pictures[] = {
+        indexed_png(c.width, c.height, reordered, reversed_index),
+        indexed_png(c.width, c.height, emulator_palette(), by_standard_colour),
+        rgb_png(c.width, c.height,
+                [&](std::uint32_t x, std::uint32_t y) {
+                  return six_bit_scaled(by_standard_colour(x, y));
+                }),
+    };
+    for (const Bytes& picture : pictures) {
+      const auto result = load_png(picture, {});
+      ASSERT_EQ(testing::loaded(result).mode, c.mode) << c.what;
+      for (std::uint32_t y = 0; y < c.height; y += 5) {
+        for (std::uint32_t x = 0; x < c.width; x += 3)
+          ASSERT_EQ(pixel(result, x, y), c.numbers[index_at(x, y)])
+              << c.what << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(PngSnapshot, RowsInIdenticalPairsAreA200RowScreen) {
+  const auto colour_at = [](std::uint32_t x, std::uint32_t y) {
+    return six_bit_scaled((x / 16 + y / 8) % 2 == 0 ? 0 : 15);
+  };
+  const auto doubled = [&](std::uint32_t x, std::uint32_t y) { return colour_at(x, y / 2); };
+  const auto result = load_png(rgb_png(640, 400, doubled), {});
+  EXPECT_EQ(testing::loaded(result).mode, 0x06);
+  ASSERT_EQ(graphics(result).height, 200);
+  for (std::uint32_t y = 0; y < 200; ++y) {
+    for (std::uint32_t x = 0; x < 640; x += 4)
+      ASSERT_EQ(pixel(result, x, y), (x / 16 + y / 8) % 2 == 0 ? 0 : 1) << x << ", " << y;
+  }
+  const auto coloured = load_png(
+      rgb_png(640, 400, [](std::uint32_t x, std::uint32_t) { return six_bit_scaled(x / 40 % 16); }),
+      {});
+  EXPECT_EQ(testing::loaded(coloured).mode, 0x0E);
+  EXPECT_EQ(pixel(coloured, 639, 199), 15);
+  EXPECT_EQ(testing::loaded(load_png(rgb_png(640, 400, doubled), testing::with_mode(0x8E))).mode,
+            0x8E);
+  EXPECT_EQ(testing::error_kind(load_png(rgb_png(640, 400, doubled), testing::with_mode(0x10))),
+            SnapshotErrorKind::conflicting_option);
+}
+
+TEST(PngSnapshot, TextScreensScreenshotsAreRefusedNamingTheFormatsThatPrintText) {
+  // A text screen: every row of a character differs from the one below it.
+  const auto text_like = [](std::uint32_t x, std::uint32_t y) {
+    return six_bit_scaled((x * 7 + y * 3) % 5 == 0 ? 7 : 0);
+  };
+  const auto doubled = [](std::uint32_t, std::uint32_t y) {
+    return six_bit_scaled(y / 2 % 2 ? 15 : 0);
+  };
+  struct Case {
+    const char* what;
+    Bytes picture;
+    SnapshotOptions options;
+    SnapshotErrorKind kind;
+  };
+  Bytes one_row_differs = rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) {
+    return x == 300 && y == 251 ? six_bit_scaled(0) : doubled(x, y);  // white in its pair
+  });
+  const Case cases[] = {
+      {"640x400", rgb_png(640, 400, text_like), {}, SnapshotErrorKind::unsupported_size},
+      {"640x400, one pixel off its pair", one_row_differs, {}, SnapshotErrorKind::unsupported_size},
+      {"720x400", rgb_png(720, 400, text_like), {}, SnapshotErrorKind::unsupported_size},
+      {"an EGA text screen", rgb_png(640, 350, text_like), testing::with_mode(0x03),
+       SnapshotErrorKind::conflicting_option},
+      {"a doubled one as mode 7", rgb_png(640, 400, doubled), testing::with_mode(0x07),
+       SnapshotErrorKind::conflicting_option},
+  };
+  for (const Case& c : cases) {
+    const auto result = load_png(c.picture, c.options);
+    EXPECT_EQ(testing::error_kind(result), c.kind) << c.what;
+    const std::string reason = testing::error_reason(result);
+    EXPECT_NE(reason.find("cannot be printed as text"), std::string::npos)
+        << c.what << ": " << reason;
+    EXPECT_NE(reason.find(".bin, .xb, .vcsa or .ans"), std::string::npos)
+        << c.what << ": " << reason;
   }
 }
 
@@ -156,7 +257,10 @@ TEST(PngSnapshot, ModeAndColourNumbersFollowFromSizeAndColours) {
       {"CGA palette 1 bright", 320, 200, {0, 11, 13, 15}, 0x04, {0, 1, 2, 3}},
       {"CGA palette 1 on blue", 320, 200, {1, 11, 13, 15}, 0x04, {0, 1, 2, 3}},
       {"CGA palette 0 dim", 320, 200, {0, 6, 4, 2}, 0x04, {0, 3, 2, 1}},
-      {"mode 5's palette", 320, 200, {0, 11, 12, 15}, 0x04, {0, 1, 2, 3}},
+      {"CGA palette 1 dim on blue", 320, 200, {1, 3, 5, 7}, 0x04, {0, 1, 2, 3}},
+      {"mode 5's palette", 320, 200, {0, 11, 12, 15}, 0x05, {0, 1, 2, 3}},
+      {"mode 5's dim palette, no black", 320, 200, {3, 4, 7}, 0x05, {1, 2, 3}},
+      {"mode 5's dim palette, red first", 320, 200, {4, 7, 3}, 0x05, {2, 3, 1}},
       {"two CGA palettes", 320, 200, {0, 2, 11}, 0x0D, {0, 2, 11}},
       {"a fifth colour", 320, 200, {0, 11, 13, 15, 1}, 0x0D, {0, 11, 13, 15, 1}},
       {"black and white", 640, 200, {0, 15}, 0x06, {0, 1}},
@@ -170,6 +274,34 @@ TEST(PngSnapshot, ModeAndColourNumbersFollowFromSizeAndColours) {
       EXPECT_EQ(pixel(result, static_cast<std::uint32_t>(8 * stripe), 100), c.numbers[stripe])
           << c.what << ", stripe " << stripe;
     }
+  }
+}
+
+TEST(PngSnapshot, WhereTheColoursCannotTellTheBiosPaletteDecidesWithANote) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> colours;  // standard colour numbers of the stripes
+    SnapshotOptions options;
+    std::vector<std::uint8_t> numbers;
+    std::uint8_t mode;
+    bool note;
+  };
+  const Case cases[] = {
+      {"white only", {15}, {}, {3}, 0x04, true},
+      {"light red only", {12}, {}, {0}, 0x04, true},
+      {"light red only in mode 5", {12}, testing::with_mode(0x05), {2}, 0x05, true},
+      {"black only", {0}, {}, {0}, 0x04, false},
+      {"light red and light magenta", {12, 13}, {}, {0, 2}, 0x04, true},
+      {"palette 1 on black", {0, 11, 13, 15}, {}, {0, 1, 2, 3}, 0x04, false},
+  };
+  for (const Case& c : cases) {
+    const auto result = load_png(rgb_png(320, 200, stripes(c.colours)), c.options);
+    ASSERT_EQ(testing::loaded(result).mode, c.mode) << c.what;
+    for (std::size_t stripe = 0; stripe < c.numbers.size(); ++stripe) {
+      EXPECT_EQ(pixel(result, static_cast<std::uint32_t>(8 * stripe), 0), c.numbers[stripe])
+          << c.what << ", stripe " << stripe;
+    }
+    EXPECT_EQ(testing::loaded(result).notes.size(), c.note ? 1u : 0u) << c.what;
   }
 }
 

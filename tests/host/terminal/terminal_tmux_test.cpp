@@ -51,15 +51,25 @@ class TmuxPane {
  public:
   // Runs the demo with `arguments` on a terminal of `type`, `width` by `height`. A shell around
   // it waits a moment, so that tmux is ready to copy what the demo writes, and afterwards shows
-  // the demo's exit status and stays, so that the pane can still be read.
-  TmuxPane(const std::string& type, const std::string& arguments, int width, int height) {
+  // the demo's exit status and stays, so that the pane can still be read. With `raw_output`, the
+  // pane's output is also copied into that file, from before the demo starts.
+  TmuxPane(const std::string& type, const std::string& arguments, int width, int height,
+           const std::string& raw_output = "") {
     static int serial = 0;
     socket_ = "huetrace-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    const std::string command = "sleep 0.3; env TERM=" + type + " " + HUETRACE_TERMINAL_DEMO_PATH +
-                                " " + arguments + "; echo \"exit status $?\"; sleep 60";
+    // The copy has begun once its file exists; the demo waits for that, a few seconds at most.
+    const std::string wait_for_copy = raw_output.empty()
+                                          ? ""
+                                          : "for i in $(seq 100); do [ -e " + quoted(raw_output) +
+                                                " ] && break; sleep 0.05; done; ";
+    const std::string command = "sleep 0.3; " + wait_for_copy + "env TERM=" + type + " " +
+                                HUETRACE_TERMINAL_DEMO_PATH + " " + arguments +
+                                "; echo \"exit status $?\"; sleep 60";
     tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
          std::to_string(height) + " -s demo " + quoted(command));
     socket_path_ = show("#{socket_path}");
+    if (!raw_output.empty())
+      tmux("pipe-pane -O -t demo " + quoted("cat > " + quoted(raw_output)));
   }
   // The server's socket goes with it.
   ~TmuxPane() {
@@ -259,8 +269,7 @@ TEST_P(TerminalInTmux, DrawsCharactersColoursBlinkAndTheCursor) {
   const TerminalType& type = GetParam();
   const std::string raw_output = testing::TempDir() + "terminal_output_" + type.name;
   std::remove(raw_output.c_str());
-  TmuxPane pane(type.name, "", 80, 25);
-  pane.tmux("pipe-pane -O -t demo " + quoted("cat > " + raw_output));
+  TmuxPane pane(type.name, "", 80, 25, raw_output);
   ASSERT_TRUE(pane.wait_for_line(24, "Esc ends")) << pane.capture(false);
 
   const StyledScreen screen = parse_capture(pane.capture(true));
@@ -307,9 +316,13 @@ TEST_P(TerminalInTmux, DrawsCharactersColoursBlinkAndTheCursor) {
   // The block cursor, shown where the program left it.
   EXPECT_EQ(pane.show("#{cursor_x} #{cursor_y} #{cursor_flag}"),
             std::to_string(demo::cursor_column) + " " + std::to_string(demo::cursor_row) + " 1");
-  std::ifstream stream(raw_output, std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(stream)), {});
-  EXPECT_NE(written.find(type.block_cursor_sequence), std::string::npos);
+  // The copy of the output may lag behind the pane.
+  EXPECT_TRUE(pane.wait_for([&] {
+    std::ifstream stream(raw_output, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(stream)), {});
+    return written.find(type.block_cursor_sequence) != std::string::npos;
+  })) << "no block cursor sequence in "
+      << raw_output;
 
   pane.send("Escape");
   EXPECT_EQ(pane.exit_status(), 0);

@@ -1,0 +1,162 @@
+#include "host/residency/screen_reader.h"
+
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <vector>
+
+#include "host/residency/program_output.h"
+#include "printer/cp437.h"
+
+namespace huetrace::host {
+
+namespace {
+
+constexpr unsigned last_console = 63;
+
+// A SAUCE record saying the text that precedes it is character art `columns` wide, so that the
+// ANSI reader wraps a pane's rows where tmux does and shows their first 80 columns.
+std::string sauce_record(unsigned columns) {
+  std::string record(128, ' ');
+  record.replace(0, 7, "SAUCE00");
+  std::fill(record.begin() + 90, record.end(), '\0');
+  record[94] = 1;  // character art
+  record[95] = 1;  // ANSI
+  record[96] = static_cast<char>(columns & 0xFF);
+  record[97] = static_cast<char>(columns >> 8);
+  return record;
+}
+
+std::string error_in(const SnapshotError& error) {
+  return error.message();
+}
+
+}  // namespace
+
+ScreenReader::ScreenReader(ScreenSource source, std::filesystem::path system_root,
+                           std::optional<std::filesystem::path> tmux_socket)
+    : source_(std::move(source)),
+      system_root_(std::move(system_root)),
+      tmux_socket_(std::move(tmux_socket)) {}
+
+ScreenReading ScreenReader::read() const {
+  if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
+    auto loaded = load_snapshot_file(snapshot->file, {});
+    if (auto* error = std::get_if<SnapshotError>(&loaded))
+      return error_in(*error);
+    return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+  }
+  if (std::holds_alternative<ConsoleSource>(source_))
+    return read_console();
+  if (const auto* vcsa = std::get_if<VcsaSource>(&source_))
+    return read_vcsa(vcsa->device);
+  if (const auto* pane = std::get_if<TmuxSource>(&source_))
+    return read_tmux(*pane);
+  return std::optional<ScreenSnapshot>();
+}
+
+ScreenReading ScreenReader::read_console() const {
+  const auto active = system_root_ / "sys/class/tty/tty0/active";
+  std::ifstream file(active);
+  std::string name;
+  if (!file || !std::getline(file, name))
+    return active.string() + ": cannot be read (no Linux console here?)";
+  unsigned number = 0;
+  const char* digits = name.data() + 3;
+  const auto [end, error] = std::from_chars(digits, name.data() + name.size(), number);
+  if (!name.starts_with("tty") || error != std::errc() || end != name.data() + name.size() ||
+      number < 1 || number > last_console) {
+    return active.string() + ": names no console: '" + name + "'";
+  }
+  return read_vcsa(system_root_ / ("dev/vcsa" + std::to_string(number)));
+}
+
+ScreenReading ScreenReader::read_vcsa(const std::filesystem::path& device) const {
+  SnapshotOptions options;
+  options.format = SnapshotFormat::vcsa;
+  auto loaded = load_snapshot_file(device, options);
+  if (auto* error = std::get_if<SnapshotError>(&loaded))
+    return error_in(*error);
+  return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+}
+
+ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
+  const std::string name =
+      "tmux pane " + (pane.target.empty() ? std::string("(the current one)") : pane.target);
+  std::vector<std::string> arguments{"tmux"};
+  if (const auto socket = pane.socket ? pane.socket : tmux_socket_) {
+    arguments.push_back("-S");
+    arguments.push_back(socket->string());
+  }
+  const auto add_target = [&] {
+    if (!pane.target.empty()) {
+      arguments.push_back("-t");
+      arguments.push_back(pane.target);
+    }
+  };
+  // The pane's width, then its text with its colours: one tmux command line, one client.
+  arguments.insert(arguments.end(), {"display-message", "-p"});
+  add_target();
+  arguments.insert(arguments.end(), {"#{pane_width}", ";", "capture-pane", "-e", "-p"});
+  add_target();
+  auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
+  if (const auto* error = error_of(output))
+    return name + ": " + *error;
+  const std::string& text = std::get<ProgramOutput>(output).text;
+  const auto width_end = text.find('\n');
+  unsigned width = 0;
+  const auto parsed =
+      std::from_chars(text.data(), text.data() + std::min(width_end, text.size()), width);
+  if (width_end == std::string::npos || parsed.ec != std::errc() ||
+      parsed.ptr != text.data() + width_end || width == 0 || width > 0xFFFF) {
+    return name + ": tmux gave no pane width";
+  }
+  const std::string art =
+      utf8_as_cp437(std::string_view(text).substr(width_end + 1)) + sauce_record(width);
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
+  auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
+  if (auto* error = std::get_if<SnapshotError>(&loaded))
+    return name + ": " + error_in(*error);
+  return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+}
+
+std::string ScreenReader::describe() const {
+  std::string name = screen_source_name(source_);
+  if (const auto* pane = std::get_if<TmuxSource>(&source_); pane && !pane->socket && tmux_socket_)
+    name += " (server " + tmux_socket_->string() + ")";
+  return name;
+}
+
+std::optional<std::filesystem::path> tmux_socket_of(const char* tmux_variable) {
+  if (tmux_variable == nullptr || tmux_variable[0] != '/')
+    return std::nullopt;
+  const std::string_view value(tmux_variable);
+  return std::filesystem::path(value.substr(0, value.find(',')));
+}
+
+std::string utf8_as_cp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++at;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t character = length == 1 ? 0 : lead & (0x7F >> length);
+    bool whole = length > 1 && lead < 0xF8 && at + length <= text.size();
+    for (std::size_t i = 1; whole && i < length; ++i) {
+      const auto next = static_cast<std::uint8_t>(text[at + i]);
+      whole = (next & 0xC0) == 0x80;
+      character = character << 6 | (next & 0x3F);
+    }
+    const auto byte = whole ? cp437_byte(character) : std::nullopt;
+    out.push_back(byte && *byte >= 0x80 ? static_cast<char>(*byte) : '?');
+    at += whole ? length : 1;
+  }
+  return out;
+}
+
+}  // namespace huetrace::host

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The resident HT when things go wrong, as a user meets it: the log and `ht --status` say why a
+# dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
+# in a dump at once and a new `ht` then stays resident, a screen that cannot be read prints
+# nothing, and an `ht` that cannot stay resident never says it was installed.
+#   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
+source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
+samples=$4
+export XDG_STATE_HOME=$work/state
+log=$XDG_STATE_HOME/huetrace/ht.log
+conf=$XDG_CONFIG_HOME/huetrace/machine.conf
+installed="Installed ok."
+# Waits at most 5 s for the log to hold the text.
+wait_for_log() {
+  for _ in $(seq 100); do
+    grep -qF "$1" "$log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+elapsed_ms() {
+  echo $((($(date +%s%N) - $1) / 1000000))
+}
+
+# --- A command that fails: its exit status is the dump's outcome. -------------------------------
+printf 'lpt1 = command:cat >/dev/null; exit 3\n' >"$conf"
+expect 0 "" "$ht"
+record_resident
+expect 0 "" "$htkeys" --hotkey
+failed="the command 'cat >/dev/null; exit 3' exited with status 3"
+wait_for_log "LPT1: $failed" || fail "the log does not say why the dump failed: $(cat "$log" 2>/dev/null)"
+expect 0 "on LPT1, failed: $failed" "$ht" --status
+kill "$pid"
+gone "$pid" || fail "the resident copy outlived SIGTERM"
+
+# --- A printer that takes nothing: a FIFO whose reader never reads. ------------------------------
+mkfifo "$work/printer"
+sleep 60 <>"$work/printer" &
+reader=$!
+printf 'lpt1 = device:%s\nscreen = snapshot:%s\n' "$work/printer" "$samples/ega640x350.png" >"$conf"
+expect 0 "" "$ht"
+record_resident
+expect 0 "" "$htkeys" --hotkey
+sleep 1 # the dump has filled the FIFO and waits for it
+start=$(date +%s%N)
+expect 0 "" "$htkeys" 2a aa
+[ "$(elapsed_ms "$start")" -lt 1000 ] || fail "htkeys took $(elapsed_ms "$start") ms while the printer stalled"
+expect 0 "HT is resident: process $pid" "$ht" --status
+# SIGTERM in the middle of that dump, and at once a new ht: the old copy is gone within a second,
+# the log names the dump cut short, and the new copy stays resident.
+stalled=$pid
+start=$(date +%s%N)
+kill -TERM "$stalled"
+"$ht" </dev/null >"$work/second.out" 2>&1 &
+second=$!
+# Ended: gone, or a zombie that waits for whoever reaps it.
+while [ -e "/proc/$stalled/stat" ] && [ "$(awk '{print $3}' "/proc/$stalled/stat" 2>/dev/null)" != Z ] &&
+  [ "$(elapsed_ms "$start")" -lt 3000 ]; do
+  sleep 0.01
+done
+[ "$(elapsed_ms "$start")" -lt 1000 ] || fail "the stalled copy took $(elapsed_ms "$start") ms to end"
+wait "$second"
+status=$?
+[ "$status" = 0 ] && grep -qF "$installed" "$work/second.out" ||
+  fail "ht straight after SIGTERM exited $status: $(cat "$work/second.out")"
+gone "$stalled" || fail "the resident copy outlived SIGTERM during a dump"
+wait_for_log "LPT1: HT was stopped during the dump" ||
+  fail "the log does not tell of the dump cut short: $(cat "$log" 2>/dev/null)"
+record_resident
+[ "$pid" != "$stalled" ] || fail "the copy that listens is the one that was stopped"
+expect 0 "has ended" "$ht" --stop
+kill "$reader"
+
+# --- An ht that cannot stay resident says why, and not that it was installed. -------------------
+: >"$socket" # a plain file where the socket should be
+expect 3 "HT cannot stay resident" "$ht"
+output=$("$ht" </dev/null 2>&1)
+[[ "$output" == *"$installed"* ]] && fail "ht said it was installed, and could not stay: $output"
+rm -f "$socket"
+
+# --- A snapshot that cannot be read: nothing is printed, not another screen. --------------------
+printf 'not a picture' >"$work/broken.png"
+printf 'screen = snapshot:%s\n' "$work/broken.png" >"$conf"
+expect 0 "" "$ht"
+record_resident
+expect 0 "" "$htkeys" --hotkey
+wait_for_log "LPT1: screen snapshot:$work/broken.png: nothing printed" ||
+  fail "the log does not say why nothing printed: $(cat "$log" 2>/dev/null)"
+[ -e LPT1.PRN ] && fail "a snapshot that cannot be read printed: $(head -c 80 LPT1.PRN)"
+expect 0 "failed: screen snapshot:$work/broken.png: nothing printed" "$ht" --status
+expect 0 "has ended" "$ht" --stop
+
+finish "printer faults end to end"

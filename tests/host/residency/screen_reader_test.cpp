@@ -1,0 +1,185 @@
+// The screen sources as the resident machine reads them at a dump: the foreground console through
+// its vcsa device (in a folder standing for /), a tmux pane through tmux and the ANSI reader, and
+// what a source that cannot be read says.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+
+#include "host/residency/program_output.h"
+#include "host/residency/residency_screen.h"
+#include "host/residency/screen_reader.h"
+#include "platform/services.h"
+#include "tests/host/residency/residency_test_support.h"
+
+namespace huetrace::host {
+namespace {
+
+using testing::TemporaryFolder;
+
+// A console dump as /dev/vcsaN reads: lines, columns, cursor, then cells of one attribute, the
+// first row spelling `text`.
+void write_console(const std::filesystem::path& path, unsigned columns, unsigned lines,
+                   std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::vector<char> bytes{static_cast<char>(lines), static_cast<char>(columns), 0, 0};
+  for (unsigned cell = 0; cell < columns * lines; ++cell) {
+    bytes.push_back(cell < text.size() ? text[cell] : ' ');
+    bytes.push_back(0x1F);
+  }
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+}
+void set_active_console(const std::filesystem::path& root, std::string_view name) {
+  std::filesystem::create_directories(root / "sys/class/tty/tty0");
+  std::ofstream(root / "sys/class/tty/tty0/active") << name << '\n';
+}
+
+std::string first_row(const ScreenSnapshot& snapshot, std::size_t length) {
+  const auto& memory = std::get<TextScreen>(snapshot.screen).memory;
+  std::string row;
+  for (std::size_t cell = 0; cell < length; ++cell)
+    row.push_back(static_cast<char>(memory[2 * cell]));
+  return row;
+}
+
+TEST(ScreenReader, TheConsoleIsTheOneInTheForegroundAtEachReading) {
+  TemporaryFolder root;
+  write_console(root.path() / "dev/vcsa2", 80, 25, "console two");
+  write_console(root.path() / "dev/vcsa3", 80, 25, "console three");
+  const ScreenReader reader(ConsoleSource{}, root.path());
+  for (const auto& [active, text] : {std::pair{"tty2", "console two"}, {"tty3", "console three"}}) {
+    set_active_console(root.path(), active);
+    const ScreenReading reading = reader.read();
+    ASSERT_TRUE(std::holds_alternative<std::optional<ScreenSnapshot>>(reading)) << active;
+    const auto& snapshot = std::get<std::optional<ScreenSnapshot>>(reading);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(first_row(*snapshot, std::string_view(text).size()), text);
+    EXPECT_TRUE(snapshot->notes.empty());
+  }
+}
+
+TEST(ScreenReader, ASourceThatCannotBeReadSaysWhy) {
+  TemporaryFolder root;
+  const struct {
+    const char* what;
+    ScreenSource source;
+    const char* active;  // the foreground console's name, or nothing
+    const char* reason;
+  } cases[] = {
+      {"no console", ConsoleSource{}, nullptr, "cannot be read"},
+      {"a name that is no console", ConsoleSource{}, "ttyS0", "names no console: 'ttyS0'"},
+      {"console 64", ConsoleSource{}, "tty64", "names no console"},
+      {"a console without its vcsa", ConsoleSource{}, "tty5", "vcsa5"},
+      {"a missing vcsa device", VcsaSource{root.path() / "vcsa9"}, nullptr, "vcsa9"},
+      {"a tmux server that is not there", TmuxSource{root.path() / "no-server", "main"}, nullptr,
+       "tmux pane main: tmux"},
+  };
+  for (const auto& [what, source, active, reason] : cases) {
+    std::filesystem::remove_all(root.path() / "sys");
+    if (active != nullptr)
+      set_active_console(root.path(), active);
+    const ScreenReading reading = ScreenReader(source, root.path()).read();
+    ASSERT_TRUE(std::holds_alternative<std::string>(reading)) << what;
+    EXPECT_NE(std::get<std::string>(reading).find(reason), std::string::npos)
+        << what << ": " << std::get<std::string>(reading);
+  }
+}
+
+TEST(ScreenReader, ALargerConsoleShowsItsTopLeftAndSaysSoOnce) {
+  TemporaryFolder root;
+  write_console(root.path() / "dev/vcsa1", 132, 43, "wide");
+  set_active_console(root.path(), "tty1");
+  Pc pc;
+  SnapshotScreen screen(ScreenReader(ConsoleSource{}, root.path()));
+  std::vector<std::string> notes;
+  screen.on_note([&](const std::string& line) { notes.push_back(line); });
+  screen.attach(pc);
+  screen.show(pc);
+  screen.show(pc);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("132x43"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("cropped"), std::string::npos) << notes[0];
+  EXPECT_EQ(read_byte(pc, {0, display::colour_text_segment}), 'w');
+}
+
+TEST(ScreenReader, Utf8BecomesCodePage437AndEscapesStay) {
+  EXPECT_EQ(utf8_as_cp437("\x1B[31mé─█\x1B[0m"), "\x1B[31m\x82\xC4\xDB\x1B[0m");
+  EXPECT_EQ(utf8_as_cp437("日"), "?");            // no PC glyph
+  EXPECT_EQ(utf8_as_cp437("\xC3"), "?");          // cut short
+  EXPECT_EQ(utf8_as_cp437("\x80x"), "?x");        // a continuation byte alone
+  EXPECT_EQ(utf8_as_cp437("\xE2\x80\xA2"), "?");  // a bullet: only the control-range picture
+}
+
+TEST(ScreenReader, TheTmuxSocketIsTheOneOfTheTmuxVariable) {
+  EXPECT_EQ(tmux_socket_of("/tmp/tmux-1000/default,1234,0"), "/tmp/tmux-1000/default");
+  EXPECT_FALSE(tmux_socket_of(nullptr));
+  EXPECT_FALSE(tmux_socket_of(""));
+}
+
+// A private tmux server with one pane of 100 columns: its text, in its colours, read as the
+// pane's first 80 columns.
+TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
+  if (::system("command -v tmux >/dev/null") != 0)
+    GTEST_SKIP() << "tmux is not installed";
+  TemporaryFolder folder;
+  const auto socket = folder.path() / "tmux.sock";
+  const auto script = folder.path() / "pane.sh";
+  std::ofstream(script) << "printf '\\033[31mred\\033[0m plain \\303\\251'\n"
+                           "printf '%.0sx' $(seq 100)\n"
+                           "sleep 30\n";
+  const std::string start = "tmux -S '" + socket.string() +
+                            "' -f /dev/null new-session -d -x 100 -y 30 -s pane 'sh " +
+                            script.string() + "'";
+  ASSERT_EQ(::system(start.c_str()), 0);
+  struct Server {
+    std::string socket;
+    ~Server() {
+      [[maybe_unused]] int ended = ::system(("tmux -S '" + socket + "' kill-server").c_str());
+    }
+  } server{socket.string()};
+  const ScreenReader reader(TmuxSource{socket, "pane"}, "/");
+  ScreenReading reading = std::string("not read");
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    reading = reader.read();
+    const auto* snapshot = std::get_if<std::optional<ScreenSnapshot>>(&reading);
+    if (snapshot && *snapshot && first_row(**snapshot, 81).ends_with("xx"))
+      break;
+    ::usleep(20000);
+  }
+  ASSERT_TRUE(std::holds_alternative<std::optional<ScreenSnapshot>>(reading))
+      << std::get<std::string>(reading);
+  const ScreenSnapshot& snapshot = *std::get<std::optional<ScreenSnapshot>>(reading);
+  const auto& memory = std::get<TextScreen>(snapshot.screen).memory;
+  EXPECT_EQ(first_row(snapshot, 11), "red plain \x82");
+  EXPECT_EQ(memory[1] & 0x0F, 0x04);  // red
+  EXPECT_EQ(memory[2 * 4 + 1] & 0x0F, 0x07);
+  // The 100 x's fill the pane's first row (of which 80 columns are shown) and 11 of its second.
+  EXPECT_EQ(memory[2 * 79], 'x');
+  EXPECT_EQ(memory[2 * 80], 'x');
+  EXPECT_EQ(memory[2 * (80 + 10)], 'x');
+  EXPECT_EQ(memory[2 * (80 + 11)], ' ');
+}
+
+TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
+  const auto printed = program_output({"printf", "a;b $HOME"}, std::chrono::seconds(5), 100);
+  ASSERT_TRUE(std::holds_alternative<ProgramOutput>(printed));
+  EXPECT_EQ(std::get<ProgramOutput>(printed).text, "a;b $HOME");  // no shell saw it
+  const struct {
+    std::vector<std::string> arguments;
+    const char* reason;
+  } cases[] = {
+      {{"huetrace-no-such-program"}, "huetrace-no-such-program: cannot be started"},
+      {{"sh", "-c", "echo why >&2; exit 3"}, "sh: exit status 3: why"},
+      {{"sleep", "5"}, "sleep: gave no answer within 200 ms"},
+      {{"seq", "1000"}, "seq: wrote more than 100 bytes"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    const auto output = program_output(arguments, std::chrono::milliseconds(200), 100);
+    ASSERT_TRUE(std::holds_alternative<std::string>(output)) << reason;
+    EXPECT_TRUE(std::get<std::string>(output).starts_with(reason)) << std::get<std::string>(output);
+  }
+}
+
+}  // namespace
+}  // namespace huetrace::host
