@@ -1,6 +1,5 @@
 #include "host/residency/screen_reader.h"
 
-#include <array>
 #include <charconv>
 #include <fstream>
 #include <vector>
@@ -14,21 +13,27 @@ namespace {
 
 constexpr unsigned last_console = 63;
 
-// A SAUCE record saying the text that precedes it is character art `columns` wide, so that the
-// ANSI reader wraps a pane's rows where tmux does and shows their first 80 columns.
-std::string sauce_record(unsigned columns) {
-  std::string record(128, ' ');
-  record.replace(0, 7, "SAUCE00");
-  std::fill(record.begin() + 90, record.end(), '\0');
-  record[94] = 1;  // character art
-  record[95] = 1;  // ANSI
-  record[96] = static_cast<char>(columns & 0xFF);
-  record[97] = static_cast<char>(columns >> 8);
-  return record;
-}
+// The SAUCE record that art tools append to a file: its id, and the fields that say what the text
+// before it is.
+namespace sauce {
+constexpr std::size_t size = 128;
+constexpr std::string_view id = "SAUCE00";
+constexpr std::size_t numbers_at = 90;  // from the file size on, numbers rather than text
+constexpr std::size_t data_type_at = 94, file_type_at = 95, width_at = 96;  // width low byte first
+constexpr char character_data = 1, ansi_file = 1;
+}  // namespace sauce
 
-std::string error_in(const SnapshotError& error) {
-  return error.message();
+// A SAUCE record saying the text that precedes it is ANSI art `columns` wide, so that the ANSI
+// reader wraps a pane's rows where tmux does and shows their first 80 columns.
+std::string sauce_record(unsigned columns) {
+  std::string record(sauce::size, ' ');
+  record.replace(0, sauce::id.size(), sauce::id);
+  std::fill(record.begin() + sauce::numbers_at, record.end(), '\0');
+  record[sauce::data_type_at] = sauce::character_data;
+  record[sauce::file_type_at] = sauce::ansi_file;
+  record[sauce::width_at] = static_cast<char>(columns & 0xFF);
+  record[sauce::width_at + 1] = static_cast<char>(columns >> 8);
+  return record;
 }
 
 }  // namespace
@@ -43,7 +48,7 @@ ScreenReading ScreenReader::read() const {
   if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
     auto loaded = load_snapshot_file(snapshot->file, {});
     if (auto* error = std::get_if<SnapshotError>(&loaded))
-      return error_in(*error);
+      return error->message();
     return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
   }
   if (std::holds_alternative<ConsoleSource>(source_))
@@ -76,7 +81,7 @@ ScreenReading ScreenReader::read_vcsa(const std::filesystem::path& device) const
   options.format = SnapshotFormat::vcsa;
   auto loaded = load_snapshot_file(device, options);
   if (auto* error = std::get_if<SnapshotError>(&loaded))
-    return error_in(*error);
+    return error->message();
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 
@@ -116,7 +121,7 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
   if (auto* error = std::get_if<SnapshotError>(&loaded))
-    return name + ": " + error_in(*error);
+    return name + ": " + error->message();
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 
