@@ -12,6 +12,7 @@ namespace huetrace::host {
 namespace {
 
 constexpr unsigned last_console = 63;
+constexpr unsigned shown_rows = 25;  // of a tmux pane: those of the PC's text screen
 
 // The SAUCE record that art tools append to a file: its id, and the fields that say what the text
 // before it is.
@@ -99,29 +100,38 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
       arguments.push_back(pane.target);
     }
   };
-  // The pane's width, then its text with its colours: one tmux command line, one client.
+  // The pane's size, then the text of its top rows with its colours: one tmux command line, one
+  // client.
   arguments.insert(arguments.end(), {"display-message", "-p"});
   add_target();
-  arguments.insert(arguments.end(), {"#{pane_width}", ";", "capture-pane", "-e", "-p"});
+  arguments.insert(arguments.end(), {"#{pane_width} #{pane_height}", ";", "capture-pane", "-e",
+                                     "-p", "-S", "0", "-E", std::to_string(shown_rows - 1)});
   add_target();
   auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
   if (const auto* error = error_of(output))
     return name + ": " + *error;
   const std::string& text = std::get<ProgramOutput>(output).text;
-  const auto width_end = text.find('\n');
-  unsigned width = 0;
-  const auto parsed =
-      std::from_chars(text.data(), text.data() + std::min(width_end, text.size()), width);
-  if (width_end == std::string::npos || parsed.ec != std::errc() ||
-      parsed.ptr != text.data() + width_end || width == 0 || width > 0xFFFF) {
-    return name + ": tmux gave no pane width";
+  const auto size_end = text.find('\n');
+  unsigned width = 0, height = 0;
+  const char* const end = text.data() + std::min(size_end, text.size());
+  const auto width_read = std::from_chars(text.data(), end, width);
+  const bool spaced = width_read.ptr != end && *width_read.ptr == ' ';
+  const auto height_read = std::from_chars(width_read.ptr + (spaced ? 1 : 0), end, height);
+  if (size_end == std::string::npos || width_read.ec != std::errc() || !spaced ||
+      height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF) {
+    return name + ": tmux gave no pane size";
   }
   const std::string art =
-      utf8_as_cp437(std::string_view(text).substr(width_end + 1)) + sauce_record(width);
+      utf8_as_cp437(std::string_view(text).substr(size_end + 1)) + sauce_record(width);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
   if (auto* error = std::get_if<SnapshotError>(&loaded))
     return name + ": " + error->message();
+  if (height > shown_rows) {
+    std::get<ScreenSnapshot>(loaded).notes.push_back("the pane is " + std::to_string(height) +
+                                                     " rows tall; its top " +
+                                                     std::to_string(shown_rows) + " are shown");
+  }
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 
