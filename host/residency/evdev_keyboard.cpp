@@ -44,8 +44,11 @@ PcScanCodes pc_scan_codes(const input_event& event) {
   }
   const auto key = std::find_if(shift_type_keys.begin(), shift_type_keys.end(),
                                 [&](const KeyScanCode& entry) { return entry.key == event.code; });
-  if (key == shift_type_keys.end())
+  if (key == shift_type_keys.end()) {
+    if (event.value != key_released)
+      codes.bytes[codes.count++] = other_key_stand_in;
     return codes;
+  }
   if (key->extended)
     codes.bytes[codes.count++] = extended_prefix;
   codes.bytes[codes.count++] =

@@ -21,7 +21,12 @@ namespace huetrace::host {
 
 // The PC scan codes of one key event: a make code on a press (and on the repeats of a held key,
 // as a PC keyboard sends them), the make code plus 0x80 on a release, with the E0 prefix for the
-// right-hand Ctrl and Alt. Nothing for another event or key.
+// right-hand Ctrl and Alt. The press of any other key is `other_key_stand_in`, so that Ctrl+C
+// pressed twice is no activation key pressed twice, as on a PC, while the key itself stays with
+// the program the user types into. Nothing for another event, or another key's release.
+// Space released: a code the BIOS passes over, and that is no part of any activation sequence.
+inline constexpr std::uint8_t other_key_stand_in = 0xB9;
+
 struct PcScanCodes {
   std::array<std::uint8_t, 2> bytes{};
   std::size_t count = 0;

@@ -1,10 +1,15 @@
 // Choosing the loader and reading the file, the device or standard input.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <memory>
 
 #include "host/snapshot/snapshot.h"
 
@@ -33,16 +38,24 @@ struct SnapshotInput {
   SnapshotFormat format = SnapshotFormat::bin;
 };
 
-std::optional<SnapshotFormat> format_of_path(const std::filesystem::path& path) {
+// The format a file's name gives, or that of a console's device: a character device named vcsa*.
+std::optional<SnapshotFormat> format_of_path(const std::filesystem::path& path,
+                                             const struct stat& status) {
   const std::string extension = path.extension().string();
   if (!extension.empty())
     return snapshot_format_named(std::string_view(extension).substr(1));
-  struct stat status {};
-  if (path.filename().string().starts_with(console_device_prefix) &&
-      ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) {
+  if (path.filename().string().starts_with(console_device_prefix) && S_ISCHR(status.st_mode))
     return SnapshotFormat::vcsa;
-  }
   return std::nullopt;
+}
+
+SnapshotError unreadable(std::string reason) {
+  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::move(reason)};
+}
+
+// What the system says went wrong, after the words that say what was being done.
+SnapshotError failed_because_of_errno(std::string_view doing) {
+  return unreadable(std::string(doing) + ": " + std::strerror(errno));
 }
 
 // Reads in pieces rather than by the size, which devices such as /dev/vcsa and pipes do not report.
@@ -59,47 +72,71 @@ std::optional<SnapshotError> read_all(std::FILE* file, std::vector<std::uint8_t>
     }
   }
   if (std::ferror(file))
-    return SnapshotError{SnapshotErrorKind::unreadable, {}, "cannot be read"};
+    return failed_because_of_errno("cannot be read");
   return std::nullopt;
+}
+
+struct ClosesFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, ClosesFile>;
+
+SnapshotError unknown_format(bool standard_input) {
+  return SnapshotError{SnapshotErrorKind::unknown_format,
+                       {},
+                       standard_input
+                           ? "no format: name the format of standard input with --format"
+                           : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
+                             ".png, .ans) or with --format"};
+}
+
+Expected<SnapshotInput, SnapshotError> read_standard_input(const SnapshotOptions& options) {
+  if (!options.format)
+    return unknown_format(true);
+  SnapshotInput input{{}, *options.format};
+  if (auto error = read_all(stdin, input.bytes))
+    return *error;
+  return input;
+}
+
+// The file is opened before its format is looked for, so a file that is not there, or may not be
+// read, says so rather than asking for a format.
+Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& path,
+                                                 const SnapshotOptions& options) {
+  // Not waiting for a writer when the path is a FIFO, which is then refused.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0)
+    return failed_because_of_errno("cannot be opened");
+  const OpenFile file(::fdopen(descriptor, "rb"));
+  if (!file) {
+    const SnapshotError error = failed_because_of_errno("cannot be opened");
+    ::close(descriptor);
+    return error;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0)
+    return failed_because_of_errno("cannot be read");
+  if (S_ISDIR(status.st_mode))
+    return unreadable("is a folder, not a file");
+  // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
+  // character device, is read as the file it is meant to be.
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode))
+    return unreadable("is a FIFO or socket, not a file");
+  const std::optional<SnapshotFormat> format =
+      options.format ? options.format : format_of_path(path, status);
+  if (!format)
+    return unknown_format(false);
+  // A device is read as any file is, waiting for its bytes.
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  SnapshotInput input{{}, *format};
+  if (auto error = read_all(file.get(), input.bytes))
+    return *error;
+  return input;
 }
 
 Expected<SnapshotInput, SnapshotError> read_input(const std::filesystem::path& path,
                                                   const SnapshotOptions& options) {
-  const bool standard_input = path == standard_input_path;
-  std::optional<SnapshotFormat> format = options.format;
-  if (!format && !standard_input)
-    format = format_of_path(path);
-  if (!format) {
-    return SnapshotError{
-        SnapshotErrorKind::unknown_format,
-        {},
-        standard_input ? "no format: name the format of standard input with --format"
-                       : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
-                         ".png, .ans) or with --format"};
-  }
-  SnapshotInput input{{}, *format};
-  if (standard_input) {
-    if (auto error = read_all(stdin, input.bytes))
-      return *error;
-    return input;
-  }
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    return SnapshotError{SnapshotErrorKind::unreadable, {}, "is a folder, not a file"};
-  // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
-  // character device, is read as the file it is meant to be.
-  if (std::filesystem::is_fifo(path, error) || std::filesystem::is_socket(path, error) ||
-      std::filesystem::is_block_file(path, error)) {
-    return SnapshotError{SnapshotErrorKind::unreadable, {}, "is a FIFO or socket, not a file"};
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return SnapshotError{SnapshotErrorKind::unreadable, {}, "cannot be opened"};
-  auto failed = read_all(file, input.bytes);
-  std::fclose(file);
-  if (failed)
-    return *failed;
-  return input;
+  return path == standard_input_path ? read_standard_input(options) : read_file(path, options);
 }
 
 std::string name_of_input(const std::filesystem::path& path) {

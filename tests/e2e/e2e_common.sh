@@ -24,6 +24,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by a signal (a developer's Ctrl-C, a runner's SIGTERM), the script still cleans up.
+trap 'exit 143' TERM INT HUP
 
 failures=0
 fail() {

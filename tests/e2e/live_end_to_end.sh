@@ -76,18 +76,35 @@ echo tty2 >"$root/sys/class/tty/tty0/active"
 cp "$samples/colour80.bin" "$root/dev/vcsa1" # not the one in front
 cp "$samples/console.vcsa" "$root/dev/vcsa2"
 mkfifo "$keyboard"
+# Held open for reading and writing, the FIFO takes the events without waiting for the resident
+# copy, and ends only when the keyboard has been pressed as the test wants.
+exec 3<>"$keyboard"
 printf 'screen = console\nkeyboard = evdev\nsystem_root = %s\n' "$root" >"$conf"
 expect 0 "" "$ht"
 record_resident
 expect 0 "keyboard: evdev: $keyboard" "$ht" --status
 "$htprint" "$samples/console.vcsa" -o console.prn || fail "htprint could not print console.vcsa"
-# Left Ctrl (29 = 0x1d) down and up, twice.
+# Ctrl+C (C is 46 = 0x2e) twice is no Ctrl pressed twice; left Ctrl (29 = 0x1d) down and up twice
+# is, once the window of the keys before has closed.
+{
+  key_event 1d 01
+  key_event 2e 01
+  key_event 2e 00
+  key_event 1d 00
+  key_event 1d 01
+  key_event 2e 01
+  key_event 2e 00
+  key_event 1d 00
+} >&3
+sleep 1.5
+[ -e LPT1.PRN ] && fail "Ctrl+C pressed twice printed"
 {
   key_event 1d 01
   key_event 1d 00
   key_event 1d 01
   key_event 1d 00
-} >"$keyboard"
+} >&3
+exec 3>&-
 wait_for_size LPT1.PRN "$(stat -c %s console.prn)" || fail "Ctrl twice on the keyboard printed nothing"
 cmp -s LPT1.PRN console.prn || fail "Ctrl twice printed another stream than htprint's of the console"
 stop_resident

@@ -43,7 +43,10 @@ TEST(EvdevKeyboard, ShiftTypeKeysGiveThePcKeyboardsScanCodes) {
     EXPECT_EQ(codes_of(key_event(key, 2)), press) << key;  // held: repeated as a PC repeats
     EXPECT_EQ(codes_of(key_event(key, 0)), release) << key;
   }
-  EXPECT_EQ(codes_of(key_event(KEY_A, 1)), Bytes{});  // what the user types stays theirs
+  // What the user types stays theirs; that a key came between still counts.
+  EXPECT_EQ(codes_of(key_event(KEY_C, 1)), Bytes{other_key_stand_in});
+  EXPECT_EQ(codes_of(key_event(KEY_C, 2)), Bytes{other_key_stand_in});
+  EXPECT_EQ(codes_of(key_event(KEY_C, 0)), Bytes{});
   EXPECT_EQ(codes_of(key_event(KEY_LEFTCTRL, 1, EV_MSC)), Bytes{});
   EXPECT_EQ(codes_of(key_event(KEY_LEFTCTRL, 3)), Bytes{});
 }

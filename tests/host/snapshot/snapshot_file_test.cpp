@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/host/snapshot/snapshot_test_files.h"
 #include "tests/host/test_folder.h"
@@ -46,28 +47,49 @@ TEST_F(SnapshotFile, ACharacterDeviceNamedVcsaIsAConsoleDump) {
             SnapshotErrorKind::unknown_format);
 }
 
-TEST_F(SnapshotFile, ErrorsNameTheFile) {
+TEST_F(SnapshotFile, ErrorsNameTheFileAndSayWhy) {
+  const fs::path loop = folder_ / "loop.bin";
+  fs::create_symlink(loop.filename(), loop);
+  const fs::path locked = write("locked", Bytes(4000, 0x20));
+  fs::permissions(locked, fs::perms::none);
+  const fs::path folder_named_bin = folder_ / "pages.bin";
+  fs::create_directory(folder_named_bin);
   struct Case {
     fs::path path;
     SnapshotErrorKind kind;
+    std::string reason;
   };
+  // A file that cannot be opened says why before its name is asked for a format.
   const Case cases[] = {
-      {folder_ / "missing.bin", SnapshotErrorKind::unreadable},
-      {write("screen.txt", Bytes(4000, 0x20)), SnapshotErrorKind::unknown_format},
-      {write("noextension", Bytes(4000, 0x20)), SnapshotErrorKind::unknown_format},
-      {write("odd.bin", Bytes(3, 0x20)), SnapshotErrorKind::truncated},
-      {folder_, SnapshotErrorKind::unknown_format},
+      {folder_ / "missing.bin", SnapshotErrorKind::unreadable,
+       "cannot be opened: No such file or directory"},
+      {folder_ / "missing", SnapshotErrorKind::unreadable,
+       "cannot be opened: No such file or directory"},
+      {folder_ / "vcsa9", SnapshotErrorKind::unreadable,
+       "cannot be opened: No such file or directory"},
+      {write("plain.bin", Bytes(4000, 0x20)) / "screen.bin", SnapshotErrorKind::unreadable,
+       "cannot be opened: Not a directory"},
+      {loop, SnapshotErrorKind::unreadable, "cannot be opened: Too many levels of symbolic links"},
+      {locked, SnapshotErrorKind::unreadable, "cannot be opened: Permission denied"},
+      {folder_, SnapshotErrorKind::unreadable, "is a folder, not a file"},
+      {folder_named_bin, SnapshotErrorKind::unreadable, "is a folder, not a file"},
+      {write("screen.txt", Bytes(4000, 0x20)), SnapshotErrorKind::unknown_format,
+       "unknown snapshot format"},
+      {write("noextension", Bytes(4000, 0x20)), SnapshotErrorKind::unknown_format,
+       "unknown snapshot format"},
+      {write("odd.bin", Bytes(3, 0x20)), SnapshotErrorKind::truncated, ""},
   };
   for (const Case& c : cases) {
+    // Whoever may read any file (root) opens the locked one.
+    if (c.path == locked && ::access(locked.c_str(), R_OK) == 0)
+      continue;
     const auto result = load_snapshot_file(c.path, {});
     ASSERT_EQ(testing::error_kind(result), c.kind) << c.path;
-    EXPECT_EQ(std::get<SnapshotError>(result).file, c.path.string());
-    EXPECT_EQ(std::get<SnapshotError>(result).message().rfind(c.path.string() + ": ", 0), 0u);
+    const SnapshotError& error = std::get<SnapshotError>(result);
+    EXPECT_EQ(error.file, c.path.string());
+    EXPECT_EQ(error.message().rfind(c.path.string() + ": ", 0), 0u) << error.message();
+    EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;
   }
-  const fs::path folder_named_bin = folder_ / "pages.bin";
-  fs::create_directory(folder_named_bin);
-  EXPECT_EQ(testing::error_kind(load_snapshot_file(folder_named_bin, {})),
-            SnapshotErrorKind::unreadable);
   // A FIFO that nobody writes is refused at once, not waited on.
   const fs::path fifo = folder_ / "screen.bin";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
