@@ -112,6 +112,9 @@ Vector handler_vector(Pc& pc, Handler handler, const Vector& previous);
 // inside it, as DOS services and other programs see them.
 void* program_data(Pc& pc);
 FarPtr far_address(Pc& pc, const void* inside_program_data);
+// The segment of the running program's record: far_address(pc, program_data(pc)).segment, known
+// without working it out.
+std::uint16_t program_segment(Pc& pc);
 
 // Memory anywhere in the first megabyte.
 std::uint8_t read_byte(Pc& pc, FarPtr at);

@@ -18,7 +18,7 @@ Record& own_record(Pc& pc) {
 // Registers for a call made by the running program: DS and ES address its own data.
 inline Registers call_registers(Pc& pc) {
   Registers regs;
-  regs.ds = regs.es = far_address(pc, program_data(pc)).segment;
+  regs.ds = regs.es = program_segment(pc);
   return regs;
 }
 

@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,99 @@ constexpr long long max_scaled_pixels = 1LL << 28;
 
 // The most colours a palette PNG can have.
 constexpr std::size_t max_palette_colours = 256;
+
+// Bits a pixel for a palette of this many colours.
+int palette_bit_depth(std::size_t colours) {
+  return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// `count` palette numbers packed `depth` bits each into as many bytes as they need, leftmost
+// highest, the last byte filled up with zero bits.
+void pack(const std::uint16_t* pixel, int count, int depth, std::uint8_t* out) {
+  const int per_byte = 8 / depth;
+  for (int done = 0; done < count; done += per_byte) {
+    const int here = std::min(per_byte, count - done);
+    unsigned packed = 0;
+    for (int i = 0; i < here; ++i)
+      packed = packed << depth | pixel[done + i];
+    *out++ = static_cast<std::uint8_t>(packed << depth * (per_byte - here));
+  }
+}
+
+// One row of the page as the PNG holds it: palette numbers packed `depth` bits each, or three
+// samples a pixel for an RGB PNG (depth 0).
+void fill_row(const Page& page, int y, int depth, std::vector<std::uint8_t>& row) {
+  const std::uint16_t* pixel = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
+  if (depth == 0) {
+    for (int x = 0; x < page.width; ++x) {
+      const Rgb colour = page.palette[pixel[x]];
+      row[3 * x] = colour.red;
+      row[3 * x + 1] = colour.green;
+      row[3 * x + 2] = colour.blue;
+    }
+    return;
+  }
+  // Eight pixels make `depth` whole bytes. Paper is mostly one colour, often number 0 (a printed
+  // page's white): such groups are zero bytes at once.
+  constexpr int group = 8;
+  std::uint8_t* out = row.data();
+  int x = 0;
+  for (; x + group <= page.width; x += group, pixel += group, out += depth) {
+    std::uint64_t first_four = 0, last_four = 0;
+    std::memcpy(&first_four, pixel, sizeof first_four);
+    std::memcpy(&last_four, pixel + 4, sizeof last_four);
+    if ((first_four | last_four) == 0)
+      std::memset(out, 0, static_cast<std::size_t>(depth));
+    else
+      pack(pixel, group, depth, out);
+  }
+  pack(pixel, page.width - x, depth, out);
+}
+
+struct PngOutput {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+};
+
+void append_to_output(png_structp png, png_bytep data, png_size_t length) {
+  auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+  try {
+    output->bytes.insert(output->bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");  // no exception may cross libpng's C frames
+  }
+}
+
+[[noreturn]] void stop_on_error(png_structp png, png_const_charp message) {
+  auto* output = static_cast<PngOutput*>(png_get_error_ptr(png));
+  output->error = message;
+  png_longjmp(png, 1);
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+
+// libpng's errors come back to its setjmp here; between, nothing is made that needs destroying.
+bool write_rows(png_structp png, png_infop info, const Page& page, int depth,
+                const std::vector<png_color>& colours, std::vector<std::uint8_t>& row) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(page.width),
+               static_cast<png_uint_32>(page.height), depth == 0 ? 8 : depth,
+               depth == 0 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (depth != 0)
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  // Speed over the last few per cent of size: mostly white paper compresses well anyway.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  for (int y = 0; y < page.height; ++y) {
+    fill_row(page, y, depth, row);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  return true;
+}
 
 // Where the centres of the pixels of an enlarged line fall: the dot of the source line each is in,
 // and how far from that dot's centre, in dots.
@@ -57,42 +151,32 @@ void enlarge_as_pin_dots(const Page& page, Page& out, KeptColour& kept_colour,
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const Page& page) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(page.width);
-  image.height = static_cast<png_uint_32>(page.height);
-  image.flags = PNG_IMAGE_FLAG_FAST;
-  // A palette of up to 256 colours takes a byte a pixel here; libpng packs it into as few bits as
-  // the number of colours needs.
-  std::vector<std::uint8_t> pixels;
-  std::vector<std::uint8_t> colour_map;
-  if (page.palette.size() <= max_palette_colours) {
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = static_cast<png_uint_32>(page.palette.size());
-    for (const Rgb colour : page.palette) {
-      colour_map.insert(colour_map.end(), {colour.red, colour.green, colour.blue});
-    }
-    pixels.resize(page.pixels.size());
-    std::copy(page.pixels.begin(), page.pixels.end(), pixels.begin());
-  } else {
-    image.format = PNG_FORMAT_RGB;
-    pixels = page.rgb();
+  const int depth =
+      page.palette.size() <= max_palette_colours ? palette_bit_depth(page.palette.size()) : 0;
+  std::vector<png_color> colours;
+  if (depth != 0) {
+    for (const Rgb colour : page.palette)
+      colours.push_back(png_color{colour.red, colour.green, colour.blue});
   }
-  // Mostly white paper compresses well: a guess at the size usually saves the pass that measures.
-  std::vector<std::uint8_t> png(pixels.size() / 16 + 4096);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    png_alloc_size_t size = png.size();
-    if (png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0,
-                                  colour_map.empty() ? nullptr : colour_map.data())) {
-      png.resize(size);
-      return png;
-    }
-    if (size <= png.size()) {
-      throw std::runtime_error(std::string("cannot encode the page as PNG: ") + image.message);
-    }
-    png.resize(size);  // too small: now the size is known
+  const std::size_t row_bytes = depth == 0 ? static_cast<std::size_t>(page.width) * 3
+                                           : (static_cast<std::size_t>(page.width) * depth + 7) / 8;
+  std::vector<std::uint8_t> row(row_bytes);
+  PngOutput output;
+  // Mostly white paper compresses well: a guess at the size saves most of the growing.
+  output.bytes.reserve(row_bytes * static_cast<std::size_t>(page.height) / 16 + 4096);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, stop_on_error, ignore_warning);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("cannot encode the page as PNG: out of memory");
   }
-  throw std::runtime_error("cannot encode the page as PNG: its size kept growing");
+  png_set_write_fn(png, &output, append_to_output, nullptr);
+  const bool written = write_rows(png, info, page, depth, colours, row);
+  png_destroy_write_struct(&png, &info);
+  if (!written)
+    throw std::runtime_error("cannot encode the page as PNG: " + output.error);
+  return std::move(output.bytes);
 }
 
 void write_png(const Page& page, const std::filesystem::path& path) {

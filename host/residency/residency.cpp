@@ -219,7 +219,8 @@ void ResidentMachine::serve_at_safe_point() {
     throw Stopped{};
   if (serving_)
     return;
-  const auto now = std::chrono::steady_clock::now();
+  // The machine's last clock reading: a safe point reads the clock at most once.
+  const nanoseconds now = pc_.recent_time();
   if (now - last_served_ < serve_interval_in_dump)
     return;
   last_served_ = now;

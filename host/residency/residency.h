@@ -108,7 +108,7 @@ class ResidentMachine final : public LinkMachine {
   std::function<void()> each_turn_;
   std::function<void()> on_stop_;
   const volatile std::sig_atomic_t* stop_ = nullptr;  // while `run` runs
-  std::chrono::steady_clock::time_point last_served_{};
+  std::chrono::nanoseconds last_served_{};            // machine time
   struct WatchedInput {
     int fd = -1;
     std::function<bool()> ready;

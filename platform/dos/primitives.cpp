@@ -117,6 +117,10 @@ FarPtr far_address(Pc&, const void* inside_program_data) {
                 code_segment()};
 }
 
+std::uint16_t program_segment(Pc&) {
+  return code_segment();
+}
+
 namespace {
 
 // Far memory goes through FS, which the compiled code never uses and the entry stubs restore.

@@ -38,6 +38,11 @@ std::string hex_address(FarPtr at) {
   return text;
 }
 
+// Out of line: the interrupt path stays short.
+[[noreturn, gnu::cold, gnu::noinline]] void no_handler_at(FarPtr at) {
+  throw MachineFault("an interrupt went to " + hex_address(at) + ", where no handler lives");
+}
+
 }  // namespace
 
 Pc::Pc(const MachineConfig& config)
@@ -81,15 +86,15 @@ void Pc::spend(std::chrono::nanoseconds duration) {
 void Pc::spend_until(std::chrono::nanoseconds when) {
   while (timer_.next_tick_time() <= when) {
     clock_.wait_until(timer_.next_tick_time());
-    safe_point();
+    safe_point_after_wait();
   }
   clock_.wait_until(when);
-  safe_point();
+  safe_point_after_wait();
 }
 
 void Pc::delay_loop(std::uint16_t passes) {
   clock_.wait_until(clock_.now() + passes * config_.delay_pass);
-  safe_point();
+  safe_point_after_wait();
 }
 
 // --- Keyboard and waits -----------------------------------------------------------------------
@@ -97,6 +102,9 @@ void Pc::delay_loop(std::uint16_t passes) {
 void Pc::queue_scan_codes(std::span<const std::uint8_t> bytes) {
   keyboard_.queue(bytes);
   ++input_serial_;
+  // Ticks that fell before the bytes came are raised before them.
+  read_clock_next();
+  attention_ = true;
 }
 
 bool Pc::type_keystroke(std::uint8_t scan_code, std::uint8_t character) {
@@ -123,16 +131,6 @@ void Pc::wait_for_input(std::uint32_t& idle_ticks) {
 
 // --- Interrupts -------------------------------------------------------------------------------
 
-Vector Pc::vector(std::uint8_t number) const {
-  const FarPtr slot{static_cast<std::uint16_t>(number * 4), 0};
-  return Vector{FarPtr{memory_.read_word(slot), memory_.read_word(slot.plus(2))}};
-}
-
-void Pc::interrupt(std::uint8_t number, Registers& regs) {
-  safe_point();
-  enter(vector(number), regs);
-}
-
 void Pc::call_as_interrupt(Vector handler, Registers& regs) {
   enter(handler, regs);
 }
@@ -140,23 +138,17 @@ void Pc::call_as_interrupt(Vector handler, Registers& regs) {
 void Pc::enter(Vector handler, Registers& regs) {
   const Restore<bool> restore(interrupts_enabled_, interrupts_enabled_);
   interrupts_enabled_ = false;
-  run_chain(handler, regs);
-}
-
-void Pc::run_chain(Vector handler, Registers& regs) {
   for (Vector at = handler;;) {
     const vpc::HandlerTable::Target target = handlers_.find(at.address);
     if (target.firmware != nullptr) {
       (*target.firmware)(regs);
       return;
     }
-    if (target.program == nullptr) {
-      throw MachineFault("an interrupt went to " + hex_address(at.address) +
-                         ", where no handler lives");
-    }
+    if (target.program == nullptr)
+      no_handler_at(at.address);
     bool jump = false;
     {
-      const Restore<std::uint16_t> restore(code_owner_, code_owner_);
+      const Restore<std::uint16_t> restore_owner(code_owner_, code_owner_);
       code_owner_ = target.program->owner;
       jump = target.program->function(*this, regs);
     }
@@ -172,10 +164,15 @@ Vector Pc::handler_vector(Handler handler, const Vector& previous) {
   return handlers_.add_program_handler(vpc::ProgramHandler{handler, code_owner_, &previous});
 }
 
-void Pc::raise_due_requests() {
-  while (timer_.next_tick_time() <= clock_.now()) {
-    timer_.take_tick();
-    pic_.request(vpc::irq::timer);
+void Pc::raise_due_requests(bool read_clock) {
+  if (read_clock) {
+    clock_reading_ = clock_.now();
+    safe_points_to_clock_read_ =
+        clock_.kind() == ClockKind::virtual_time ? 1 : safe_points_per_clock_read;
+    while (timer_.next_tick_time() <= clock_reading_) {
+      timer_.take_tick();
+      pic_.request(vpc::irq::timer);
+    }
   }
   if (!pic_.requested(vpc::irq::keyboard) && !pic_.in_service(vpc::irq::keyboard) &&
       keyboard_.latch_next()) {
@@ -183,17 +180,18 @@ void Pc::raise_due_requests() {
   }
 }
 
-void Pc::safe_point() {
-  if (safe_point_hook_ && !in_safe_point_hook_) {
+void Pc::serve_safe_point() {
+  const bool read_clock = safe_points_to_clock_read_ == 0;
+  if (read_clock && safe_point_hook_ && !in_safe_point_hook_) {
     const Restore<bool> restore(in_safe_point_hook_, false);
     in_safe_point_hook_ = true;
     safe_point_hook_(*this);
   }
-  raise_due_requests();
+  raise_due_requests(read_clock);
   while (interrupts_enabled_) {
     const auto line = pic_.next_deliverable();
     if (!line)
-      return;
+      break;
     pic_.acknowledge(*line);
     // The handler runs on the stack that was in use when the interrupt came.
     Registers regs;
@@ -201,8 +199,10 @@ void Pc::safe_point() {
     regs.sp = stack_.offset;
     regs.flags = cpu_flag::interrupt_enable;
     enter(vector(static_cast<std::uint8_t>(vpc::first_irq_vector + *line)), regs);
-    raise_due_requests();
+    // The handler may have run for long (a whole dump): what fell meanwhile comes next.
+    raise_due_requests(true);
   }
+  attention_ = pic_.any_requested() || keyboard_.has_waiting();
 }
 
 FarPtr Pc::switch_stack(FarPtr top) {
@@ -213,15 +213,19 @@ FarPtr Pc::switch_stack(FarPtr top) {
 
 // --- Program memory ---------------------------------------------------------------------------
 
+void Pc::no_program_running() {
+  throw MachineFault("no program is running");
+}
+
 void* Pc::program_data() {
   if (code_owner_ == 0)
-    throw MachineFault("no program is running");
+    no_program_running();
   return memory_.host_pointer(FarPtr{program_record_offset, code_owner_});
 }
 
 FarPtr Pc::far_address(const void* inside_program_data) {
   if (code_owner_ == 0)
-    throw MachineFault("no program is running");
+    no_program_running();
   const std::uint32_t base = std::uint32_t{code_owner_} * 16;
   if (!memory_.contains(inside_program_data) || memory_.linear_of(inside_program_data) < base ||
       memory_.linear_of(inside_program_data) - base > 0xFFFF) {

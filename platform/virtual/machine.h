@@ -103,6 +103,9 @@ class Pc {
   // --- Time -----------------------------------------------------------------------------------
 
   std::chrono::nanoseconds now() const { return clock_.now(); }
+  // The time at the last safe point that read the clock: free to ask, and on a real clock at
+  // most a few safe points old.
+  std::chrono::nanoseconds recent_time() const { return clock_reading_; }
   // The foreground program runs for this long: every timer tick that falls is delivered when
   // interrupts are enabled (with them disabled, ticks wait, and do not pile up). On a real
   // clock this takes that long: the resident machine's idle loop.
@@ -119,9 +122,10 @@ class Pc {
   // Called at every step of every wait for input (BIOS key read, DOS character input): a
   // presenter redraws, a key source types keys or queues scan codes.
   void add_wait_hook(std::function<void(Pc&)> hook) { wait_hooks_.push_back(std::move(hook)); }
-  // Called at every safe point, before what is due there is delivered: a host serves its callers
-  // or draws there while a program runs for long without waiting. It replaces the one set before;
-  // a safe point inside it does not call it again.
+  // Called at every safe point that reads the clock (each one on a virtual clock, every few on a
+  // real one: see safe_points_per_clock_read), before what is due there is delivered: a host
+  // serves its callers or draws there while a program runs for long without waiting. It replaces
+  // the one set before; a safe point inside it does not call it again.
   void on_safe_point(std::function<void(Pc&)> hook) { safe_point_hook_ = std::move(hook); }
 
   // --- Display, speaker, printers, standard output --------------------------------------------
@@ -155,16 +159,25 @@ class Pc {
 
   // --- The primitives of platform/pc.h --------------------------------------------------------
 
-  void interrupt(std::uint8_t number, Registers& regs);
+  void interrupt(std::uint8_t number, Registers& regs) {
+    safe_point();
+    enter(vector(number), regs);
+  }
   void call_as_interrupt(Vector handler, Registers& regs);
   Vector handler_vector(Handler handler, const Vector& previous);
   void* program_data();
   FarPtr far_address(const void* inside_program_data);
+  std::uint16_t program_segment() const {
+    if (code_owner_ == 0)
+      no_program_running();
+    return code_owner_;
+  }
   std::uint8_t in_byte(std::uint16_t port);
   void out_byte(std::uint16_t port, std::uint8_t value);
   void disable_interrupts() { interrupts_enabled_ = false; }
   void enable_interrupts() { interrupts_enabled_ = true; }
-  void poll_interrupts() { safe_point(); }
+  // An explicit poll wants what is due now: it reads the clock.
+  void poll_interrupts() { safe_point_after_wait(); }
   void delay_loop(std::uint16_t passes);
   FarPtr switch_stack(FarPtr top);
 
@@ -181,14 +194,30 @@ class Pc {
 
  private:
   void* load_program(std::size_t record_bytes, std::string_view command_tail);
-  Vector vector(std::uint8_t number) const;
+  [[noreturn]] static void no_program_running();
+  Vector vector(std::uint8_t number) const {
+    // The table is the first kilobyte: a slot never wraps.
+    const std::uint8_t* slot = memory_.low_bytes() + number * 4;
+    return Vector{FarPtr{make_word(slot[1], slot[0]), make_word(slot[3], slot[2])}};
+  }
   // Runs the chain behind `handler` with interrupts disabled, restoring the flag afterwards.
   void enter(Vector handler, Registers& regs);
-  void run_chain(Vector handler, Registers& regs);
   // A safe point: ticks that fell and keyboard bytes become requests, and while interrupts are
-  // enabled every deliverable request is served.
-  void safe_point();
-  void raise_due_requests();
+  // enabled every deliverable request is served. Every service call passes one, so the case
+  // where nothing is due costs a count and a test.
+  void safe_point() {
+    if (--safe_points_to_clock_read_ == 0 || attention_)
+      serve_safe_point();
+  }
+  void serve_safe_point();
+  // The next safe point reads the clock.
+  void read_clock_next() { safe_points_to_clock_read_ = 1; }
+  // A safe point after the machine waited until a time: the clock is read there.
+  void safe_point_after_wait() {
+    read_clock_next();
+    safe_point();
+  }
+  void raise_due_requests(bool read_clock);
   void spend_until(std::chrono::nanoseconds when);
 
   MachineConfig config_;
@@ -214,6 +243,15 @@ class Pc {
   std::function<void(Pc&)> safe_point_hook_;
   bool in_safe_point_hook_ = false;
   std::uint64_t input_serial_ = 0;  // counts arriving input, so a wait step sees what hooks brought
+  // A virtual clock is a number in memory and is read at every safe point, so tests stay exact.
+  // A real clock costs a system call's worth of time against a service call's hundred
+  // instructions, so it is read at every few safe points, after every wait and after every
+  // interrupt served: a tick is late by at most that much of the machine's work, microseconds.
+  static constexpr unsigned safe_points_per_clock_read = 32;
+  unsigned safe_points_to_clock_read_ = 1;  // counts down to the safe point that reads it
+  // Something besides the clock wants the next safe point: a request or a keyboard byte.
+  bool attention_ = false;
+  std::chrono::nanoseconds clock_reading_{0};  // the machine's time when the clock was last read
 };
 
 }  // namespace huetrace

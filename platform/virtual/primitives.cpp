@@ -19,6 +19,9 @@ void* program_data(Pc& pc) {
 FarPtr far_address(Pc& pc, const void* inside_program_data) {
   return pc.far_address(inside_program_data);
 }
+std::uint16_t program_segment(Pc& pc) {
+  return pc.program_segment();
+}
 std::uint8_t read_byte(Pc& pc, FarPtr at) {
   return pc.memory().read_byte(at);
 }

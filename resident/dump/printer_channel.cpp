@@ -94,8 +94,16 @@ void send_image_line(Dump& dump, const Strip& strip) {
   image[image_field::density] = half_density ? density_90_dpi : density_180_dpi;
   put_word(image, image_field::low, image_field::high, count);
   send_bytes(dump, image);
+  // Magnified, a print column gives that many strip columns in a row: its dots are worked out
+  // once for them all.
+  ColumnDots dots = 0;
+  std::uint16_t dots_are_of = 0xFFFF;  // the print column `dots` belongs to
   for (std::uint16_t column = skip; column < skip + count; ++column) {
-    const ColumnDots dots = strip.column(column);
+    const auto print_column = static_cast<std::uint16_t>(column / strip.magnification);
+    if (print_column != dots_are_of) {
+      dots = strip.column(column);
+      dots_are_of = print_column;
+    }
     send_byte(dump, static_cast<std::uint8_t>(dots >> 16));
     send_byte(dump, static_cast<std::uint8_t>(dots >> 8));
     send_byte(dump, static_cast<std::uint8_t>(dots));

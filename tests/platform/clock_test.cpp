@@ -1,11 +1,17 @@
 // Machine time: the timer's 18.2 Hz ticks, the BIOS tick count and the delay loop.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <thread>
+
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Program {};
 
@@ -76,6 +82,61 @@ TEST(Clock, RealClockFollowsTheHostsTime) {
   pc.advance(std::chrono::milliseconds(60));  // a tick falls within, and is delivered
   EXPECT_EQ(read_word(pc, bios_data::tick_count_low), 1);
   EXPECT_GE(pc.now(), std::chrono::milliseconds(62));
+}
+
+// The interrupts a program saw, in order: 8 for a tick, 9 for a keyboard byte.
+struct Arrivals {
+  Vector previous_timer{}, previous_keyboard{};
+  std::array<std::uint8_t, 8> seen{};
+  std::size_t count = 0;
+};
+
+template <std::uint8_t number>
+bool note_arrival(Pc& pc, Registers& regs) {
+  auto& arrivals = own_record<Arrivals>(pc);
+  if (arrivals.count < arrivals.seen.size())
+    arrivals.seen[arrivals.count++] = number;
+  call_as_interrupt(pc, number == 0x08 ? arrivals.previous_timer : arrivals.previous_keyboard,
+                    regs);
+  return false;
+}
+
+// A real clock is not read at every service call: what fell is still delivered, soon and in
+// order.
+TEST(Clock, OnARealClockServiceCallsSeeEveryTickSoonAndBeforeLaterKeys) {
+  MachineConfig config;
+  config.clock = ClockKind::real_time;
+  Pc pc(config);
+  auto& arrivals = pc.start_program<Arrivals>("");
+  arrivals.previous_timer = get_vector(pc, 0x08);
+  set_vector(pc, 0x08, handler_vector(pc, note_arrival<0x08>, arrivals.previous_timer));
+  arrivals.previous_keyboard = get_vector(pc, 0x09);
+  set_vector(pc, 0x09, handler_vector(pc, note_arrival<0x09>, arrivals.previous_keyboard));
+
+  // Calls that do nearly nothing, for two ticks and more: each tick is delivered at the first
+  // clock reading after it fell, and every 32nd call reads the clock.
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 2 * vpc::Timer::period() + 5ms)
+    equipment_list(pc);
+  const std::chrono::nanoseconds loop_end = pc.now();
+  for (int call = 0; call < 32; ++call)
+    equipment_list(pc);
+  EXPECT_GE(pc.recent_time(), loop_end);
+  std::size_t fallen = 0;
+  while (vpc::Timer::tick_time(fallen + 1) <= pc.recent_time())
+    ++fallen;
+  EXPECT_GE(fallen, 2u);
+  EXPECT_EQ(arrivals.count, fallen);
+
+  // A tick falls while nothing runs, then a key comes: the tick is delivered first.
+  const std::size_t before = arrivals.count;
+  std::this_thread::sleep_for(vpc::Timer::period());
+  const std::array<std::uint8_t, 1> key{0x1E};
+  pc.queue_scan_codes(key);
+  equipment_list(pc);
+  ASSERT_GE(arrivals.count, before + 2);
+  EXPECT_EQ(arrivals.seen[before], 0x08);
+  EXPECT_EQ(arrivals.seen[arrivals.count - 1], 0x09);
 }
 
 }  // namespace

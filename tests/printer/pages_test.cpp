@@ -170,6 +170,24 @@ TEST(Png, PagesAreWrittenInTheSmallestFormThatHoldsTheirColoursAndReadBackPixelF
   }
 }
 
+// Rows of 1 to 7 pixels more than whole bytes hold, at each palette depth and in RGB.
+TEST(Png, RowsThatEndInsideAByteReadBackPixelForPixel) {
+  const huetrace::testing::TestFolder folder;
+  for (const std::size_t colours : {2, 3, 5, 17, 300}) {
+    for (int width = 1; width <= 9; ++width) {
+      SCOPED_TRACE(std::to_string(colours) + " colours, " + std::to_string(width) + " wide");
+      Page page{width, 3, dots_per_inch, {}, {}};
+      for (std::size_t colour = 0; colour < colours; ++colour)
+        page.palette.push_back(Rgb{static_cast<std::uint8_t>(colour), 7, 200});
+      for (int pixel = 0; pixel < width * 3; ++pixel)
+        page.pixels.push_back(static_cast<std::uint16_t>((pixel * 7 + 3) % colours));
+      const std::string file = folder.path("page.png");
+      write_png(page, file);
+      EXPECT_TRUE(huetrace::testing::read_png_picture(file).rgb == page.rgb());
+    }
+  }
+}
+
 TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const Page page = strip(text("A"));
   try {

@@ -69,24 +69,18 @@ bool is_letter(std::uint8_t character) {
 void Bios::install(HandlerTable& table) {
   for (unsigned number = 0; number < 0x100; ++number) {
     const auto vector = static_cast<std::uint8_t>(number);
-    install_firmware(table, memory_, vector, bios_routine(vector), [](Registers&) {});
+    install_firmware(table, memory_, vector, bios_routine(vector), FirmwareRoutine::plain_return());
   }
-  auto serve = [this, &table](std::uint8_t number, void (Bios::*routine)(Registers&)) {
-    install_firmware(table, memory_, number, bios_routine(number),
-                     [this, routine](Registers& regs) { (this->*routine)(regs); });
+  const auto serve = [&](std::uint8_t number, FirmwareRoutine routine) {
+    install_firmware(table, memory_, number, bios_routine(number), routine);
   };
-  serve(0x08, &Bios::timer_tick);
-  serve(0x09, &Bios::keyboard_byte);
-  serve(0x16, &Bios::keyboard_service);
-  serve(0x17, &Bios::printer_service);
-  serve(0x1A, &Bios::time_service);
-  install_firmware(table, memory_, 0x11, bios_routine(0x11),
-                   [this](Registers& regs) { regs.ax = memory_.read_word(bios_area::equipment); });
-  // The disk is not modelled; every call succeeds.
-  install_firmware(table, memory_, 0x13, bios_routine(0x13), [](Registers& regs) {
-    regs.set_ah(0);
-    regs.set_carry(false);
-  });
+  serve(0x08, FirmwareRoutine::of<&Bios::timer_tick>(*this));
+  serve(0x09, FirmwareRoutine::of<&Bios::keyboard_byte>(*this));
+  serve(0x11, FirmwareRoutine::of<&Bios::equipment_service>(*this));
+  serve(0x13, FirmwareRoutine::of<&Bios::disk_service>(*this));
+  serve(0x16, FirmwareRoutine::of<&Bios::keyboard_service>(*this));
+  serve(0x17, FirmwareRoutine::of<&Bios::printer_service>(*this));
+  serve(0x1A, FirmwareRoutine::of<&Bios::time_service>(*this));
 
   constexpr std::array<std::uint16_t, PrinterPorts::count> lpt_addresses{0x378, 0x278, 0x3BC};
   for (unsigned port = 0; port < lpt_addresses.size(); ++port) {
@@ -103,6 +97,16 @@ void Bios::install(HandlerTable& table) {
   memory_.write_word(bios_area::keyboard_buffer_end, bios_area::keyboard_buffer_limit);
   memory_.write_word(bios_area::keyboard_head, bios_area::keyboard_buffer_first);
   memory_.write_word(bios_area::keyboard_tail, bios_area::keyboard_buffer_first);
+}
+
+void Bios::equipment_service(Registers& regs) {
+  regs.ax = memory_.read_word(bios_area::equipment);
+}
+
+// The disk is not modelled; every call succeeds.
+void Bios::disk_service(Registers& regs) {
+  regs.set_ah(0);
+  regs.set_carry(false);
 }
 
 // int 08h: counts the tick, lets the user tick hook run, then ends the interrupt.
@@ -269,7 +273,7 @@ void Bios::keyboard_service(Registers& regs) {
       regs.ax = as_registers(key);
     return;
   }
-  huetrace::enable_interrupts(pc_);
+  pc_.enable_interrupts();
   std::uint32_t idle_ticks = 0;
   while (!peek_keystroke(key))
     pc_.wait_for_input(idle_ticks);
@@ -282,7 +286,7 @@ void Bios::keyboard_service(Registers& regs) {
 void Bios::printer_service(Registers& regs) {
   if (regs.ah() != 0x00)
     return;
-  huetrace::enable_interrupts(pc_);
+  pc_.enable_interrupts();
   if (printers_.offer(regs.dx, regs.al())) {
     regs.set_ah(printer_status::not_busy | printer_status::selected);
     return;

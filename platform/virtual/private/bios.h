@@ -31,6 +31,8 @@ class Bios {
 
  private:
   void timer_tick(Registers& regs);
+  void equipment_service(Registers& regs);
+  void disk_service(Registers& regs);
   void keyboard_byte(Registers& regs);
   // A key's make or break code: the shift state changes, or a keystroke goes into the buffer.
   void key_code(std::uint8_t code, bool after_e0);

@@ -6,9 +6,7 @@ namespace huetrace::vpc {
 
 Clock::Clock(ClockKind kind) : kind_(kind), start_(std::chrono::steady_clock::now()) {}
 
-Nanoseconds Clock::now() const {
-  if (kind_ == ClockKind::virtual_time)
-    return virtual_now_;
+Nanoseconds Clock::host_time() const {
   return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now() - start_);
 }
 

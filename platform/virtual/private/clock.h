@@ -18,11 +18,13 @@ class Clock {
   explicit Clock(ClockKind kind);
 
   ClockKind kind() const { return kind_; }
-  Nanoseconds now() const;
+  Nanoseconds now() const { return kind_ == ClockKind::virtual_time ? virtual_now_ : host_time(); }
   // Virtual time jumps to `when`; real time sleeps (or spins, for short waits) until it.
   void wait_until(Nanoseconds when);
 
  private:
+  Nanoseconds host_time() const;
+
   ClockKind kind_;
   Nanoseconds virtual_now_{0};
   std::chrono::steady_clock::time_point start_;
@@ -46,12 +48,14 @@ class Timer {
   }
   static constexpr Nanoseconds period() { return tick_time(1); }
 
-  Nanoseconds next_tick_time() const { return tick_time(next_tick_); }
+  Nanoseconds next_tick_time() const { return next_tick_time_; }
   // Counts the next tick as fallen.
-  void take_tick() { ++next_tick_; }
+  void take_tick() { next_tick_time_ = tick_time(++next_tick_); }
 
  private:
   std::uint64_t next_tick_ = 1;
+  // Asked at every safe point, so worked out once a tick rather than by division each time.
+  Nanoseconds next_tick_time_ = tick_time(next_tick_);
 };
 
 }  // namespace huetrace::vpc

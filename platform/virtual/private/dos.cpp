@@ -66,14 +66,13 @@ Dos::Dos(Pc& pc, Memory& memory, const DosConfig& config)
 
 void Dos::install(HandlerTable& table) {
   install_firmware(table, memory_, 0x21, dos_routine(0x21),
-                   [this](Registers& regs) { serve(regs); });
-  install_firmware(table, memory_, 0x20, dos_routine(0x20), [this](Registers&) {
-    end_program(ProgramEnd{ProgramEndKind::terminated, 0, 0});
-  });
+                   FirmwareRoutine::of<&Dos::serve>(*this));
+  install_firmware(table, memory_, 0x20, dos_routine(0x20),
+                   FirmwareRoutine::of<&Dos::terminate_service>(*this));
   // The terminate address, Ctrl-C, critical-error and idle interrupts: plain returns.
   for (const std::uint8_t number : {0x22, 0x23, 0x24, 0x28}) {
     const auto vector = static_cast<std::uint8_t>(number);
-    install_firmware(table, memory_, vector, dos_routine(vector), [](Registers&) {});
+    install_firmware(table, memory_, vector, dos_routine(vector), FirmwareRoutine::plain_return());
   }
   if (config_.critical_error_pattern) {
     const FarPtr flag = critical_error_flag;
@@ -84,6 +83,10 @@ void Dos::install(HandlerTable& table) {
       memory_.write_byte(critical_error_test.plus(i), code[i]);
     }
   }
+}
+
+void Dos::terminate_service(Registers&) {
+  end_program(ProgramEnd{ProgramEndKind::terminated, 0, 0});
 }
 
 std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view command_tail) {
@@ -152,7 +155,7 @@ void Dos::fail(Registers& regs, DosError error) {
 
 void Dos::serve(Registers& regs) {
   // DOS runs its calls with interrupts enabled, and says so in the InDOS byte.
-  huetrace::enable_interrupts(pc_);
+  pc_.enable_interrupts();
   memory_.write_byte(indos_flag, static_cast<std::uint8_t>(memory_.read_byte(indos_flag) + 1));
   struct LeaveDos {
     Memory& memory;

@@ -80,6 +80,7 @@ class Dos {
 
  private:
   void serve(Registers& regs);
+  void terminate_service(Registers& regs);  // int 20h
   void read_character(Registers& regs);
   void file_call(Registers& regs);
   void answer_swappable_area(Registers& regs) const;

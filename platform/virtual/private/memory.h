@@ -39,6 +39,8 @@ class Memory {
   }
 
   std::uint8_t* host_pointer(FarPtr at) { return bytes_.get() + linear(at); }
+  // Linear address 0 on: the vector table and the BIOS data, read often.
+  const std::uint8_t* low_bytes() const { return bytes_.get(); }
   bool contains(const void* pointer) const {
     const auto* byte = static_cast<const std::uint8_t*>(pointer);
     return byte >= bytes_.get() && byte < bytes_.get() + size;

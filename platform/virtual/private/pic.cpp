@@ -13,16 +13,6 @@ constexpr std::uint8_t specific_end_of_interrupt = 0x60;
 constexpr std::uint8_t specific_line_mask = 0x07;
 }  // namespace
 
-std::optional<unsigned> Pic::next_deliverable() const {
-  for (unsigned line = 0; line < irq::lines; ++line) {
-    if (in_service(line))
-      return std::nullopt;
-    if (requested(line))
-      return line;
-  }
-  return std::nullopt;
-}
-
 void Pic::acknowledge(unsigned line) {
   request_ &= static_cast<std::uint8_t>(~bit(line));
   in_service_ |= bit(line);

@@ -3,6 +3,7 @@
 // of either register chosen by the last command.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -22,11 +23,21 @@ class Pic {
   // A line that is already requested stays requested once: requests do not pile up.
   void request(unsigned line) { request_ |= bit(line); }
   bool requested(unsigned line) const { return (request_ & bit(line)) != 0; }
+  // The request register as one word: nothing to deliver costs one test.
+  bool any_requested() const { return request_ != 0; }
   bool in_service(unsigned line) const { return (in_service_ & bit(line)) != 0; }
 
   // The requested line that the controller would pass to the processor now: one of higher
   // priority than every line in service.
-  std::optional<unsigned> next_deliverable() const;
+  std::optional<unsigned> next_deliverable() const {
+    if (request_ == 0)
+      return std::nullopt;
+    const auto line = static_cast<unsigned>(std::countr_zero(request_));
+    // The line itself and every line above it in priority must be out of service.
+    if ((in_service_ & ((2u << line) - 1)) != 0)
+      return std::nullopt;
+    return line;
+  }
   // The processor takes the interrupt of `line`: in service until an end of interrupt.
   void acknowledge(unsigned line);
 

@@ -79,21 +79,4 @@ void VideoAdapter::select(const VideoMode& mode, bool clear) {
   }
 }
 
-bool VideoAdapter::inside(std::uint8_t page, std::uint16_t x, std::uint16_t y) const {
-  return page < pages_.size() && x < mode_.width && y < mode_.height;
-}
-
-std::uint8_t VideoAdapter::pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const {
-  if (!inside(page, x, y))
-    return 0;
-  return pages_[page][static_cast<std::size_t>(y) * mode_.width + x];
-}
-
-void VideoAdapter::set_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y,
-                             std::uint8_t colour) {
-  if (!inside(page, x, y))
-    return;
-  pages_[page][static_cast<std::size_t>(y) * mode_.width + x] = colour & mode_.colour_bits;
-}
-
 }  // namespace huetrace::vpc

@@ -33,9 +33,17 @@ class VideoAdapter {
   // Selects the mode; `clear` blanks every graphics page (text pages are memory the BIOS clears).
   void select(const VideoMode& mode, bool clear);
 
-  // Out-of-range pages and coordinates read as colour 0 and take no writes.
-  std::uint8_t pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const;
-  void set_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour);
+  // Out-of-range pages and coordinates read as colour 0 and take no writes. A graphics dump asks
+  // for every pixel: these are inline.
+  std::uint8_t pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y) const {
+    if (!inside(page, x, y))
+      return 0;
+    return pages_[page][static_cast<std::size_t>(y) * mode_.width + x];
+  }
+  void set_pixel(std::uint8_t page, std::uint16_t x, std::uint16_t y, std::uint8_t colour) {
+    if (inside(page, x, y))
+      pages_[page][static_cast<std::size_t>(y) * mode_.width + x] = colour & mode_.colour_bits;
+  }
 
   // The CRT status port: the retrace bit changes at every read, so a wait for it never hangs.
   std::uint8_t read_status() {
@@ -45,7 +53,9 @@ class VideoAdapter {
   static constexpr std::uint8_t retrace_bit = 0x01;
 
  private:
-  bool inside(std::uint8_t page, std::uint16_t x, std::uint16_t y) const;
+  bool inside(std::uint8_t page, std::uint16_t x, std::uint16_t y) const {
+    return page < pages_.size() && x < mode_.width && y < mode_.height;
+  }
 
   VideoMode mode_;
   bool retrace_ = false;

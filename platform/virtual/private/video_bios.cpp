@@ -16,7 +16,7 @@ constexpr std::uint16_t cell_width = 8;  // pixels of a character cell in graphi
 
 void VideoBios::install(HandlerTable& table) {
   install_firmware(table, memory_, 0x10, bios_routine(0x10),
-                   [this](Registers& regs) { serve(regs); });
+                   FirmwareRoutine::of<&VideoBios::serve>(*this));
 }
 
 void VideoBios::set_mode(std::uint8_t requested) {
