@@ -1,6 +1,5 @@
 #include "host/residency/screen_reader.h"
 
-#include <array>
 #include <charconv>
 #include <fstream>
 #include <vector>
@@ -13,22 +12,29 @@ namespace huetrace::host {
 namespace {
 
 constexpr unsigned last_console = 63;
+constexpr unsigned shown_rows = 25;  // of a tmux pane: those of the PC's text screen
 
-// A SAUCE record saying the text that precedes it is character art `columns` wide, so that the
-// ANSI reader wraps a pane's rows where tmux does and shows their first 80 columns.
+// The SAUCE record that art tools append to a file: its id, and the fields that say what the text
+// before it is.
+namespace sauce {
+constexpr std::size_t size = 128;
+constexpr std::string_view id = "SAUCE00";
+constexpr std::size_t numbers_at = 90;  // from the file size on, numbers rather than text
+constexpr std::size_t data_type_at = 94, file_type_at = 95, width_at = 96;  // width low byte first
+constexpr char character_data = 1, ansi_file = 1;
+}  // namespace sauce
+
+// A SAUCE record saying the text that precedes it is ANSI art `columns` wide, so that the ANSI
+// reader wraps a pane's rows where tmux does and shows their first 80 columns.
 std::string sauce_record(unsigned columns) {
-  std::string record(128, ' ');
-  record.replace(0, 7, "SAUCE00");
-  std::fill(record.begin() + 90, record.end(), '\0');
-  record[94] = 1;  // character art
-  record[95] = 1;  // ANSI
-  record[96] = static_cast<char>(columns & 0xFF);
-  record[97] = static_cast<char>(columns >> 8);
+  std::string record(sauce::size, ' ');
+  record.replace(0, sauce::id.size(), sauce::id);
+  std::fill(record.begin() + sauce::numbers_at, record.end(), '\0');
+  record[sauce::data_type_at] = sauce::character_data;
+  record[sauce::file_type_at] = sauce::ansi_file;
+  record[sauce::width_at] = static_cast<char>(columns & 0xFF);
+  record[sauce::width_at + 1] = static_cast<char>(columns >> 8);
   return record;
-}
-
-std::string error_in(const SnapshotError& error) {
-  return error.message();
 }
 
 }  // namespace
@@ -43,7 +49,7 @@ ScreenReading ScreenReader::read() const {
   if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
     auto loaded = load_snapshot_file(snapshot->file, {});
     if (auto* error = std::get_if<SnapshotError>(&loaded))
-      return error_in(*error);
+      return error->message();
     return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
   }
   if (std::holds_alternative<ConsoleSource>(source_))
@@ -76,7 +82,7 @@ ScreenReading ScreenReader::read_vcsa(const std::filesystem::path& device) const
   options.format = SnapshotFormat::vcsa;
   auto loaded = load_snapshot_file(device, options);
   if (auto* error = std::get_if<SnapshotError>(&loaded))
-    return error_in(*error);
+    return error->message();
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 
@@ -94,29 +100,38 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
       arguments.push_back(pane.target);
     }
   };
-  // The pane's width, then its text with its colours: one tmux command line, one client.
+  // The pane's size, then the text of its top rows with its colours: one tmux command line, one
+  // client.
   arguments.insert(arguments.end(), {"display-message", "-p"});
   add_target();
-  arguments.insert(arguments.end(), {"#{pane_width}", ";", "capture-pane", "-e", "-p"});
+  arguments.insert(arguments.end(), {"#{pane_width} #{pane_height}", ";", "capture-pane", "-e",
+                                     "-p", "-S", "0", "-E", std::to_string(shown_rows - 1)});
   add_target();
   auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
   if (const auto* error = error_of(output))
     return name + ": " + *error;
   const std::string& text = std::get<ProgramOutput>(output).text;
-  const auto width_end = text.find('\n');
-  unsigned width = 0;
-  const auto parsed =
-      std::from_chars(text.data(), text.data() + std::min(width_end, text.size()), width);
-  if (width_end == std::string::npos || parsed.ec != std::errc() ||
-      parsed.ptr != text.data() + width_end || width == 0 || width > 0xFFFF) {
-    return name + ": tmux gave no pane width";
+  const auto size_end = text.find('\n');
+  unsigned width = 0, height = 0;
+  const char* const end = text.data() + std::min(size_end, text.size());
+  const auto width_read = std::from_chars(text.data(), end, width);
+  const bool spaced = width_read.ptr != end && *width_read.ptr == ' ';
+  const auto height_read = std::from_chars(width_read.ptr + (spaced ? 1 : 0), end, height);
+  if (size_end == std::string::npos || width_read.ec != std::errc() || !spaced ||
+      height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF) {
+    return name + ": tmux gave no pane size";
   }
   const std::string art =
-      utf8_as_cp437(std::string_view(text).substr(width_end + 1)) + sauce_record(width);
+      utf8_as_cp437(std::string_view(text).substr(size_end + 1)) + sauce_record(width);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
   if (auto* error = std::get_if<SnapshotError>(&loaded))
-    return name + ": " + error_in(*error);
+    return name + ": " + error->message();
+  if (height > shown_rows) {
+    std::get<ScreenSnapshot>(loaded).notes.push_back("the pane is " + std::to_string(height) +
+                                                     " rows tall; its top " +
+                                                     std::to_string(shown_rows) + " are shown");
+  }
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 

@@ -159,6 +159,9 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   EXPECT_EQ(memory[2 * 80], 'x');
   EXPECT_EQ(memory[2 * (80 + 10)], 'x');
   EXPECT_EQ(memory[2 * (80 + 11)], ' ');
+  EXPECT_EQ(snapshot.notes,
+            (std::vector<std::string>{"the art is 100 columns wide; its first 80 are shown",
+                                      "the pane is 30 rows tall; its top 25 are shown"}));
 }
 
 TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
