@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "programs/options/build_version.h"
 
@@ -216,6 +218,15 @@ void report_usage_error(std::string_view program, const UsageError& error) {
   const std::string name(program);
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.c_str(),
                error.message.c_str(), name.c_str());
+}
+
+bool write_answer(std::string_view program, const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0 && !std::ferror(stdout))
+    return true;
+  const int reason = errno;
+  std::fprintf(stderr, "%s: write error: %s\n", std::string(program).c_str(),
+               std::strerror(reason));
+  return false;
 }
 
 }  // namespace huetrace::options

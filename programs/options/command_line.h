@@ -3,7 +3,6 @@
 // shell completion. A program adds an option by adding a row.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
@@ -127,9 +126,13 @@ std::string help_text(const Syntax& syntax);
 std::string version_text(std::string_view program);
 // "NAME: MESSAGE" and a pointer to --help, on standard error.
 void report_usage_error(std::string_view program, const UsageError& error);
+// The text on standard output, flushed: whether it got there. When it did not (a full disk, a
+// closed standard output), "NAME: write error: REASON" is on standard error.
+bool write_answer(std::string_view program, const std::string& text);
 
 // The usual start of main(): an exit status when the command line is answered already (0 for
-// --help and --version, `usage_status` after a usage error); none when the program is to run.
+// --help and --version, `usage_status` after a usage error or when the answer cannot be
+// written); none when the program is to run.
 template <class Target>
 std::optional<int> read_command_line(const CommandLine<Target>& line, int argc, char** argv,
                                      Target& target, int usage_status) {
@@ -138,17 +141,18 @@ std::optional<int> read_command_line(const CommandLine<Target>& line, int argc, 
     report_usage_error(line.text.name, *error);
     return usage_status;
   }
+  std::string answer;
   switch (std::get<Request>(parsed)) {
     case Request::help:
-      std::fputs(help_text(syntax_of(line)).c_str(), stdout);
-      return 0;
-    case Request::version:
-      std::fputs(version_text(line.text.name).c_str(), stdout);
-      return 0;
-    case Request::run:
+      answer = help_text(syntax_of(line));
       break;
+    case Request::version:
+      answer = version_text(line.text.name);
+      break;
+    case Request::run:
+      return std::nullopt;
   }
-  return std::nullopt;
+  return write_answer(line.text.name, answer) ? 0 : usage_status;
 }
 
 }  // namespace huetrace::options

@@ -52,7 +52,7 @@ int body_top(const Bytes& stream) {
 class HtprintPreview : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return folder_.path(name); }
-  testing::HtprintOutcome run(std::vector<std::string> args) const {
+  testing::ProgramOutcome run(std::vector<std::string> args) const {
     return testing::run_htprint(std::move(args), folder_);
   }
   std::string settings(SettingsBlock block, const std::string& name) const {

@@ -42,14 +42,14 @@ class Htprint : public ::testing::Test {
     folder_.write(std::filesystem::path(file).filename().string(), bytes);
   }
 
-  testing::HtprintOutcome run(std::vector<std::string> args, const std::string& terminal = "",
+  testing::ProgramOutcome run(std::vector<std::string> args, const std::string& terminal = "",
                               const std::string& input = "/dev/null") const {
     return testing::run_htprint(std::move(args), folder_, terminal, input);
   }
   // The stream htprint prints for a snapshot file, with `options` before it.
   Bytes stream_of(std::vector<std::string> options, const std::string& snapshot) const {
     options.insert(options.end(), {"-o", path("stream.prn"), path(snapshot)});
-    const testing::HtprintOutcome result = run(options);
+    const testing::ProgramOutcome result = run(options);
     EXPECT_EQ(result.status, 0) << snapshot << ": " << result.err;
     return read_all(path("stream.prn"));
   }
@@ -74,7 +74,7 @@ TEST_F(Htprint, PrintsASnapshotToAFileAndNothingElseToStandardOutput) {
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"-o", path("out.prn"), path(c.snapshot)});
-    const testing::HtprintOutcome result = run(args);
+    const testing::ProgramOutcome result = run(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.empty());
@@ -100,7 +100,7 @@ TEST_F(Htprint, OutputIsAFileReplacedAnAppendedFileACommandOrStandardOutput) {
             0);
   EXPECT_EQ(read_all(path("queued.prn")), once);
 
-  const testing::HtprintOutcome to_stdout = run({"-o", "-", path("screen.bin")});
+  const testing::ProgramOutcome to_stdout = run({"-o", "-", path("screen.bin")});
   EXPECT_EQ(to_stdout.status, 0);
   EXPECT_EQ(to_stdout.out, once);
   EXPECT_EQ(to_stdout.err, "");
@@ -112,7 +112,7 @@ TEST_F(Htprint, SettingsChooseThePortAndTheSavedSettingsHoldTheCorrections) {
   settings.magnify = 6;   // a narrow printer: 4, and a 640-wide screen needs landscape
   settings.text_inks[3] = ink::yellow;
   write_all(path("wide.cfg"), settings_file(settings));
-  const testing::HtprintOutcome result =
+  const testing::ProgramOutcome result =
       run({"--settings", path("wide.cfg"), "--save-settings", path("after.cfg"), "-o",
            path("out.prn"), path("picture.png")});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -173,7 +173,7 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
     std::vector<std::string> args = c.args;
     if (c.status != 3)
       args.insert(args.begin(), {"-o", path("out.prn")});
-    const testing::HtprintOutcome result = run(args);
+    const testing::ProgramOutcome result = run(args);
     EXPECT_EQ(result.status, c.status) << c.said << ": " << result.err;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
   }
@@ -187,7 +187,7 @@ TEST_F(Htprint, SettingsComeFromStandardInputAndGoToStandardOutput) {
   SettingsBlock settings = builtin_block;
   settings.text_inks[3] = ink::yellow;
   write_all(path("my.cfg"), settings_file(settings));
-  const testing::HtprintOutcome piped =
+  const testing::ProgramOutcome piped =
       run({"--settings=-", "--save-settings", "-", "-o", path("out.prn"), path("screen.bin")}, "",
           path("my.cfg"));
   ASSERT_EQ(piped.status, 0) << piped.err;
@@ -205,7 +205,7 @@ TEST_F(Htprint, SettingsComeFromStandardInputAndGoToStandardOutput) {
       {{"--preview", "-", "-o", path("x.prn"), path("screen.bin")}, "takes a file name"},
   };
   for (const Refusal& refusal : refusals) {
-    const testing::HtprintOutcome result = run(refusal.args, "", path("my.cfg"));
+    const testing::ProgramOutcome result = run(refusal.args, "", path("my.cfg"));
     EXPECT_EQ(result.status, 2) << refusal.said;
     EXPECT_NE(result.err.find(refusal.said), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty()) << refusal.said;
@@ -239,7 +239,7 @@ TEST_F(Htprint, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.push_back(path("screen.bin"));
-    const testing::HtprintOutcome result = run(args);
+    const testing::ProgramOutcome result = run(args);
     EXPECT_EQ(result.status, 2) << c.said;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_EQ(read_all(path("screen.bin")), screen);
@@ -267,7 +267,7 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
     write_all(path(c.kept), old);
     std::vector<std::string> args = c.args;
     args.push_back(path("picture.png"));
-    testing::HtprintOutcome result;
+    testing::ProgramOutcome result;
     {
       testing::FileSizeLimit full_disk(2048, c.signal_ignored);
       result = run(args);
@@ -284,7 +284,7 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
 TEST_F(Htprint, ASettingsFileThatIsNoFileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(path("fifo.cfg").c_str(), 0600), 0);
   for (const std::string& settings : {path("fifo.cfg"), std::string("/dev/zero"), path("")}) {
-    const testing::HtprintOutcome result =
+    const testing::ProgramOutcome result =
         run({"--settings", settings, "-o", path("out.prn"), path("screen.bin")});
     EXPECT_EQ(result.status, 1) << settings;
     EXPECT_NE(result.err.find(" not a file"), std::string::npos) << result.err;
@@ -297,7 +297,7 @@ TEST_F(Htprint, RefusesToWriteTheStreamToATerminalUnlessAskedTo) {
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string slave = ptsname(terminal);
-  const testing::HtprintOutcome refused = run({path("screen.bin")}, slave);
+  const testing::ProgramOutcome refused = run({path("screen.bin")}, slave);
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("terminal"), std::string::npos) << refused.err;
   ::close(terminal);
@@ -333,22 +333,22 @@ TEST_F(Htprint, ArtAndTerminalOutputPrintAsTheSameScreenSavedAsText) {
   const Bytes from_bin = stream_of({}, "same.bin");
   EXPECT_EQ(stream_of({}, "art.ans"), from_bin);
 
-  const testing::HtprintOutcome piped =
+  const testing::ProgramOutcome piped =
       run({"--format", "ansi", "-o", path("piped.prn"), "-"}, "", path("art.ans"));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(read_all(path("piped.prn")), from_bin);
-  const testing::HtprintOutcome piped_bin =
+  const testing::ProgramOutcome piped_bin =
       run({"--format", "bin", "-o", path("piped.prn"), "-"}, "", path("same.bin"));
   EXPECT_EQ(piped_bin.status, 0) << piped_bin.err;
   EXPECT_EQ(read_all(path("piped.prn")), from_bin);
 
-  const testing::HtprintOutcome unnamed = run({"-o", path("none.prn"), "-"}, "", path("art.ans"));
+  const testing::ProgramOutcome unnamed = run({"-o", path("none.prn"), "-"}, "", path("art.ans"));
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_NE(unnamed.err.find("standard input"), std::string::npos) << unnamed.err;
   EXPECT_NE(unnamed.err.find("--format"), std::string::npos) << unnamed.err;
 
   write_all(path("broken.ans"), bytes_of("AB\x1b[1;3"));
-  const testing::HtprintOutcome broken =
+  const testing::ProgramOutcome broken =
       run({"--format", "ansi", "-o", path("none.prn"), "-"}, "", path("broken.ans"));
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.err.rfind("htprint: standard input: at offset 2", 0), 0u) << broken.err;
@@ -383,14 +383,14 @@ TEST_F(Htprint, NotesGoToStandardError) {
   for (int cell = 0; cell < 30 * 100; ++cell)
     console.insert(console.end(), {'c', 0x07});
   write_all(path("console.vcsa"), console);
-  const testing::HtprintOutcome result = run({"-o", path("out.prn"), path("console.vcsa")});
+  const testing::ProgramOutcome result = run({"-o", path("out.prn"), path("console.vcsa")});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.err.find("cropped"), std::string::npos) << result.err;
   EXPECT_TRUE(result.out.empty());
 }
 
 TEST_F(Htprint, HelpNamesEveryOption) {
-  const testing::HtprintOutcome result = run({"--help"});
+  const testing::ProgramOutcome result = run({"--help"});
   EXPECT_EQ(result.status, 0);
   const std::string help(result.out.begin(), result.out.end());
   for (const char* option : {"-o", "--settings", "--save-settings", "--mode", "--page", "--mono",
