@@ -1,6 +1,7 @@
 // The resident machine's loop on the real clock: ticks as they fall, keyboard bytes on their
 // schedule, a queue that says when it is full.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -54,6 +55,47 @@ TEST(ResidentMachine, TicksArriveAsTheyFallAndNoSooner) {
     fixture.machine->run_once(std::chrono::seconds(1));
   // Four ticks take at least three periods after the first.
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * vpc::Timer::period());
+}
+
+// Inputs are read as they become ready; one that ended is no longer watched, and one that a
+// reading watches is read from the next turn on.
+TEST(ResidentMachine, WatchedInputsAreReadUntilTheyEnd) {
+  Fixture fixture;
+  int first[2], second[2];
+  ASSERT_EQ(::pipe(first), 0);
+  ASSERT_EQ(::pipe(second), 0);
+  std::string read_first, read_second;
+  const auto reader = [](int fd, std::string& into) {
+    char byte = 0;
+    if (::read(fd, &byte, 1) != 1)
+      return false;
+    into.push_back(byte);
+    return true;
+  };
+  ASSERT_TRUE(fixture.machine->watch_input(first[0], [&] {
+    if (read_first.empty())
+      fixture.machine->watch_input(second[0], [&] { return reader(second[0], read_second); });
+    return reader(first[0], read_first);
+  }));
+  const auto turn = [&] { fixture.machine->run_once(std::chrono::milliseconds(0)); };
+  ASSERT_EQ(::write(first[1], "a", 1), 1);
+  turn();
+  ASSERT_EQ(::write(second[1], "b", 1), 1);
+  ASSERT_EQ(::write(first[1], "c", 1), 1);
+  turn();
+  ::close(first[1]);
+  turn();  // ends the first
+  ASSERT_EQ(::write(second[1], "d", 1), 1);
+  turn();
+  EXPECT_EQ(read_first, "ac");
+  EXPECT_EQ(read_second, "bd");
+  // Only the second is left: all but one of the places are free.
+  std::size_t watched = 0;
+  while (fixture.machine->watch_input(second[0], [] { return true; }))
+    ++watched;
+  EXPECT_EQ(watched, ResidentMachine::max_inputs - 1);
+  for (const int fd : {first[0], second[0], second[1]})
+    ::close(fd);
 }
 
 TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
