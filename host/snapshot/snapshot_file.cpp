@@ -145,7 +145,7 @@ std::string name_of_input(const std::filesystem::path& path) {
 
 template <typename Result>
 Result named(const std::filesystem::path& path, Result result) {
-  if (auto* snapshot_error = std::get_if<SnapshotError>(&result))
+  if (auto* snapshot_error = error_of(result))
     snapshot_error->file = name_of_input(path);
   return result;
 }
@@ -186,7 +186,7 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
   if (format == SnapshotFormat::ansi && wanted == ScreensWanted::every)
     return load_ansi_screens(bytes, options);
   auto loaded = load_snapshot(bytes, format, options);
-  if (auto* error = std::get_if<SnapshotError>(&loaded))
+  if (auto* error = error_of(loaded))
     return std::move(*error);
   return SnapshotScreens{std::get<ScreenSnapshot>(std::move(loaded))};
 }
@@ -194,7 +194,7 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,
                                   const SnapshotOptions& options) {
   auto input = read_input(path, options);
-  if (auto* error = std::get_if<SnapshotError>(&input))
+  if (auto* error = error_of(input))
     return named<SnapshotResult>(path, std::move(*error));
   const auto& [bytes, format] = std::get<SnapshotInput>(input);
   return named(path, load_snapshot(bytes, format, options));
@@ -204,7 +204,7 @@ SnapshotScreensResult load_snapshot_file_screens(const std::filesystem::path& pa
                                                  const SnapshotOptions& options,
                                                  ScreensWanted wanted) {
   auto input = read_input(path, options);
-  if (auto* error = std::get_if<SnapshotError>(&input))
+  if (auto* error = error_of(input))
     return named<SnapshotScreensResult>(path, std::move(*error));
   const auto& [bytes, format] = std::get<SnapshotInput>(input);
   return named(path, load_snapshot_screens(bytes, format, options, wanted));
