@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "files/user_file.h"
 #include "host/snapshot/snapshot.h"
 
 namespace huetrace::host {
@@ -136,11 +137,11 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
 
 Expected<SnapshotInput, SnapshotError> read_input(const std::filesystem::path& path,
                                                   const SnapshotOptions& options) {
-  return path == standard_input_path ? read_standard_input(options) : read_file(path, options);
+  return path == files::standard_stream ? read_standard_input(options) : read_file(path, options);
 }
 
 std::string name_of_input(const std::filesystem::path& path) {
-  return path == standard_input_path ? "standard input" : path.string();
+  return path == files::standard_stream ? "standard input" : path.string();
 }
 
 template <typename Result>

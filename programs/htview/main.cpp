@@ -30,9 +30,10 @@ constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
 constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
 
 std::vector<std::uint8_t> read_stream(const std::string& name) {
-  auto read = name == "-" ? files::read_user_descriptor(STDIN_FILENO, "standard input",
-                                                        {max_stream_bytes}, stream_sources)
-                          : files::read_user_file(name, {max_stream_bytes}, stream_sources);
+  auto read = name == files::standard_stream
+                  ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
+                                                stream_sources)
+                  : files::read_user_file(name, {max_stream_bytes}, stream_sources);
   if (const auto* error = std::get_if<std::string>(&read))
     throw std::runtime_error(*error);
   return std::move(std::get<std::vector<std::uint8_t>>(read));
@@ -42,7 +43,7 @@ std::vector<std::uint8_t> read_stream(const std::string& name) {
 void refuse_pages_over_the_stream(const std::vector<std::filesystem::path>& pages,
                                   const std::string& stream) {
   for (const std::filesystem::path& page : pages) {
-    if (stream != "-" && files::same_file(page, stream)) {
+    if (stream != files::standard_stream && files::same_file(page, stream)) {
       throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
                                stream + ": give -o FILE");
     }
@@ -73,7 +74,8 @@ void write_standard_output(const printer::Printout& printout, int dpi) {
 int run(const Options& arguments) {
   const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
   const printer::Printout printout = printer::render_stream(stream, arguments.page);
-  const std::string name = arguments.stream == "-" ? "standard input" : arguments.stream;
+  const std::string name =
+      arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
   if (printout.truncated) {
     std::cerr << "htview: " << name
               << " ends inside a printer command; that command was left out\n";
@@ -87,7 +89,7 @@ int run(const Options& arguments) {
   }
   const std::filesystem::path output = huetrace::htview::image_path(arguments);
   const std::size_t pages = printout.pages.size();
-  if (arguments.output == "-") {
+  if (arguments.output == files::standard_stream) {
     write_standard_output(printout, arguments.dpi);
   } else {
     refuse_pages_over_the_stream(printer::page_files(output, pages), arguments.stream);
@@ -96,7 +98,8 @@ int run(const Options& arguments) {
   if (printout.blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " +
-                                   (arguments.output == "-" ? "standard output" : output.string())
+                                   (arguments.output == files::standard_stream ? "standard output"
+                                                                               : output.string())
                              : "wrote " + std::to_string(pages) + " blank pages")
               << "\n";
   }
