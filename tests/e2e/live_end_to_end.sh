@@ -44,6 +44,10 @@ expect 0 "" "$htkeys" --hotkey
 wait_for_size LPT1.PRN "$(stat -c %s expected.prn)" || fail "the pane's dump printed nothing"
 grep -aqF "$typed" LPT1.PRN || fail "the printout lacks the text typed into the pane"
 cmp -s LPT1.PRN expected.prn || fail "the pane's printout differs from htprint's of its capture"
+for _ in $(seq 100); do # the outcome is known once the printer has had it all
+  "$ht" --status | grep -qF "on LPT1, printed" && break
+  sleep 0.05
+done
 expect 0 "on LPT1, printed" "$ht" --status
 stop_resident
 rm -f LPT1.PRN
