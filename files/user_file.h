@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace huetrace::files {
+
+// The name a user gives in place of a file for standard input, or, where a file is written, for
+// standard output.
+inline constexpr std::string_view standard_stream = "-";
 
 enum class Accepted {
   plain_file,            // a FIFO, device or socket is refused at once

@@ -20,7 +20,7 @@ inline void require(bool holds, const char* what) {
 
 // True when the loader accepted the input.
 inline bool check_snapshot(const SnapshotResult& result) {
-  if (const auto* error = std::get_if<SnapshotError>(&result)) {
+  if (const auto* error = error_of(result)) {
     require(!error->reason.empty(), "every error says why");
     return false;
   }

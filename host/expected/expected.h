@@ -25,6 +25,11 @@ const Error* error_of(const std::variant<T, Error>& result) {
 }
 template <typename T, typename Error>
 const Error* error_of(const std::variant<T, Error>&& result) = delete;
+// The same, to be changed or moved from.
+template <typename T, typename Error>
+Error* error_of(std::variant<T, Error>& result) {
+  return std::get_if<Error>(&result);
+}
 
 // Done, or the error a step has recorded.
 template <typename Error>

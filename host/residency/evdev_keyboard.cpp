@@ -1,6 +1,7 @@
 #include "host/residency/evdev_keyboard.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,15 +73,39 @@ EvdevKeyboard::EvdevKeyboard(std::string what, const std::vector<std::filesystem
     : what_(std::move(what)) {
   if (devices.empty())
     note("keyboard " + what_ + ": no keyboard device found");
-  for (const auto& path : devices) {
-    Device& device = devices_.emplace_back();
-    device.path = path;
-    device.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!device.fd) {
-      device.problem = std::string("cannot open: ") + std::strerror(errno);
-      note("keyboard " + path.string() + ": " + device.problem);
-    }
+  open_new(devices, note);
+}
+
+void EvdevKeyboard::open_device(Device& device, const Note& note) {
+  device.fd = UniqueFd(::open(device.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  device.partial_size = 0;
+  if (device.fd) {
+    device.problem.clear();
+    return;
   }
+  const std::string problem = std::string("cannot open: ") + std::strerror(errno);
+  if (problem != device.problem)
+    note("keyboard " + device.path.string() + ": " + problem);
+  device.problem = problem;
+}
+
+std::vector<int> EvdevKeyboard::open_new(const std::vector<std::filesystem::path>& devices,
+                                         const Note& note) {
+  std::vector<int> opened;
+  for (const auto& path : devices) {
+    auto device = std::find_if(devices_.begin(), devices_.end(),
+                               [&](const Device& known) { return known.path == path; });
+    if (device == devices_.end()) {
+      device = devices_.emplace(devices_.end());
+      device->path = path;
+    } else if (device->fd) {
+      continue;
+    }
+    open_device(*device, note);
+    if (device->fd)
+      opened.push_back(device->fd.get());
+  }
+  return opened;
 }
 
 std::vector<int> EvdevKeyboard::descriptors() const {
@@ -122,6 +147,19 @@ bool EvdevKeyboard::read_ready(int fd, const Feed& feed, const Note& note) {
   std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(whole), device->partial_size,
               device->partial.begin());
   return true;
+}
+
+KeyboardArrivals::KeyboardArrivals(const std::filesystem::path& root) {
+  fd_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  const auto folder = root / "dev/input/by-path";
+  if (fd_ && ::inotify_add_watch(fd_.get(), folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+    fd_.reset();
+}
+
+void KeyboardArrivals::drain() const {
+  std::array<char, 4096> events;
+  while (::read(fd_.get(), events.data(), events.size()) > 0) {
+  }
 }
 
 std::string EvdevKeyboard::describe() const {

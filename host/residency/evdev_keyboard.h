@@ -48,6 +48,11 @@ class EvdevKeyboard {
   EvdevKeyboard(std::string what, const std::vector<std::filesystem::path>& devices,
                 const Note& note);
 
+  // Opens those of `devices` that are not open (plugged in since, or again after they ended);
+  // gives their descriptors. A device that still cannot be opened is noted again only when the
+  // reason changed.
+  std::vector<int> open_new(const std::vector<std::filesystem::path>& devices, const Note& note);
+
   // The open devices' descriptors, to wait on.
   std::vector<int> descriptors() const;
   // Reads what `fd` holds now and feeds the scan codes of its whole events; a device that has
@@ -67,8 +72,24 @@ class EvdevKeyboard {
     std::size_t partial_size = 0;
   };
 
+  // Opens `device`; notes why not when that is news.
+  void open_device(Device& device, const Note& note);
+
   std::string what_;
   std::vector<Device> devices_;
+};
+
+// Tells when a keyboard may have been plugged in: a name added to `root`/dev/input/by-path.
+class KeyboardArrivals {
+ public:
+  explicit KeyboardArrivals(const std::filesystem::path& root);
+  // To wait on; -1 where there is no such folder to watch.
+  int fd() const { return fd_.get(); }
+  // Takes what the folder's watch has told, so that it is quiet until the next arrival.
+  void drain() const;
+
+ private:
+  UniqueFd fd_;
 };
 
 }  // namespace huetrace::host

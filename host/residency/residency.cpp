@@ -127,9 +127,13 @@ link::Status ResidentMachine::status() {
 }
 
 void ResidentMachine::read_inputs(std::span<const pollfd> polled) {
+  // A `ready` may watch more inputs, which go after those polled.
+  std::array<bool, max_inputs> ended{};
+  for (std::size_t i = 0; i < polled.size(); ++i)
+    ended[i] = polled[i].revents != 0 && !inputs_[i].ready();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < polled.size(); ++i) {
-    if (polled[i].revents != 0 && !inputs_[i].ready())
+  for (std::size_t i = 0; i < input_count_; ++i) {
+    if (ended[i])
       continue;
     if (kept != i)
       inputs_[kept] = std::move(inputs_[i]);
@@ -161,8 +165,11 @@ nanoseconds ResidentMachine::time_to_next_event() const {
   return std::max(wait, nanoseconds{0});
 }
 
-void ResidentMachine::watch_input(int fd, std::function<bool()> ready) {
-  inputs_.at(input_count_++) = WatchedInput{fd, std::move(ready)};
+bool ResidentMachine::watch_input(int fd, std::function<bool()> ready) {
+  if (input_count_ == inputs_.size())
+    return false;
+  inputs_[input_count_++] = WatchedInput{fd, std::move(ready)};
+  return true;
 }
 
 void ResidentMachine::run_once(nanoseconds longest) {

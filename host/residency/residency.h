@@ -49,9 +49,10 @@ class ResidentMachine final : public LinkMachine {
   void on_stop(std::function<void()> stopped) { on_stop_ = std::move(stopped); }
 
   // Watches `fd` in the loop: `ready` runs whenever it has something to read, and says whether to
-  // go on watching it (not once it has ended). At most `max_inputs`.
+  // go on watching it (not once it has ended); it may watch more inputs. At most `max_inputs`:
+  // false when that many are watched already.
   static constexpr std::size_t max_inputs = 16;
-  void watch_input(int fd, std::function<bool()> ready);
+  bool watch_input(int fd, std::function<bool()> ready);
 
   // What the machine's status tells of its screen, keyboard and printers.
   void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }

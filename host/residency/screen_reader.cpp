@@ -48,7 +48,7 @@ ScreenReader::ScreenReader(ScreenSource source, std::filesystem::path system_roo
 ScreenReading ScreenReader::read() const {
   if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
     auto loaded = load_snapshot_file(snapshot->file, {});
-    if (auto* error = std::get_if<SnapshotError>(&loaded))
+    if (auto* error = error_of(loaded))
       return error->message();
     return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
   }
@@ -81,7 +81,7 @@ ScreenReading ScreenReader::read_vcsa(const std::filesystem::path& device) const
   SnapshotOptions options;
   options.format = SnapshotFormat::vcsa;
   auto loaded = load_snapshot_file(device, options);
-  if (auto* error = std::get_if<SnapshotError>(&loaded))
+  if (auto* error = error_of(loaded))
     return error->message();
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
@@ -125,7 +125,7 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
       utf8_as_cp437(std::string_view(text).substr(size_end + 1)) + sauce_record(width);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
-  if (auto* error = std::get_if<SnapshotError>(&loaded))
+  if (auto* error = error_of(loaded))
     return name + ": " + error->message();
   if (height > shown_rows) {
     std::get<ScreenSnapshot>(loaded).notes.push_back("the pane is " + std::to_string(height) +

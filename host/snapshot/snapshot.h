@@ -90,12 +90,9 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
 // "bin", "xb", "vcsa", "png", "ans" or "ansi" (the extensions without their dot, any case).
 std::optional<SnapshotFormat> snapshot_format_named(std::string_view name);
 
-// The path that stands for standard input.
-inline const std::filesystem::path standard_input_path = "-";
-
-// Reads the file (a device such as /dev/vcsa too, or standard input for "-") and loads it in the
-// format the options or the file's extension give; a character device named vcsa* is a console
-// dump. Errors name the file.
+// Reads the file (a device such as /dev/vcsa too, or standard input for "-",
+// files::standard_stream) and loads it in the format the options or the file's extension give; a
+// character device named vcsa* is a console dump. Errors name the file.
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,
                                   const SnapshotOptions& options);
 SnapshotScreensResult load_snapshot_file_screens(const std::filesystem::path& path,

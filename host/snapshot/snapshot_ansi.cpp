@@ -16,7 +16,7 @@ constexpr std::size_t screen_rows = 25;
 SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
                                    const SnapshotOptions& options, bool every_screen) {
   const auto sauced = split_sauce(bytes);
-  if (const auto* error = std::get_if<SnapshotError>(&sauced))
+  if (const auto* error = error_of(sauced))
     return *error;
   const auto& [content, record] = std::get<SaucedFile>(sauced);
   if (record && record->data_type != sauce_data_type::character &&
@@ -36,7 +36,7 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
     art_columns = record->tinfo1;
   const auto chosen = choose_text_layout(
       options, art_columns == 40u || art_columns == 80u ? art_columns : std::nullopt, ".ans");
-  if (const auto* error = std::get_if<SnapshotError>(&chosen))
+  if (const auto* error = error_of(chosen))
     return *error;
   const TextLayout text = std::get<TextLayout>(chosen);
   const auto wrap_columns = static_cast<std::uint16_t>(art_columns.value_or(text.columns));
@@ -44,7 +44,7 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
                           record && (record->flags & sauce_flag::ice_colours) != 0};
 
   const auto read = read_ansi_art(art_bytes, layout);
-  if (const auto* error = std::get_if<SnapshotError>(&read))
+  if (const auto* error = error_of(read))
     return *error;
   const AnsiArt& art = std::get<AnsiArt>(read);
 
@@ -66,7 +66,7 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
                 memory.begin() + static_cast<std::ptrdiff_t>(2 * row * text.columns));
     }
     auto shown = text_snapshot(std::move(memory), text, options);
-    if (const auto* error = std::get_if<SnapshotError>(&shown))
+    if (const auto* error = error_of(shown))
       return *error;
     screens.push_back(std::get<ScreenSnapshot>(std::move(shown)));
   }
@@ -87,7 +87,7 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
 
 SnapshotResult load_ansi(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
   auto screens = ansi_screens(bytes, options, false);
-  if (auto* error = std::get_if<SnapshotError>(&screens))
+  if (auto* error = error_of(screens))
     return std::move(*error);
   return std::move(std::get<SnapshotScreens>(screens).front());
 }

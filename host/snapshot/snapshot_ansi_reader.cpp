@@ -451,8 +451,8 @@ class AnsiParser {
 
 }  // namespace
 
-std::variant<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,
-                                                   const AnsiLayout& layout) {
+Expected<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,
+                                               const AnsiLayout& layout) {
   AnsiScreen screen(layout);
   if (auto error = AnsiParser(bytes, screen).run())
     return *error;

@@ -7,7 +7,7 @@ namespace huetrace::host {
 
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
   const auto sauced = split_sauce(bytes);
-  if (const auto* error = std::get_if<SnapshotError>(&sauced))
+  if (const auto* error = error_of(sauced))
     return *error;
   const auto& [content, record] = std::get<SaucedFile>(sauced);
   std::span<const std::uint8_t> cells = content;
@@ -34,7 +34,7 @@ SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptio
                              " bytes of screen data is not a whole number of cells (2 bytes each)"};
   }
   const auto layout = choose_text_layout(options, file_columns, ".bin");
-  if (const auto* error = std::get_if<SnapshotError>(&layout))
+  if (const auto* error = error_of(layout))
     return *error;
   return text_snapshot({cells.begin(), cells.end()}, std::get<TextLayout>(layout), options);
 }

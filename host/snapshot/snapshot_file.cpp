@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "files/user_file.h"
 #include "host/snapshot/snapshot.h"
 
 namespace huetrace::host {
@@ -49,8 +50,10 @@ std::optional<SnapshotFormat> format_of_path(const std::filesystem::path& path,
   return std::nullopt;
 }
 
-SnapshotError unreadable(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::move(reason)};
+constexpr std::string_view not_a_file = "is a FIFO or socket, not a file";
+
+SnapshotError unreadable(std::string_view reason) {
+  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::string(reason)};
 }
 
 // What the system says went wrong, after the words that say what was being done.
@@ -105,15 +108,21 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
                                                  const SnapshotOptions& options) {
   // Not waiting for a writer when the path is a FIFO, which is then refused.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0)
+  struct stat status {};
+  if (descriptor < 0) {
+    // A socket is not opened at all ("No such device or address").
+    const int reason = errno;
+    if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+      return unreadable(not_a_file);
+    errno = reason;
     return failed_because_of_errno("cannot be opened");
+  }
   const OpenFile file(::fdopen(descriptor, "rb"));
   if (!file) {
     const SnapshotError error = failed_because_of_errno("cannot be opened");
     ::close(descriptor);
     return error;
   }
-  struct stat status {};
   if (::fstat(descriptor, &status) != 0)
     return failed_because_of_errno("cannot be read");
   if (S_ISDIR(status.st_mode))
@@ -121,7 +130,7 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
   // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
   // character device, is read as the file it is meant to be.
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode))
-    return unreadable("is a FIFO or socket, not a file");
+    return unreadable(not_a_file);
   const std::optional<SnapshotFormat> format =
       options.format ? options.format : format_of_path(path, status);
   if (!format)
@@ -136,16 +145,16 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
 
 Expected<SnapshotInput, SnapshotError> read_input(const std::filesystem::path& path,
                                                   const SnapshotOptions& options) {
-  return path == standard_input_path ? read_standard_input(options) : read_file(path, options);
+  return path == files::standard_stream ? read_standard_input(options) : read_file(path, options);
 }
 
 std::string name_of_input(const std::filesystem::path& path) {
-  return path == standard_input_path ? "standard input" : path.string();
+  return path == files::standard_stream ? "standard input" : path.string();
 }
 
 template <typename Result>
 Result named(const std::filesystem::path& path, Result result) {
-  if (auto* snapshot_error = std::get_if<SnapshotError>(&result))
+  if (auto* snapshot_error = error_of(result))
     snapshot_error->file = name_of_input(path);
   return result;
 }
@@ -186,7 +195,7 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
   if (format == SnapshotFormat::ansi && wanted == ScreensWanted::every)
     return load_ansi_screens(bytes, options);
   auto loaded = load_snapshot(bytes, format, options);
-  if (auto* error = std::get_if<SnapshotError>(&loaded))
+  if (auto* error = error_of(loaded))
     return std::move(*error);
   return SnapshotScreens{std::get<ScreenSnapshot>(std::move(loaded))};
 }
@@ -194,7 +203,7 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,
                                   const SnapshotOptions& options) {
   auto input = read_input(path, options);
-  if (auto* error = std::get_if<SnapshotError>(&input))
+  if (auto* error = error_of(input))
     return named<SnapshotResult>(path, std::move(*error));
   const auto& [bytes, format] = std::get<SnapshotInput>(input);
   return named(path, load_snapshot(bytes, format, options));
@@ -204,7 +213,7 @@ SnapshotScreensResult load_snapshot_file_screens(const std::filesystem::path& pa
                                                  const SnapshotOptions& options,
                                                  ScreensWanted wanted) {
   auto input = read_input(path, options);
-  if (auto* error = std::get_if<SnapshotError>(&input))
+  if (auto* error = error_of(input))
     return named<SnapshotScreensResult>(path, std::move(*error));
   const auto& [bytes, format] = std::get<SnapshotInput>(input);
   return named(path, load_snapshot_screens(bytes, format, options, wanted));

@@ -149,7 +149,7 @@ class PngReader {
   std::vector<png_bytep> rows_;
 };
 
-std::variant<Picture, SnapshotError> picture_of(const PngReader& reader) {
+Expected<Picture, SnapshotError> picture_of(const PngReader& reader) {
   Picture picture{reader.width(), reader.height(), {}, {}};
   picture.pixels.reserve(std::size_t{picture.width} * picture.height);
   std::map<std::uint32_t, std::uint32_t> colour_of_rgb;
@@ -339,7 +339,7 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
     return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
   }
   auto decoded = picture_of(reader);
-  if (const auto* error = std::get_if<SnapshotError>(&decoded))
+  if (const auto* error = error_of(decoded))
     return *error;
   Picture& picture = std::get<Picture>(decoded);
   if (picture.height == 400) {

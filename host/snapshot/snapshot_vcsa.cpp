@@ -45,7 +45,7 @@ SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOpti
                              size_text(*columns, *lines) + " console"};
   }
   const auto chosen = choose_text_layout(options, std::nullopt, ".vcsa");
-  if (const auto* error = std::get_if<SnapshotError>(&chosen))
+  if (const auto* error = error_of(chosen))
     return *error;
   const TextLayout layout = std::get<TextLayout>(chosen);
 

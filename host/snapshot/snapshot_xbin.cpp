@@ -108,7 +108,7 @@ SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOpti
                      " holds no cells");
   }
   const auto chosen = choose_text_layout(options, *width, ".xb");
-  if (const auto* error = std::get_if<SnapshotError>(&chosen))
+  if (const auto* error = error_of(chosen))
     return *error;
   const TextLayout layout = std::get<TextLayout>(chosen);
   // Checked before anything is allocated: the header alone may claim gigabytes.

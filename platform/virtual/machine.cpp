@@ -164,11 +164,15 @@ Vector Pc::handler_vector(Handler handler, const Vector& previous) {
   return handlers_.add_program_handler(vpc::ProgramHandler{handler, code_owner_, &previous});
 }
 
+void Pc::count_safe_points_to_clock_read() {
+  safe_points_to_clock_read_ =
+      clock_.kind() == ClockKind::virtual_time ? 1 : safe_points_per_clock_read;
+}
+
 void Pc::raise_due_requests(bool read_clock) {
   if (read_clock) {
     clock_reading_ = clock_.now();
-    safe_points_to_clock_read_ =
-        clock_.kind() == ClockKind::virtual_time ? 1 : safe_points_per_clock_read;
+    count_safe_points_to_clock_read();
     while (timer_.next_tick_time() <= clock_reading_) {
       timer_.take_tick();
       pic_.request(vpc::irq::timer);
@@ -182,6 +186,8 @@ void Pc::raise_due_requests(bool read_clock) {
 
 void Pc::serve_safe_point() {
   const bool read_clock = safe_points_to_clock_read_ == 0;
+  if (read_clock)
+    count_safe_points_to_clock_read();  // the hook's own safe points count on from here
   if (read_clock && safe_point_hook_ && !in_safe_point_hook_) {
     const Restore<bool> restore(in_safe_point_hook_, false);
     in_safe_point_hook_ = true;

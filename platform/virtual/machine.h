@@ -212,6 +212,8 @@ class Pc {
   void serve_safe_point();
   // The next safe point reads the clock.
   void read_clock_next() { safe_points_to_clock_read_ = 1; }
+  // Starts the count to the next safe point that reads the clock.
+  void count_safe_points_to_clock_read();
   // A safe point after the machine waited until a time: the clock is read there.
   void safe_point_after_wait() {
     read_clock_next();

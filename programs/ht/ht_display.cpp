@@ -1,6 +1,8 @@
 #include "programs/ht/ht_display.h"
 
+#include <unistd.h>
 #include <array>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,30 +26,44 @@ FarPtr activation_row() {
       display::colour_text_segment};
 }
 
-// The activation line as a terminal can follow it, the key's label as HT shows it; none when the
-// row holds no activation line (an installer that refused).
-std::optional<TextRow> terminal_activation_row(const TextRow& shown) {
+// HT's activation line, "Press <label> twice to send colour screen to printer!", as a terminal
+// can follow it, with the key's label as HT shows it; and how long HT's line is. None when `text`
+// does not start with an activation line.
+struct TerminalActivation {
+  std::string line;
+  std::size_t hts_length = 0;
+};
+std::optional<TerminalActivation> terminal_activation(std::string_view text) {
   constexpr std::string_view press = "Press ", twice = " twice";
   const auto& line_end = installer_message::activation_line_end.text;
   const std::string_view end_text(line_end.data(), line_end.size());
+  const auto label_end = text.find(twice);
+  if (!text.starts_with(press) || label_end == std::string_view::npos ||
+      text.substr(label_end + twice.size()).substr(0, end_text.size()) != end_text) {
+    return std::nullopt;
+  }
+  return TerminalActivation{"In a terminal, press " +
+                                std::string(text.substr(press.size(), label_end - press.size())) +
+                                " twice with htkeys --hotkey",
+                            label_end + twice.size() + end_text.size()};
+}
+
+// The activation row of the install screen as a terminal can follow it; none when the row holds
+// no activation line (an installer that refused).
+std::optional<TextRow> terminal_activation_row(const TextRow& shown) {
   const std::size_t column = installer_message::activation_line_at.col;
   std::string text;
   for (std::size_t cell = column; cell < screen_columns; ++cell)
     text.push_back(static_cast<char>(shown[2 * cell]));
-  const auto label_end = text.find(twice);
-  if (!text.starts_with(press) || label_end == std::string::npos ||
-      text.compare(label_end + twice.size(), end_text.size(), end_text) != 0) {
-    return std::nullopt;
-  }
-  const std::size_t old_length = label_end + twice.size() + end_text.size();
-  const std::string line = "In a terminal, press " +
-                           text.substr(press.size(), label_end - press.size()) +
-                           " twice with htkeys --hotkey";
-  if (line.size() > old_length + 3)  // the box's inside goes on three cells past HT's line
+  const auto activation = terminal_activation(text);
+  // The box's inside goes on three cells past HT's line.
+  if (!activation || activation->line.size() > activation->hts_length + 3)
     return std::nullopt;
   TextRow row = shown;
-  for (std::size_t i = 0; i < std::max(old_length, line.size()); ++i)
-    row[2 * (column + i)] = static_cast<std::uint8_t>(i < line.size() ? line[i] : ' ');
+  for (std::size_t i = 0; i < std::max(activation->hts_length, activation->line.size()); ++i) {
+    row[2 * (column + i)] =
+        static_cast<std::uint8_t>(i < activation->line.size() ? activation->line[i] : ' ');
+  }
   return row;
 }
 
@@ -80,10 +96,19 @@ MessageLines InstallDisplay::lines() {
 
 void InstallDisplay::show_line(void* display, std::span<const char> text, bool same_line) {
   auto& self = *static_cast<InstallDisplay*>(display);
-  if (self.line_open_ && !same_line)
+  if (self.line_open_ && !same_line) {
     std::fputc('\n', stdout);
+    self.note_activation_line();
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
+  self.line_.append(text.data(), text.size());
   self.line_open_ = true;
+}
+
+void InstallDisplay::note_activation_line() {
+  if (const auto activation = terminal_activation(line_))
+    terminal_activation_line_ = activation->line;
+  line_.clear();
 }
 
 void InstallDisplay::finish(Pc& pc, bool keys_reach_ht) {
@@ -98,7 +123,11 @@ void InstallDisplay::finish(Pc& pc, bool keys_reach_ht) {
     copy_to_far(pc, activation_row(), shown.data(), shown.size());
   } else if (line_open_) {
     std::fputc('\n', stdout);
+    note_activation_line();
     line_open_ = false;
+    // Lines in a terminal too small for the screen: what HT said, then how a terminal follows it.
+    if (!keys_reach_ht && !terminal_activation_line_.empty() && ::isatty(STDOUT_FILENO))
+      std::printf("%s\n", terminal_activation_line_.c_str());
   }
   std::fflush(stdout);
 }

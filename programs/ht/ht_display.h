@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "host/terminal/terminal.h"
 #include "platform/virtual/machine.h"
@@ -25,18 +26,22 @@ class InstallDisplay {
   MessageLines lines();
   // Once the installer has ended: its last screen stays on the terminal, or the last line ends.
   // Unless `keys_reach_ht` (a keyboard the resident copy reads itself), the activation line the
-  // terminal keeps says that htkeys presses the key, since a terminal sends no key releases; the
-  // display itself keeps HT's line.
+  // terminal keeps says that htkeys presses the key, since a terminal sends no key releases (the
+  // display itself keeps HT's line); written as lines to a terminal, that line follows HT's.
   void finish(Pc& pc, bool keys_reach_ht);
   // The resident machine goes on without the terminal, which is the shell's again.
   static void detach(Pc& pc);
 
  private:
   static void show_line(void* display, std::span<const char> text, bool same_line);
+  // The line just ended: what a terminal shows in place of it, when it is HT's activation line.
+  void note_activation_line();
 
   std::unique_ptr<host::Terminal> terminal_;
   std::uint16_t presented_tick_ = 0;
   bool line_open_ = false;
+  std::string line_;                      // the line being written
+  std::string terminal_activation_line_;  // for the last activation line written
 };
 
 }  // namespace huetrace::ht

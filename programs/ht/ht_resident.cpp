@@ -73,15 +73,36 @@ void ResidentAttachments::attach_keyboard(Pc& pc, host::ResidentMachine& machine
     return;
   const auto devices = source.device ? std::vector{*source.device}
                                      : host::keyboard_devices(configuration_.system_root);
-  const auto note = [this](const std::string& line) { log_.write(line); };
   keyboard_ =
-      std::make_unique<host::EvdevKeyboard>(host::keyboard_source_name(source), devices, note);
-  for (const int fd : keyboard_->descriptors()) {
-    machine.watch_input(fd, [this, &pc, fd, note] {
-      return keyboard_->read_ready(
-          fd, [&pc](std::span<const std::uint8_t> codes) { pc.queue_scan_codes(codes); }, note);
-    });
-  }
+      std::make_unique<host::EvdevKeyboard>(host::keyboard_source_name(source), devices,
+                                            [this](const std::string& line) { log_.write(line); });
+  for (const int fd : keyboard_->descriptors())
+    watch_keyboard(pc, machine, fd);
+  if (source.device)
+    return;
+  // Every keyboard: also those plugged in (or in again) while the copy runs.
+  arrivals_.emplace(configuration_.system_root);
+  if (arrivals_->fd() < 0)
+    return;
+  machine.watch_input(arrivals_->fd(), [this, &pc, &machine] {
+    arrivals_->drain();
+    const auto present = host::keyboard_devices(configuration_.system_root);
+    for (const int fd :
+         keyboard_->open_new(present, [this](const std::string& line) { log_.write(line); })) {
+      watch_keyboard(pc, machine, fd);
+    }
+    return true;
+  });
+}
+
+void ResidentAttachments::watch_keyboard(Pc& pc, host::ResidentMachine& machine, int fd) {
+  const bool watched = machine.watch_input(fd, [this, &pc, fd] {
+    return keyboard_->read_ready(
+        fd, [&pc](std::span<const std::uint8_t> codes) { pc.queue_scan_codes(codes); },
+        [this](const std::string& line) { log_.write(line); });
+  });
+  if (!watched)
+    log_.write("keyboard: more keyboards than the resident copy watches; one is left out");
 }
 
 void ResidentAttachments::describe(host::link::Status& status) const {

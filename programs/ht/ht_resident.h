@@ -41,6 +41,7 @@ class ResidentAttachments {
   void record_dump(unsigned port, const std::optional<std::string>& failure);
   void describe(host::link::Status& status) const;
   void attach_keyboard(Pc& pc, host::ResidentMachine& machine);
+  void watch_keyboard(Pc& pc, host::ResidentMachine& machine, int fd);
 
   host::MachineConfiguration configuration_;
   host::ResidentLog log_;
@@ -49,6 +50,7 @@ class ResidentAttachments {
   std::optional<host::SnapshotScreen> screen_;
   std::string screen_name_;
   std::unique_ptr<host::EvdevKeyboard> keyboard_;
+  std::optional<host::KeyboardArrivals> arrivals_;
 };
 
 }  // namespace huetrace::ht

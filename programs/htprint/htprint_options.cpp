@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "programs/htprint/htprint_settings.h"
+#include "files/user_file.h"
 
 namespace huetrace::htprint {
 
@@ -62,7 +62,7 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
       "out-1.png, out-2.png, ...). Colours a ribbon does not have are told on standard error",
       options::files_ending("png pdf")},
      [](Options& o, std::string_view v) -> Problem {
-       if (v == "-")
+       if (v == files::standard_stream)
          return "takes a file name, not standard output (htview -o - renders a stream there)";
        return take_file(o.preview, v);
      }},
@@ -148,9 +148,10 @@ const options::CommandLine<Options> command_line{
         return "no snapshot named";
       if (o.preview_wide && !o.preview)
         return "--wide and --narrow choose the preview's paper: they need --preview FILE";
-      if (o.settings_file == standard_stream && o.snapshot == standard_stream)
+      if (o.settings_file == files::standard_stream && o.snapshot == files::standard_stream)
         return "the snapshot and --settings cannot both be standard input";
-      if (o.save_settings_file == standard_stream && (!o.output || o.output == standard_stream))
+      if (o.save_settings_file == files::standard_stream &&
+          (!o.output || o.output == files::standard_stream))
         return "the printer stream goes to standard output: --save-settings - needs -o FILE";
       return std::nullopt;
     },

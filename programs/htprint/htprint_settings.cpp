@@ -16,7 +16,7 @@ namespace huetrace::htprint {
 host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
   // HT's installer reads the first 42 bytes of whatever the file holds.
   const files::ReadLimit first_block{settings_size, false};
-  auto read = path == standard_stream
+  auto read = path == files::standard_stream
                   ? files::read_user_descriptor(STDIN_FILENO, "standard input", first_block,
                                                 files::Accepted::plain_file_or_pipe)
                   : files::read_user_file(path, first_block, files::Accepted::plain_file);
@@ -36,7 +36,7 @@ host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
 host::Expected<host::Done> write_settings_file(const std::string& path, SettingsBlock block) {
   block.checksum = settings_checksum(block);
   const SettingsBytes bytes = settings_bytes(block);
-  if (path != standard_stream)
+  if (path != files::standard_stream)
     return host::done_unless(files::replace_file(path, bytes));
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0)
@@ -45,7 +45,7 @@ host::Expected<host::Done> write_settings_file(const std::string& path, Settings
 }
 
 std::string settings_file_name(const std::string& path) {
-  return path == standard_stream ? "standard input" : path;
+  return path == files::standard_stream ? "standard input" : path;
 }
 
 }  // namespace huetrace::htprint

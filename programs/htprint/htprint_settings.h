@@ -9,10 +9,6 @@
 
 namespace huetrace::htprint {
 
-// The name that stands for standard input when a settings file is read, standard output when
-// one is written.
-inline constexpr const char* standard_stream = "-";
-
 // The first 42 bytes of the file over HT's built-in block (a shorter file leaves the rest as
 // built in), accepted when the magic letters and the installer's checksum test pass.
 host::Expected<SettingsBlock> read_settings_file(const std::string& path);

@@ -56,7 +56,7 @@ void tell_ignored_inks(const std::vector<printer::IgnoredInkSelection>& ignored_
 // -o as given: a sink by its machine-configuration name, standard output, a device (anything
 // that is not a plain file), or a file started afresh.
 host::OpenedSink open_output(const std::optional<std::string>& output) {
-  if (!output || *output == "-")
+  if (!output || *output == files::standard_stream)
     return host::standard_output_sink();
   if (host::split_sink_name(*output))
     return host::open_printer_sink(*output);
@@ -70,7 +70,7 @@ host::OpenedSink open_output(const std::optional<std::string>& output) {
 
 // The file -o names, when it names one (not standard output or a command).
 std::optional<std::string> output_file(const htprint::Options& options) {
-  if (!options.output || *options.output == "-")
+  if (!options.output || *options.output == files::standard_stream)
     return std::nullopt;
   const auto sink = host::split_sink_name(*options.output);
   return sink ? sink->path() : options.output;
@@ -79,14 +79,14 @@ std::optional<std::string> output_file(const htprint::Options& options) {
 // The stream and the saved settings never go where this run reads from, nor into one file.
 host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) {
   std::vector<std::pair<std::string, std::string>> inputs;
-  if (options.snapshot != host::standard_input_path)
+  if (options.snapshot != files::standard_stream)
     inputs.emplace_back("the snapshot", options.snapshot);
-  if (options.settings_file && *options.settings_file != htprint::standard_stream)
+  if (options.settings_file && *options.settings_file != files::standard_stream)
     inputs.emplace_back("the settings file", *options.settings_file);
   std::vector<std::pair<std::string, std::string>> outputs;
   if (const auto stream = output_file(options))
     outputs.emplace_back("-o", *stream);
-  if (options.save_settings_file && *options.save_settings_file != htprint::standard_stream)
+  if (options.save_settings_file && *options.save_settings_file != files::standard_stream)
     outputs.emplace_back("--save-settings", *options.save_settings_file);
   for (std::size_t index = 0; index < outputs.size(); ++index) {
     const auto& [option, file] = outputs[index];
@@ -105,10 +105,10 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
 // The files this run reads or writes, which a preview must leave alone.
 std::vector<std::filesystem::path> files_in_use(const htprint::Options& options) {
   std::vector<std::filesystem::path> files;
-  if (options.snapshot != host::standard_input_path)
+  if (options.snapshot != files::standard_stream)
     files.emplace_back(options.snapshot);
   for (const auto& file : {options.settings_file, options.save_settings_file}) {
-    if (file && *file != htprint::standard_stream)
+    if (file && *file != files::standard_stream)
       files.emplace_back(*file);
   }
   if (const auto stream = output_file(options))
@@ -118,7 +118,7 @@ std::vector<std::filesystem::path> files_in_use(const htprint::Options& options)
 
 // A PDF preview is titled with the snapshot's name.
 printer::DocumentInfo document_info(const htprint::Options& options) {
-  return {options.snapshot == host::standard_input_path
+  return {options.snapshot == files::standard_stream
               ? std::string("standard input")
               : std::filesystem::path(options.snapshot).filename().string(),
           std::string("htprint ") + options::project_version};
@@ -149,7 +149,7 @@ int run(const htprint::Options& options) {
     return fail(bad_usage_or_snapshot, error->message());
   const auto& screens = std::get<host::SnapshotScreens>(loaded);
   const std::string snapshot_name =
-      options.snapshot == host::standard_input_path ? "standard input" : options.snapshot;
+      options.snapshot == files::standard_stream ? "standard input" : options.snapshot;
   for (const std::string& note : screens.front().notes) {
     std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
   }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "files/user_file.h"
+
 namespace huetrace::htview {
 
 namespace {
@@ -95,10 +97,10 @@ const options::CommandLine<Options> command_line{
     [](const Options& o) -> Problem {
       if (o.stream.empty())
         return "no stream given";
-      if (o.stream == "-" && o.output.empty())
+      if (o.stream == files::standard_stream && o.output.empty())
         return "reading standard input needs -o FILE (or -o - for standard output)";
       std::error_code error;
-      if (o.stream != "-" && o.output != "-" &&
+      if (o.stream != files::standard_stream && o.output != files::standard_stream &&
           std::filesystem::weakly_canonical(o.stream, error) ==
               std::filesystem::weakly_canonical(image_path(o), error)) {
         return "the image would overwrite the stream " + o.stream + ": give -o FILE";

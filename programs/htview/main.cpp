@@ -30,9 +30,10 @@ constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
 constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
 
 std::vector<std::uint8_t> read_stream(const std::string& name) {
-  auto read = name == "-" ? files::read_user_descriptor(STDIN_FILENO, "standard input",
-                                                        {max_stream_bytes}, stream_sources)
-                          : files::read_user_file(name, {max_stream_bytes}, stream_sources);
+  auto read = name == files::standard_stream
+                  ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
+                                                stream_sources)
+                  : files::read_user_file(name, {max_stream_bytes}, stream_sources);
   if (const auto* error = std::get_if<std::string>(&read))
     throw std::runtime_error(*error);
   return std::move(std::get<std::vector<std::uint8_t>>(read));
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> read_stream(const std::string& name) {
 
 // Whatever its name, no page may be the stream itself (a hard link, a stream named as a page).
 void refuse_page_over_the_stream(const std::filesystem::path& page, const std::string& stream) {
-  if (stream != "-" && files::same_file(page, stream)) {
+  if (stream != files::standard_stream && files::same_file(page, stream)) {
     throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
                              stream + ": give -o FILE");
   }
@@ -97,24 +98,26 @@ void tell_about(const printer::PrintoutSummary& printout, const std::string& nam
 // whole.
 int run(const Options& arguments) {
   const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
-  const std::string name = arguments.stream == "-" ? "standard input" : arguments.stream;
+  const std::string name =
+      arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
   const std::filesystem::path output = huetrace::htview::image_path(arguments);
   std::size_t pages = 1;
   bool blank = false;
   try {
-    if (arguments.output == "-") {
+    if (arguments.output == files::standard_stream) {
       StandardOutput standard_output(arguments.dpi);
       const auto printout = printer::render_stream(stream, arguments.page, standard_output);
       tell_about(printout, name);
       standard_output.finish();
       blank = printout.blank;
     } else {
-      const auto writer = printer::PrintoutWriter::to(
-          {output, arguments.dpi, {title_of(name), creator()},
-           printer::paper_width_inches(arguments.page),
-           [&](const std::filesystem::path& page) {
-             refuse_page_over_the_stream(page, arguments.stream);
-           }});
+      printer::PrintoutWriter::Destination destination{output, arguments.dpi};
+      destination.info = {title_of(name), creator()};
+      destination.paper_width_inches = printer::paper_width_inches(arguments.page);
+      destination.check_name = [&](const std::filesystem::path& page) {
+        refuse_page_over_the_stream(page, arguments.stream);
+      };
+      const auto writer = printer::PrintoutWriter::to(std::move(destination));
       const auto printout = printer::render_stream(stream, arguments.page, *writer);
       tell_about(printout, name);
       writer->finish();
@@ -128,7 +131,8 @@ int run(const Options& arguments) {
   if (blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " +
-                                   (arguments.output == "-" ? "standard output" : output.string())
+                                   (arguments.output == files::standard_stream ? "standard output"
+                                                                               : output.string())
                              : "wrote " + std::to_string(pages) + " blank pages")
               << "\n";
   }

@@ -30,9 +30,14 @@ ColumnDots Strip::column(std::uint16_t index) const {
     return band;
   const ColumnDots block = (ColumnDots{1} << magnification) - 1;
   ColumnDots dots = 0;
-  for (std::uint8_t r = 0; r < rows; ++r) {
-    if ((band & (top_dot >> (first_row + r))) != 0)
+  // The strip's rows from the top, until no dot is left below.
+  ColumnDots rest = band & strip_rows(*this);
+  for (std::uint8_t r = 0; rest != 0; ++r) {
+    const ColumnDots row = top_dot >> (first_row + r);
+    if ((rest & row) != 0) {
       dots |= block << (band_rows - (r + 1) * magnification);
+      rest &= ~row;
+    }
   }
   return dots;
 }

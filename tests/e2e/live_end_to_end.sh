@@ -44,6 +44,10 @@ expect 0 "" "$htkeys" --hotkey
 wait_for_size LPT1.PRN "$(stat -c %s expected.prn)" || fail "the pane's dump printed nothing"
 grep -aqF "$typed" LPT1.PRN || fail "the printout lacks the text typed into the pane"
 cmp -s LPT1.PRN expected.prn || fail "the pane's printout differs from htprint's of its capture"
+for _ in $(seq 100); do # the outcome is known once the printer has had it all
+  "$ht" --status | grep -qF "on LPT1, printed" && break
+  sleep 0.05
+done
 expect 0 "on LPT1, printed" "$ht" --status
 stop_resident
 rm -f LPT1.PRN
@@ -62,7 +66,8 @@ grep -qF "screen vcsa:$work/no-console: nothing printed: $work/no-console" "$log
 stop_resident
 
 # --- The Linux console: Ctrl pressed twice on its keyboard prints the console in front. ---------
-# A folder stands for /: its console 2 is in front, and its keyboard is a FIFO of evdev records.
+# A folder stands for /: its console 2 is in front, and its keyboard, plugged in later, is a FIFO
+# of evdev records.
 # struct input_event on this machine: a timeval (16 bytes), type, code (2 bytes each), value (4).
 key_event() {
   head -c 16 /dev/zero
@@ -75,13 +80,18 @@ mkdir -p "$root/sys/class/tty/tty0" "$(dirname "$keyboard")"
 echo tty2 >"$root/sys/class/tty/tty0/active"
 cp "$samples/colour80.bin" "$root/dev/vcsa1" # not the one in front
 cp "$samples/console.vcsa" "$root/dev/vcsa2"
-mkfifo "$keyboard"
-# Held open for reading and writing, the FIFO takes the events without waiting for the resident
-# copy, and ends only when the keyboard has been pressed as the test wants.
-exec 3<>"$keyboard"
 printf 'screen = console\nkeyboard = evdev\nsystem_root = %s\n' "$root" >"$conf"
 expect 0 "" "$ht"
 record_resident
+expect 0 "keyboard: evdev (no keyboard device found)" "$ht" --status
+# The keyboard is plugged in once the copy runs. Held open for reading and writing, its FIFO takes
+# the events without waiting for the resident copy, and ends only when the test closes it.
+mkfifo "$keyboard"
+exec 3<>"$keyboard"
+for _ in $(seq 100); do
+  "$ht" --status | grep -qF "keyboard: evdev: $keyboard" && break
+  sleep 0.05
+done
 expect 0 "keyboard: evdev: $keyboard" "$ht" --status
 "$htprint" "$samples/console.vcsa" -o console.prn || fail "htprint could not print console.vcsa"
 # Ctrl+C (C is 46 = 0x2e) twice is no Ctrl pressed twice; left Ctrl (29 = 0x1d) down and up twice

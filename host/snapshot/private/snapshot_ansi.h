@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <variant>
 #include <vector>
 
 #include "host/snapshot/snapshot.h"
@@ -30,7 +29,7 @@ inline constexpr std::size_t tallest_ansi_art = 10000;  // rows, some 400 screen
 
 // The art's bytes up to the first end-of-file mark, SAUCE already removed. An error names the
 // offset in `bytes` where reading could not go on.
-std::variant<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,
-                                                   const AnsiLayout& layout);
+Expected<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,
+                                               const AnsiLayout& layout);
 
 }  // namespace huetrace::host

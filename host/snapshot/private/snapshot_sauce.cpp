@@ -23,7 +23,7 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8
 
 }  // namespace
 
-std::variant<SaucedFile, SnapshotError> split_sauce(std::span<const std::uint8_t> bytes) {
+Expected<SaucedFile, SnapshotError> split_sauce(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < sauce_bytes || !starts_with(bytes.last(sauce_bytes), sauce_id))
     return SaucedFile{bytes, std::nullopt};
   const auto record = bytes.last(sauce_bytes);

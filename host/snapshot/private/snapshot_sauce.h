@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <variant>
 
 #include "host/snapshot/snapshot.h"
 
@@ -34,7 +33,7 @@ struct SaucedFile {
 };
 
 // An error when the record announces a comment block that is not there.
-std::variant<SaucedFile, SnapshotError> split_sauce(std::span<const std::uint8_t> bytes);
+Expected<SaucedFile, SnapshotError> split_sauce(std::span<const std::uint8_t> bytes);
 
 inline constexpr std::uint8_t end_of_file_mark = 0x1A;
 

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "platform/pc.h"
 
@@ -16,7 +18,12 @@ class Memory {
   // Records are placed at paragraph boundaries of this block; operator new aligns it at least so.
   static constexpr std::size_t alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
-  Memory() : bytes_(std::make_unique<std::uint8_t[]>(size)) {}
+  // Zeroed by the system page by page as the machine first touches it: a machine that uses a
+  // few of its 256 pages of 4 KiB costs no more.
+  Memory() : bytes_(static_cast<std::uint8_t*>(std::calloc(size, 1))) {
+    if (!bytes_)
+      throw std::bad_alloc();
+  }
 
   // The address wraps at 1 MiB, as on a PC with the A20 line off.
   static constexpr std::uint32_t linear(FarPtr at) {
@@ -51,7 +58,10 @@ class Memory {
   }
 
  private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
+  struct Free {
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
 }  // namespace huetrace::vpc

@@ -2,6 +2,7 @@
 // streams read through a FIFO as a device gives them, whole events only.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,37 @@ TEST(EvdevKeyboard, ARecordedStreamFeedsItsWholeEventsAndEnds) {
   EXPECT_TRUE(keyboard.descriptors().empty());
   EXPECT_NE(keyboard.describe().find("event0 (ended)"), std::string::npos) << keyboard.describe();
   EXPECT_NE(keyboard.describe().find("missing (cannot open"), std::string::npos);
+}
+
+// A keyboard plugged in while the copy runs is announced by the by-path folder and opened; one
+// that ended is opened again when it comes back.
+TEST(EvdevKeyboard, KeyboardsPluggedInLaterAreOpened) {
+  testing::TemporaryFolder root;
+  const auto by_path = root.path() / "dev/input/by-path";
+  std::filesystem::create_directories(by_path);
+  std::vector<std::string> notes;
+  const auto note = [&](const std::string& line) { notes.push_back(line); };
+  EvdevKeyboard keyboard("evdev", keyboard_devices(root.path()), note);
+  const KeyboardArrivals arrivals(root.path());
+  ASSERT_GE(arrivals.fd(), 0);
+  pollfd ready{arrivals.fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ready, 1, 0), 0);
+
+  const auto plugged = by_path / "pci-0000:00:14.0-usb-0:1:1.0-event-kbd";
+  std::ofstream(plugged) << "";
+  EXPECT_EQ(::poll(&ready, 1, 1000), 1);
+  arrivals.drain();
+  EXPECT_EQ(::poll(&ready, 1, 0), 0);
+  const auto opened = keyboard.open_new(keyboard_devices(root.path()), note);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(keyboard.open_new(keyboard_devices(root.path()), note).empty());  // open already
+
+  // The file is read to its end: the device is gone, then back.
+  EXPECT_FALSE(keyboard.read_ready(
+      opened[0], [](auto) {}, note));
+  EXPECT_EQ(keyboard.open_new(keyboard_devices(root.path()), note).size(), 1u);
+  EXPECT_NE(keyboard.describe().find(plugged.string()), std::string::npos);
+  EXPECT_FALSE(KeyboardArrivals(root.path() / "nothing").fd() >= 0);
 }
 
 TEST(EvdevKeyboard, EveryKeyboardUnderTheRootsByPathFolderIsFound) {

@@ -1,6 +1,7 @@
 // The resident machine's loop on the real clock: ticks as they fall, keyboard bytes on their
 // schedule, a queue that says when it is full.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "platform/pc_layout.h"
 #include "resident/core/installer.h"
 #include "resident/core/resident_image.h"
+#include "tests/host/bounded_wait.h"
 #include "tests/host/residency/allocation_count.h"
 #include "tests/host/residency/residency_test_support.h"
 
@@ -50,10 +52,55 @@ TEST(ResidentMachine, TicksArriveAsTheyFallAndNoSooner) {
   Fixture fixture;
   const std::uint16_t first = fixture.ticks();
   const auto start = std::chrono::steady_clock::now();
-  while (static_cast<std::uint16_t>(fixture.ticks() - first) < 4)
+  const auto give_up = start + testing::hang_limit;
+  while (static_cast<std::uint16_t>(fixture.ticks() - first) < 4 &&
+         std::chrono::steady_clock::now() < give_up) {
     fixture.machine->run_once(std::chrono::seconds(1));
+  }
+  ASSERT_GE(static_cast<std::uint16_t>(fixture.ticks() - first), 4) << "the ticks stopped";
   // Four ticks take at least three periods after the first.
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * vpc::Timer::period());
+}
+
+// Inputs are read as they become ready; one that ended is no longer watched, and one that a
+// reading watches is read from the next turn on.
+TEST(ResidentMachine, WatchedInputsAreReadUntilTheyEnd) {
+  Fixture fixture;
+  int first[2], second[2];
+  ASSERT_EQ(::pipe(first), 0);
+  ASSERT_EQ(::pipe(second), 0);
+  std::string read_first, read_second;
+  const auto reader = [](int fd, std::string& into) {
+    char byte = 0;
+    if (::read(fd, &byte, 1) != 1)
+      return false;
+    into.push_back(byte);
+    return true;
+  };
+  ASSERT_TRUE(fixture.machine->watch_input(first[0], [&] {
+    if (read_first.empty())
+      fixture.machine->watch_input(second[0], [&] { return reader(second[0], read_second); });
+    return reader(first[0], read_first);
+  }));
+  const auto turn = [&] { fixture.machine->run_once(std::chrono::milliseconds(0)); };
+  ASSERT_EQ(::write(first[1], "a", 1), 1);
+  turn();
+  ASSERT_EQ(::write(second[1], "b", 1), 1);
+  ASSERT_EQ(::write(first[1], "c", 1), 1);
+  turn();
+  ::close(first[1]);
+  turn();  // ends the first
+  ASSERT_EQ(::write(second[1], "d", 1), 1);
+  turn();
+  EXPECT_EQ(read_first, "ac");
+  EXPECT_EQ(read_second, "bd");
+  // Only the second is left: all but one of the places are free.
+  std::size_t watched = 0;
+  while (fixture.machine->watch_input(second[0], [] { return true; }))
+    ++watched;
+  EXPECT_EQ(watched, ResidentMachine::max_inputs - 1);
+  for (const int fd : {first[0], second[0], second[1]})
+    ::close(fd);
 }
 
 TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
@@ -65,11 +112,13 @@ TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::accepted);
   std::vector<std::chrono::steady_clock::duration> arrivals;
-  while (arrivals.size() < 3) {
+  const auto give_up = start + testing::hang_limit;
+  while (arrivals.size() < 3 && std::chrono::steady_clock::now() < give_up) {
     fixture.machine->run_once(std::chrono::seconds(1));
     while (arrivals.size() < fixture.resident->key_count)
       arrivals.push_back(std::chrono::steady_clock::now() - start);
   }
+  ASSERT_EQ(arrivals.size(), 3u) << "not every key byte arrived";
   EXPECT_EQ(fixture.resident->keys[0], 0x2A);
   EXPECT_EQ(fixture.resident->keys[1], 0xAA);
   EXPECT_EQ(fixture.resident->keys[2], 0x2A);
@@ -110,7 +159,7 @@ TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
   fixture.machine->on_stop([&] { ++stops_seen; });
   fixture.resident->bytes_to_print = 200;  // at the next tick: 197 refusals, 11 seconds
   volatile std::sig_atomic_t stop = 0;
-  std::thread loop([&] { fixture.machine->run(stop); });
+  testing::BoundedThread loop("the resident machine's run", [&] { fixture.machine->run(stop); });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (stalling.offered < 5 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -59,7 +59,7 @@ inline SnapshotOptions with_format(SnapshotFormat format, SnapshotOptions option
 
 inline const ScreenSnapshot& loaded(const SnapshotResult& result) {
   static const ScreenSnapshot none{};
-  if (const auto* error = std::get_if<SnapshotError>(&result)) {
+  if (const auto* error = error_of(result)) {
     ADD_FAILURE() << "not loaded: " << error->message();
     return none;
   }
@@ -77,12 +77,12 @@ inline const Bytes& text_memory(const SnapshotResult& result) {
 }
 
 inline std::optional<SnapshotErrorKind> error_kind(const SnapshotResult& result) {
-  const auto* error = std::get_if<SnapshotError>(&result);
+  const auto* error = error_of(result);
   return error ? std::optional(error->kind) : std::nullopt;
 }
 
 inline std::string error_reason(const SnapshotResult& result) {
-  const auto* error = std::get_if<SnapshotError>(&result);
+  const auto* error = error_of(result);
   return error ? error->reason : "(loaded)";
 }
 
