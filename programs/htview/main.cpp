@@ -111,12 +111,14 @@ int run(const Options& arguments) {
       standard_output.finish();
       blank = printout.blank;
     } else {
-      printer::PrintoutWriter::Destination destination{output, arguments.dpi};
-      destination.info = {title_of(name), creator()};
-      destination.paper_width_inches = printer::paper_width_inches(arguments.page);
-      destination.check_name = [&](const std::filesystem::path& page) {
-        refuse_page_over_the_stream(page, arguments.stream);
-      };
+      printer::PrintoutWriter::Destination destination{
+          .path = output,
+          .dpi = arguments.dpi,
+          .info = {title_of(name), creator()},
+          .paper_width_inches = printer::paper_width_inches(arguments.page),
+          .check_name = [&](const std::filesystem::path& page) {
+            refuse_page_over_the_stream(page, arguments.stream);
+          }};
       const auto writer = printer::PrintoutWriter::to(std::move(destination));
       const auto printout = printer::render_stream(stream, arguments.page, *writer);
       tell_about(printout, name);
