@@ -67,7 +67,6 @@ Surface image_of(const Page& page) {
   return image;
 }
 
-
 // One PDF, a page added as each comes, in a temporary file until finish().
 class PdfPages final : public PrintoutWriter {
  public:

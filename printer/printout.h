@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -60,8 +60,8 @@ inline constexpr double wide_paper_inches = 14.9;
 // What came of a stream besides its pages.
 struct PrintoutSummary {
   double paper_width_inches = narrow_paper_inches;
-  bool blank = true;       // no dot was printed
-  bool truncated = false;  // the stream ended inside a command
+  bool blank = true;                              // no dot was printed
+  bool truncated = false;                         // the stream ended inside a command
   std::vector<IgnoredInkSelection> ignored_inks;  // by value, each once
 };
 

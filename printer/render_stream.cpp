@@ -57,12 +57,10 @@ class PrinterModel {
         receiver_(receiver),
         right_margin_(
             inches_to_units(options.wide_carriage ? wide_carriage_inches : narrow_carriage_inches)),
-        strip_limit_rows_(options.page_length_inches
-                              ? 0
-                              : dot_of(inches_to_units(options.strip_limit_inches))),
-        page_rows_(options.page_length_inches
-                       ? dot_of(inches_to_units(*options.page_length_inches))
-                       : 0),
+        strip_limit_rows_(
+            options.page_length_inches ? 0 : dot_of(inches_to_units(options.strip_limit_inches))),
+        page_rows_(options.page_length_inches ? dot_of(inches_to_units(*options.page_length_inches))
+                                              : 0),
         paper_(static_cast<int>(right_margin_ / units_per_dot)) {}
 
   void execute(const Command& command) {
@@ -72,7 +70,8 @@ class PrinterModel {
   // The pages the printer has not finished yet: as many as the paper fed or printed on reaches
   // into, one at least; or the strip down to the lowest of those, a page long if blank.
   PrintoutSummary finish() {
-    const long long length = std::max(paper_.inked_rows(), (y_ + units_per_dot - 1) / units_per_dot);
+    const long long length =
+        std::max(paper_.inked_rows(), (y_ + units_per_dot - 1) / units_per_dot);
     if (page_rows_ == 0) {
       const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
       receiver_.take(paper_.tear_off(length > 0 ? static_cast<int>(length) : blank_strip_rows));

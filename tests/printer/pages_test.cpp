@@ -68,11 +68,11 @@ TEST(Pages, StreamFlagsSayWhatWentWrong) {
 TEST(Pages, TornOffPagesAreTheStripCut) {
   Bytes stream;
   for (int line = 0; line < 150; ++line) {
-    stream = cat({stream, bytes({esc, 'r', line % 7}), text("line " + std::to_string(line)),
-                  bytes({esc, '\\', 60, 0}),
-                  bit_image(39, std::vector(line % 40 + 1, std::array<std::uint8_t, 3>{0xF0, 0xFF,
-                                                                                        0x0F})),
-                  bytes({cr, lf})});
+    stream = cat(
+        {stream, bytes({esc, 'r', line % 7}), text("line " + std::to_string(line)),
+         bytes({esc, '\\', 60, 0}),
+         bit_image(39, std::vector(line % 40 + 1, std::array<std::uint8_t, 3>{0xF0, 0xFF, 0x0F})),
+         bytes({cr, lf})});
   }
   PageOptions odd_pages;
   odd_pages.page_length_inches = 1.3;  // 234 rows: no whole number of lines
@@ -95,12 +95,12 @@ TEST(Pages, TornOffPagesAreTheStripCut) {
 // Pages have no limit of their own; one continuous strip, a single picture, has one, and a stream
 // that feeds or prints beyond it is refused rather than cut.
 TEST(Pages, OnlyTheContinuousStripHasALimit) {
-  const Bytes past_by_feeding = cat({bit_image(39, {all_pins}), bytes({esc, '3', 255}),
-                                     Bytes(3, lf), bytes({esc, 'J', 1})});
-  const Bytes past_by_printing =
-      cat({bytes({esc, '3', 255}), Bytes(2, lf), bytes({esc, 'J', 200}), bit_image(39, {all_pins})});
-  const Bytes up_to_it = cat({bytes({esc, '3', 255}), Bytes(2, lf), bytes({esc, 'J', 186}),
-                              bit_image(39, {all_pins})});
+  const Bytes past_by_feeding =
+      cat({bit_image(39, {all_pins}), bytes({esc, '3', 255}), Bytes(3, lf), bytes({esc, 'J', 1})});
+  const Bytes past_by_printing = cat(
+      {bytes({esc, '3', 255}), Bytes(2, lf), bytes({esc, 'J', 200}), bit_image(39, {all_pins})});
+  const Bytes up_to_it = cat(
+      {bytes({esc, '3', 255}), Bytes(2, lf), bytes({esc, 'J', 186}), bit_image(39, {all_pins})});
   PageOptions short_strip;
   short_strip.page_length_inches.reset();
   short_strip.strip_limit_inches = 4;  // 720 rows

@@ -106,7 +106,8 @@ TEST(Pdf, IsWrittenWholeOrNotAtAll) {
   printout.pages.resize(20, printout.pages[0]);
   {
     huetrace::testing::FileSizeLimit full_disk(16 * 1024);
-    EXPECT_THROW(write_printout(printout, pdf, dots_per_inch, {"kept", "test"}), std::runtime_error);
+    EXPECT_THROW(write_printout(printout, pdf, dots_per_inch, {"kept", "test"}),
+                 std::runtime_error);
   }
   EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
