@@ -57,6 +57,11 @@ inline SnapshotOptions with_format(SnapshotFormat format, SnapshotOptions option
   return options;
 }
 
+inline SnapshotScreensResult every_screen(const Bytes& bytes, SnapshotFormat format,
+                                          const SnapshotOptions& options = {}) {
+  return load_snapshot_screens(bytes, format, options, ScreensWanted::every);
+}
+
 inline const ScreenSnapshot& loaded(const SnapshotResult& result) {
   static const ScreenSnapshot none{};
   if (const auto* error = error_of(result)) {
@@ -76,12 +81,15 @@ inline const Bytes& text_memory(const SnapshotResult& result) {
   return text->memory;
 }
 
-inline std::optional<SnapshotErrorKind> error_kind(const SnapshotResult& result) {
+// Of one screen's result or of every screen's.
+template <typename Loaded>
+std::optional<SnapshotErrorKind> error_kind(const Expected<Loaded, SnapshotError>& result) {
   const auto* error = error_of(result);
   return error ? std::optional(error->kind) : std::nullopt;
 }
 
-inline std::string error_reason(const SnapshotResult& result) {
+template <typename Loaded>
+std::string error_reason(const Expected<Loaded, SnapshotError>& result) {
   const auto* error = error_of(result);
   return error ? error->reason : "(loaded)";
 }
