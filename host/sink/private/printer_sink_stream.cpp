@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace huetrace::host {
 
@@ -58,9 +59,8 @@ void StreamSink::write_buffer() {
 void StreamSink::close_descriptor() {
   if (!owned_ || descriptor_ < 0)
     return;
-  if (::close(descriptor_) != 0)
+  if (::close(std::exchange(descriptor_, -1)) != 0)
     record_error("cannot write " + name_ + ": " + std::strerror(errno));
-  descriptor_ = -1;
 }
 
 }  // namespace huetrace::host

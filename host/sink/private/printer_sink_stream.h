@@ -21,8 +21,14 @@ class StreamSink : public HostPrinterSink {
   std::optional<std::string> problem() const override { return error_; }
 
  protected:
-  // The first error is the one reported.
-  void record_error(std::string error);
+  // The first error is the one reported. A file that keeps whole jobs also cuts the failed one off.
+  virtual void record_error(std::string error);
+  // What is buffered is not written: the job it belongs to is given up.
+  void drop_buffered() { buffer_.clear(); }
+  // The descriptor, until an owned one is closed; then -1.
+  int descriptor() const { return descriptor_; }
+  // What the output is called in messages.
+  const std::string& name() const { return name_; }
 
  private:
   static constexpr std::size_t buffer_bytes = 64 * 1024;
