@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "host/snapshot/private/snapshot_ega_text.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_modes.h"
@@ -224,35 +225,6 @@ void drop_doubled_rows(Picture& picture) {
   picture.height /= 2;
 }
 
-// An EGA text screen's screenshot has the size of mode 10h: 25 rows of 8x14 character cells,
-// each in a foreground and a background colour. Graphics seldom keep to two colours in every
-// cell, but may, so such a picture still prints, with a note.
-bool looks_like_ega_text(const Picture& picture) {
-  constexpr std::uint32_t cell_width = 8, cell_height = 14;
-  if (picture.width != 640 || picture.height != 350)
-    return false;
-  bool two_colours_somewhere = false;
-  for (std::uint32_t top = 0; top < picture.height; top += cell_height) {
-    for (std::uint32_t left = 0; left < picture.width; left += cell_width) {
-      std::optional<std::uint32_t> first, second;
-      for (std::uint32_t y = top; y < top + cell_height; ++y) {
-        for (std::uint32_t x = left; x < left + cell_width; ++x) {
-          const std::uint32_t colour = picture.pixels[std::size_t{y} * picture.width + x];
-          if (!first || *first == colour) {
-            first = colour;
-          } else if (!second || *second == colour) {
-            second = colour;
-          } else {
-            return false;
-          }
-        }
-      }
-      two_colours_somewhere = two_colours_somewhere || second.has_value();
-    }
-  }
-  return two_colours_somewhere;
-}
-
 SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
   return png_error_of(kind, what +
                                 ": a text screen's screenshot cannot be printed as text, its "
@@ -419,11 +391,12 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
         "the picture has only black, grey and white, as mode 0Fh shows; printed as mode 10h "
         "(--mode 0x0F prints it as mode 0Fh)");
   }
-  if (!options.mode && looks_like_ega_text(picture)) {
+  // An EGA shows its text screens in the size of mode 10h, so only the picture can tell.
+  if (!options.mode && looks_like_ega_text(picture.pixels, picture.width, picture.height)) {
     snapshot.notes.push_back(
-        "no 8x14 cell of the picture holds more than two colours, as on an EGA text screen: a "
-        "text screen's screenshot prints as graphics, not as text; print the text screen itself, "
-        "saved as .bin, .xb, .vcsa or .ans (with --mode 3 the picture is refused)");
+        "the picture looks like a screenshot of an EGA text screen, characters in 8x14 cells; if "
+        "it is one, it prints as graphics, not as text: print the text screen itself, saved as "
+        ".bin, .xb, .vcsa or .ans");
   }
   return snapshot;
 }
