@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/bounded_wait.h"
 #include "tests/host/test_folder.h"
 
 extern char** environ;
@@ -23,7 +24,8 @@ struct ProgramOutcome {
   std::string err;
 };
 
-// `output`: the file standard output is opened on (a terminal's pty slave, /dev/full) rather than
+// A program that runs on past hang_limit is killed, and its status is -1. `output`: the file
+// standard output is opened on (a terminal's pty slave, /dev/full) rather than
 // one of the folder's, which is read back as `out`; `input`: the file standard input reads.
 inline ProgramOutcome run_program(const std::string& program, std::vector<std::string> args,
                                   const TestFolder& folder, const std::string& output = "",
@@ -45,9 +47,8 @@ inline ProgramOutcome run_program(const std::string& program, std::vector<std::s
   pid_t child = 0;
   ProgramOutcome result;
   if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto status = wait_for_child(child);
+    result.status = status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
   if (output.empty())

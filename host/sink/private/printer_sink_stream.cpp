@@ -11,9 +11,10 @@
 namespace huetrace::host {
 
 StreamSink::StreamSink(int descriptor, bool owned, std::string name)
-    : descriptor_(descriptor), owned_(owned), name_(std::move(name)) {
-  buffer_.reserve(buffer_bytes);
-}
+    : descriptor_(descriptor),
+      owned_(owned),
+      name_(std::move(name)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_bytes)) {}
 
 StreamSink::~StreamSink() {
   write_buffer();
@@ -23,8 +24,8 @@ StreamSink::~StreamSink() {
 bool StreamSink::take(std::uint8_t byte) {
   if (error_)
     return true;
-  buffer_.push_back(byte);
-  if (buffer_.size() >= buffer_bytes)
+  buffer_[buffered_++] = byte;
+  if (buffered_ == buffer_bytes)
     write_buffer();
   return true;
 }
@@ -43,9 +44,8 @@ void StreamSink::record_error(std::string error) {
 
 void StreamSink::write_buffer() {
   std::size_t sent = 0;
-  while (!error_ && sent < buffer_.size()) {
-    const ssize_t written =
-        write_without_sigpipe(descriptor_, buffer_.data() + sent, buffer_.size() - sent);
+  while (!error_ && sent < buffered_) {
+    const ssize_t written = write_without_sigpipe(descriptor_, &buffer_[sent], buffered_ - sent);
     if (written >= 0) {
       sent += static_cast<std::size_t>(written);
     } else if (errno != EINTR) {
@@ -53,7 +53,7 @@ void StreamSink::write_buffer() {
                                   : "cannot write " + name_ + ": " + std::strerror(errno));
     }
   }
-  buffer_.clear();
+  buffered_ = 0;
 }
 
 void StreamSink::close_descriptor() {

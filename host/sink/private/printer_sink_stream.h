@@ -2,8 +2,8 @@
 // do not wait on a printer.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/sink/printer_sink.h"
 
@@ -39,7 +39,8 @@ class StreamSink : public HostPrinterSink {
   int descriptor_;
   bool owned_;
   std::string name_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // `buffer_bytes` long
+  std::size_t buffered_ = 0;
   std::optional<std::string> error_;
 };
 

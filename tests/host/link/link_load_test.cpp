@@ -12,6 +12,7 @@
 
 #include "host/link/link_client.h"
 #include "host/link/link_server.h"
+#include "tests/host/bounded_wait.h"
 #include "tests/host/residency/residency_test_support.h"
 
 namespace huetrace::host {
@@ -41,7 +42,7 @@ UniqueFd connect_and_send(const std::filesystem::path& path, std::string_view pr
 class Hogs {
  public:
   Hogs(const std::filesystem::path& socket, std::size_t count, std::string prefix)
-      : thread_([this, socket, count, prefix] {
+      : thread_("the callers that hold the link's places", [this, socket, count, prefix] {
           std::vector<UniqueFd> held(count);
           while (!stop_) {
             for (UniqueFd& fd : held) {
@@ -65,7 +66,7 @@ class Hogs {
  private:
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> opened_{0};
-  std::thread thread_;
+  huetrace::testing::BoundedThread thread_;
 };
 
 TEST(LinkLoad, TwoHundredCallersAtOnceAreAllServedBesideIdleAndHalfFrameCallers) {

@@ -16,6 +16,7 @@
 #include "host/link/link_folder.h"
 #include "host/link/link_server.h"
 #include "platform/services.h"
+#include "tests/host/bounded_wait.h"
 #include "tests/host/residency/residency_test_support.h"
 
 namespace huetrace::host {
@@ -279,8 +280,8 @@ TEST(LinkServer, CallsAreAnsweredWhileADumpPrints) {
   RunningResident resident(socket, &printer);
   constexpr std::uint16_t dump_length = 400;
   resident.on_loop([&] { resident.resident().bytes_to_print = dump_length; });
-  while (printer.taken == 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(huetrace::testing::wait_until([&] { return printer.taken > 0; }))
+      << "the dump never began";
 
   EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
   EXPECT_LT(printer.taken.load(), dump_length);
@@ -327,10 +328,10 @@ TEST(LinkServer, RefusesCallersOfAnotherUser) {
         exchange_message(socket, link::ServiceCall{identify, {}}, std::chrono::milliseconds(2000));
     ::_exit(std::holds_alternative<link::Message>(reply) ? 1 : 0);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another user's caller was answered";
+  const auto status = huetrace::testing::wait_for_child(child);
+  ASSERT_TRUE(status) << "another user's caller did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << "1: another user's caller was answered";
   std::uint16_t calls = 1;
   resident.on_loop([&] { calls = resident.resident().service_calls; });
   EXPECT_EQ(calls, 0);

@@ -13,6 +13,7 @@
 #include "platform/pc_layout.h"
 #include "resident/core/installer.h"
 #include "resident/core/resident_image.h"
+#include "tests/host/bounded_wait.h"
 #include "tests/host/residency/allocation_count.h"
 #include "tests/host/residency/residency_test_support.h"
 
@@ -51,8 +52,12 @@ TEST(ResidentMachine, TicksArriveAsTheyFallAndNoSooner) {
   Fixture fixture;
   const std::uint16_t first = fixture.ticks();
   const auto start = std::chrono::steady_clock::now();
-  while (static_cast<std::uint16_t>(fixture.ticks() - first) < 4)
+  const auto give_up = start + testing::hang_limit;
+  while (static_cast<std::uint16_t>(fixture.ticks() - first) < 4 &&
+         std::chrono::steady_clock::now() < give_up) {
     fixture.machine->run_once(std::chrono::seconds(1));
+  }
+  ASSERT_GE(static_cast<std::uint16_t>(fixture.ticks() - first), 4) << "the ticks stopped";
   // Four ticks take at least three periods after the first.
   EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * vpc::Timer::period());
 }
@@ -107,11 +112,13 @@ TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::accepted);
   std::vector<std::chrono::steady_clock::duration> arrivals;
-  while (arrivals.size() < 3) {
+  const auto give_up = start + testing::hang_limit;
+  while (arrivals.size() < 3 && std::chrono::steady_clock::now() < give_up) {
     fixture.machine->run_once(std::chrono::seconds(1));
     while (arrivals.size() < fixture.resident->key_count)
       arrivals.push_back(std::chrono::steady_clock::now() - start);
   }
+  ASSERT_EQ(arrivals.size(), 3u) << "not every key byte arrived";
   EXPECT_EQ(fixture.resident->keys[0], 0x2A);
   EXPECT_EQ(fixture.resident->keys[1], 0xAA);
   EXPECT_EQ(fixture.resident->keys[2], 0x2A);
@@ -152,7 +159,7 @@ TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
   fixture.machine->on_stop([&] { ++stops_seen; });
   fixture.resident->bytes_to_print = 200;  // at the next tick: 197 refusals, 11 seconds
   volatile std::sig_atomic_t stop = 0;
-  std::thread loop([&] { fixture.machine->run(stop); });
+  testing::BoundedThread loop("the resident machine's run", [&] { fixture.machine->run(stop); });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (stalling.offered < 5 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace huetrace::testing {
@@ -41,31 +43,44 @@ RunningResident::RunningResident(const std::filesystem::path& socket, PrinterSin
   machine_ = std::make_unique<host::ResidentMachine>(pc_, *server_);
   if (lpt1 != nullptr)
     machine_->attach_printer(0, *lpt1);
-  loop_ = std::thread([this] {
+  loop_.emplace("the resident machine's loop", [this] {
     while (stop_ == 0) {
       machine_->run_once(std::chrono::milliseconds(5));
-      if (change_pending_) {
-        const std::lock_guard lock(change_mutex_);
+      // Taken unless on_loop has given it up meanwhile.
+      Change pending = Change::pending;
+      if (change_state_.compare_exchange_strong(pending, Change::running)) {
         change_();
-        change_pending_ = false;
+        change_state_ = Change::none;
       }
     }
   });
 }
 
 void RunningResident::on_loop(const std::function<void()>& change) {
-  {
-    const std::lock_guard lock(change_mutex_);
-    change_ = change;
-    change_pending_ = true;
+  change_ = change;
+  change_state_ = Change::pending;
+  const auto ended = [this] { return change_state_ == Change::none; };
+  if (wait_until(ended))
+    return;
+  Change pending = Change::pending;
+  if (change_state_.compare_exchange_strong(pending, Change::none)) {
+    const std::string problem = "the resident machine's loop took no turn within " +
+                                std::to_string(hang_limit.count()) + " seconds";
+    // Said here too: a loop that is stuck ends the process when the test lets the machine go.
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    throw std::runtime_error(problem);
   }
-  while (change_pending_)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Begun: the change uses the caller's things, so the caller may not go on before it ends.
+  if (wait_until(ended))
+    return;
+  std::fprintf(stderr, "a change on the resident machine's loop did not end within %lld seconds\n",
+               static_cast<long long>(2 * hang_limit.count()));
+  std::abort();
 }
 
 RunningResident::~RunningResident() {
   stop_ = 1;
-  loop_.join();
+  loop_->join();
   server_->remove_socket();
 }
 

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "host/link/link_folder.h"
 #include "host/link/link_server.h"
 #include "host/residency/residency.h"
 #include "platform/virtual/machine.h"
+#include "tests/host/bounded_wait.h"
 #include "tests/host/residency/test_resident.h"
 
 namespace huetrace::testing {
@@ -33,7 +33,8 @@ class TemporaryFolder {
 };
 
 // A machine with the test resident installed, listening on `socket`; its loop runs on a thread
-// of its own until the object goes, so the test's thread can be the caller.
+// of its own until the object goes, so the test's thread can be the caller. A loop that stops
+// turning fails the test (see BoundedThread) rather than hanging it.
 class RunningResident {
  public:
   explicit RunningResident(const std::filesystem::path& socket, PrinterSink* lpt1 = nullptr);
@@ -45,7 +46,9 @@ class RunningResident {
   TestResident& resident() { return *resident_; }
   host::LinkServer& server() { return *server_; }
   host::ResidentMachine& machine() { return *machine_; }
-  // Runs `change` on the loop's thread between two turns of the loop, and waits for it.
+  // Runs `change` on the loop's thread between two turns of the loop, and waits for it: at most
+  // hang_limit for the loop to take it (else it throws, the change not made), and as long again
+  // for the change to end (else the process ends with a message, the change still running).
   void on_loop(const std::function<void()>& change);
 
  private:
@@ -53,11 +56,11 @@ class RunningResident {
   TestResident* resident_ = nullptr;
   std::unique_ptr<host::LinkServer> server_;
   std::unique_ptr<host::ResidentMachine> machine_;
-  std::mutex change_mutex_;
-  std::function<void()> change_;
-  std::atomic<bool> change_pending_{false};
+  enum class Change { none, pending, running };
+  std::function<void()> change_;  // set by on_loop while the state is none
+  std::atomic<Change> change_state_{Change::none};
   volatile std::sig_atomic_t stop_ = 0;
-  std::thread loop_;
+  std::optional<BoundedThread> loop_;
 };
 
 }  // namespace huetrace::testing

@@ -27,7 +27,8 @@ struct CommandResult {
 
 CommandResult run_command(const std::string& command) {
   CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  // A tmux that does not answer (a stuck server) is ended rather than waited for.
+  FILE* pipe = popen(("timeout 10 " + command + " 2>&1").c_str(), "r");
   if (pipe == nullptr)
     return result;
   char buffer[4096];
