@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace huetrace::host {
 namespace {
@@ -20,24 +21,15 @@ AppendedFileSink::AppendedFileSink(int descriptor, std::string path)
     : StreamSink(descriptor, true, std::move(path)) {}
 
 AppendedFileSink::~AppendedFileSink() {
-  if (!in_job_)
-    return;
   drop_buffered();
-  cut_job();
-}
-
-bool AppendedFileSink::take(std::uint8_t byte) {
-  if (!in_job_ && !failed_) {
-    in_job_ = true;
-    job_start_ = length();
-  }
-  return StreamSink::take(byte);
+  if (job_written_)
+    cut_job();
 }
 
 HostPrinterSink::Delivery AppendedFileSink::deliver_now(bool ending) {
   // Written whole, the job ends here; a write that failed has cut it off already.
   StreamSink::deliver_now(false);
-  in_job_ = false;
+  job_written_ = false;
   if (ending)
     StreamSink::deliver_now(true);
   return Delivery::complete;
@@ -45,7 +37,7 @@ HostPrinterSink::Delivery AppendedFileSink::deliver_now(bool ending) {
 
 std::string AppendedFileSink::abandon_job() {
   drop_buffered();
-  std::string fate = in_job_ ? cut_job() : cut_note_.value_or("nothing of it reached " + name());
+  std::string fate = cut_note_ ? *cut_note_ : cut_job();
   StreamSink::deliver_now(true);
   return fate;
 }
@@ -57,19 +49,29 @@ std::optional<std::string> AppendedFileSink::problem() const {
   return error;
 }
 
+void AppendedFileSink::before_writing() {
+  if (job_written_)
+    return;
+  job_written_ = true;
+  job_start_ = length();
+}
+
 void AppendedFileSink::record_error(std::string error) {
+  const bool first = !StreamSink::problem();
   StreamSink::record_error(std::move(error));
-  if (!failed_ && in_job_)
+  // An error after the job's end (closing the file) cuts nothing.
+  if (first && job_written_)
     cut_note_ = cut_job();
-  failed_ = true;
 }
 
 std::string AppendedFileSink::cut_job() {
-  in_job_ = false;
   const std::optional<off_t> now = length();
+  if (!job_written_)
+    job_start_ = now;  // all of the job was still buffered
+  job_written_ = false;
   std::string not_cut;
   if (!job_start_ || !now)
-    not_cut = "its length before the job is not known";
+    not_cut = "its length cannot be read";
   else if (*now > *job_start_ && ::ftruncate(descriptor(), *job_start_) != 0)
     not_cut = std::strerror(errno);
   if (!not_cut.empty())

@@ -1,7 +1,7 @@
 // A file that printouts are appended to, to be printed later: it holds whole jobs only. A job is
-// what the sink takes from its first byte to the delivery that ends it (a flush or the end of the
-// output); one that fails on the way (a write error, a full disk) or is given up is cut off the
-// file again, which then ends where it ended before the job.
+// what the sink takes up to the delivery that ends it (a flush, or the end of the output); one that
+// fails on the way (a write error, a full disk), or is given up, is cut off the file again, which
+// then ends where it ended before the job's first write.
 #pragma once
 
 #include <sys/types.h>
@@ -17,26 +17,25 @@ class AppendedFileSink final : public StreamSink {
  public:
   // `descriptor`: a regular file, opened for appending, and owned.
   AppendedFileSink(int descriptor, std::string path);
-  // A job still under way is cut off.
+  // A job not delivered yet is given up: what is buffered is dropped, what is written cut off.
   ~AppendedFileSink() override;
 
-  bool take(std::uint8_t byte) override;
-  // The job so far is written; a job that is all on the file ends here.
+  // Writes the job so far; all of it on the file, it ends here.
   Delivery deliver_now(bool ending) override;
   std::string abandon_job() override;
   // The error, and what became of the job it cut short.
   std::optional<std::string> problem() const override;
 
  private:
+  void before_writing() override;
   void record_error(std::string error) override;
   // Cuts the job under way off the file; says what the file holds now.
   std::string cut_job();
   // The file's length now; none when it cannot be had.
   std::optional<off_t> length() const;
 
-  bool in_job_ = false;             // bytes were taken since the last job ended
-  bool failed_ = false;             // an error ended the sink: what it is offered now is dropped
-  std::optional<off_t> job_start_;  // the file's length before the job
+  bool job_written_ = false;        // the job under way has been written to, in part
+  std::optional<off_t> job_start_;  // the file's length before the job's first write
   std::optional<std::string> cut_note_;
 };
 

@@ -43,6 +43,8 @@ void StreamSink::record_error(std::string error) {
 }
 
 void StreamSink::write_buffer() {
+  if (!error_ && buffered_ > 0)
+    before_writing();
   std::size_t sent = 0;
   while (!error_ && sent < buffered_) {
     const ssize_t written = write_without_sigpipe(descriptor_, &buffer_[sent], buffered_ - sent);

@@ -23,8 +23,10 @@ class StreamSink : public HostPrinterSink {
  protected:
   // The first error is the one reported. A file that keeps whole jobs also cuts the failed one off.
   virtual void record_error(std::string error);
+  // Before what is buffered is written: a file that keeps whole jobs notes where a job begins.
+  virtual void before_writing() {}
   // What is buffered is not written: the job it belongs to is given up.
-  void drop_buffered() { buffer_.clear(); }
+  void drop_buffered() { buffered_ = 0; }
   // The descriptor, until an owned one is closed; then -1.
   int descriptor() const { return descriptor_; }
   // What the output is called in messages.
