@@ -9,15 +9,8 @@ using testing::Bytes;
 using testing::joined;
 using testing::numbered_cells;
 
-// A SAUCE record as it ends a file: id, version, then the fields at their offsets.
 Bytes sauce(std::uint8_t data_type, std::uint8_t width_in_pairs, std::uint8_t comment_lines) {
-  Bytes record(128, ' ');
-  const std::string id = "SAUCE00";
-  std::copy(id.begin(), id.end(), record.begin());
-  record[94] = data_type;
-  record[95] = width_in_pairs;
-  record[104] = comment_lines;
-  return record;
+  return testing::sauce_record(data_type, width_in_pairs, 0, comment_lines);
 }
 
 Bytes comment_block(std::size_t lines) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -33,6 +34,20 @@ inline Bytes joined(std::initializer_list<Bytes> parts) {
 
 inline Bytes text_bytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
+}
+
+// A SAUCE record as it ends a file: id, version, then the fields at their offsets.
+inline Bytes sauce_record(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t tinfo1,
+                          std::uint8_t comment_lines = 0) {
+  Bytes record(128, ' ');
+  const std::string id = "SAUCE00";
+  std::copy(id.begin(), id.end(), record.begin());
+  record[94] = data_type;
+  record[95] = file_type;
+  record[96] = static_cast<std::uint8_t>(tinfo1);
+  record[97] = static_cast<std::uint8_t>(tinfo1 >> 8);
+  record[104] = comment_lines;
+  return record;
 }
 
 // Options as the command line gives them, one call per option.

@@ -30,23 +30,11 @@ Bytes grid_cells(std::size_t columns, std::size_t rows) {
   return cells;
 }
 
-Bytes sauce_record(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t tinfo1) {
-  Bytes record(128, ' ');
-  const std::string id = "SAUCE00";
-  std::copy(id.begin(), id.end(), record.begin());
-  record[94] = data_type;
-  record[95] = file_type;
-  record[96] = static_cast<std::uint8_t>(tinfo1);
-  record[97] = static_cast<std::uint8_t>(tinfo1 >> 8);
-  record[104] = 0;
-  return record;
-}
-
 Bytes bin_file(std::size_t columns, std::size_t rows) {
   if (columns == 80)
     return grid_cells(columns, rows);
   return joined({grid_cells(columns, rows), Bytes{0x1A},
-                 sauce_record(5, static_cast<std::uint8_t>(columns / 2), 0)});
+                 testing::sauce_record(5, static_cast<std::uint8_t>(columns / 2), 0)});
 }
 
 Bytes xbin_file(std::size_t columns, std::size_t rows) {
@@ -70,7 +58,7 @@ Bytes ansi_file(std::size_t columns, std::size_t rows) {
       art += static_cast<char>(character_at(row, column));
   }
   return joined({testing::text_bytes(art), Bytes{0x1A},
-                 sauce_record(1, 1, static_cast<std::uint16_t>(columns))});
+                 testing::sauce_record(1, 1, static_cast<std::uint16_t>(columns))});
 }
 
 struct Format {
