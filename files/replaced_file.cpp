@@ -86,16 +86,26 @@ std::optional<std::string> ReplacedFile::write(std::span<const std::uint8_t> byt
   return std::nullopt;
 }
 
-std::optional<std::string> ReplacedFile::put_in_place() {
-  if (temporary_.empty()) {
-    const int closed = ::close(descriptor_);
-    descriptor_ = -1;
-    return closed == 0 ? std::nullopt : std::optional(failure(path_, errno));
-  }
+std::optional<std::string> ReplacedFile::close() {
+  if (descriptor_ < 0)
+    return std::nullopt;
   // On the disk before the rename, so that a crash cannot leave an empty file in the old one's
   // place; and a full disk may only show here.
-  if (::fsync(descriptor_) != 0 || ::close(std::exchange(descriptor_, -1)) != 0 ||
-      ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if ((!temporary_.empty() && ::fsync(descriptor_) != 0) ||
+      ::close(std::exchange(descriptor_, -1)) != 0) {
+    const int error = errno;
+    discard();
+    return failure(path_, error);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReplacedFile::put_in_place() {
+  if (auto error = close())
+    return error;
+  if (temporary_.empty())
+    return std::nullopt;
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
     const int error = errno;
     discard();
     return failure(path_, error);

@@ -28,7 +28,11 @@ class ReplacedFile {
   int descriptor() const { return descriptor_; }
   // All of the bytes, or the reason they could not be written.
   std::optional<std::string> write(std::span<const std::uint8_t> bytes);
-  // Puts the new file in place of the old one; or the reason it could not be, the old file kept.
+  // Ends the writing, the new contents on the disk, and frees the descriptor, for a file that waits
+  // for others before it is put in place; or the reason it failed.
+  std::optional<std::string> close();
+  // Puts the new file in place of the old one (closing it first unless it is closed); or the
+  // reason it could not be, the old file kept.
   std::optional<std::string> put_in_place();
 
  private:

@@ -46,7 +46,7 @@ std::vector<std::uint8_t> Page::rgb() const {
   return bytes;
 }
 
-Paper::Paper(int width, int limit_rows) : width_(width), limit_rows_(limit_rows) {
+Paper::Paper(int width) : width_(width) {
   palette_.number_of(Rgb{});
   mixes_.emplace_back().fill(no_colour);
 }
@@ -67,30 +67,26 @@ std::uint16_t Paper::mixed(std::uint16_t colour, std::size_t ink) {
   return number;
 }
 
-void Paper::print(int x, int y, int width, int height, Ink ink) {
+void Paper::print(int x, long long y, int width, int height, Ink ink) {
   const int left = std::max(x, 0);
   const int right = std::min(x + width, width_);
-  const int top = std::max(y, 0);
-  int bottom = y + height;
-  if (bottom > limit_rows_) {
-    ran_out_ = true;
-    bottom = limit_rows_;
-  }
+  const long long top = std::max(y, top_);
+  const long long bottom = y + height;
   if (left >= right || top >= bottom) {
     return;
   }
   const auto row_pixels = static_cast<std::size_t>(width_);
-  const std::size_t needed = static_cast<std::size_t>(bottom) * row_pixels;
+  const std::size_t needed = static_cast<std::size_t>(bottom - top_) * row_pixels;
   if (colours_.size() < needed) {
-    // Doubling keeps a long printout from copying its paper at every band.
+    // Doubling keeps a long strip from copying its paper at every band.
     if (needed > colours_.capacity()) {
       colours_.reserve(std::max(needed, colours_.capacity() * 2));
     }
     colours_.resize(needed, white);
   }
   const auto ink_number = static_cast<std::size_t>(ink);
-  for (int row = top; row < bottom; ++row) {
-    std::uint16_t* pixel = colours_.data() + static_cast<std::size_t>(row) * row_pixels +
+  for (long long row = top; row < bottom; ++row) {
+    std::uint16_t* pixel = colours_.data() + static_cast<std::size_t>(row - top_) * row_pixels +
                            static_cast<std::size_t>(left);
     for (int column = left; column < right; ++column, ++pixel) {
       *pixel = mixed(*pixel, ink_number);
@@ -99,11 +95,10 @@ void Paper::print(int x, int y, int width, int height, Ink ink) {
   inked_rows_ = std::max(inked_rows_, bottom);
 }
 
-Page Paper::page_from(int first_row, int rows) const {
+Page Paper::tear_off(int rows) {
   const auto row_pixels = static_cast<std::size_t>(width_);
-  const std::size_t printed_rows = colours_.size() / row_pixels;
-  const std::size_t from = std::min(static_cast<std::size_t>(first_row), printed_rows);
-  const std::size_t to = std::min(static_cast<std::size_t>(first_row + rows), printed_rows);
+  const std::size_t kept_rows = colours_.size() / row_pixels;
+  const std::size_t on_page = std::min(static_cast<std::size_t>(rows), kept_rows);
   Page page{width_, rows, dots_per_inch, {}, {}};
   page.pixels.resize(static_cast<std::size_t>(rows) * row_pixels);
   // The page numbers its own colours, in the order they come, so that its palette holds only
@@ -117,30 +112,18 @@ Page Paper::page_from(int first_row, int rows) const {
     }
     return number;
   };
+  const auto page_end = colours_.begin() + static_cast<std::ptrdiff_t>(on_page * row_pixels);
   std::uint16_t* out = page.pixels.data();
-  for (auto in = colours_.begin() + static_cast<std::ptrdiff_t>(from * row_pixels),
-            end = colours_.begin() + static_cast<std::ptrdiff_t>(to * row_pixels);
-       in != end; ++in) {
+  for (auto in = colours_.begin(); in != page_end; ++in) {
     *out++ = number_on_page(*in);
   }
-  if (to - from < static_cast<std::size_t>(rows)) {
+  if (on_page < static_cast<std::size_t>(rows)) {
     std::fill(out, page.pixels.data() + page.pixels.size(), number_on_page(white));
   }
+  // What was printed below the page (the lower rows of a line across the cut) stays on the paper.
+  colours_.erase(colours_.begin(), page_end);
+  top_ += rows;
   return page;
-}
-
-std::vector<Page> Paper::cut(int page_rows, int fed_rows, int blank_strip_rows) const {
-  const int length = std::min(std::max(inked_rows_, fed_rows), limit_rows_);
-  std::vector<Page> pages;
-  if (page_rows == 0) {
-    pages.push_back(page_from(0, length > 0 ? length : blank_strip_rows));
-    return pages;
-  }
-  const int count = std::max(1, (length + page_rows - 1) / page_rows);
-  for (int index = 0; index < count; ++index) {
-    pages.push_back(page_from(index * page_rows, page_rows));
-  }
-  return pages;
 }
 
 }  // namespace huetrace::printer

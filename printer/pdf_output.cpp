@@ -10,6 +10,7 @@
 
 #include "files/replaced_file.h"
 #include "printer/printout.h"
+#include "printer/private/pdf_writer.h"
 
 namespace huetrace::printer {
 namespace {
@@ -66,25 +67,23 @@ Surface image_of(const Page& page) {
   return image;
 }
 
-std::runtime_error pdf_error(const std::filesystem::path& path, cairo_status_t status) {
-  return std::runtime_error("cannot write " + path.string() + ": " +
-                            cairo_status_to_string(status));
-}
+// One PDF, a page added as each comes, in a temporary file until finish().
+class PdfPages final : public PrintoutWriter {
+ public:
+  PdfPages(Destination destination, files::ReplacedFile file)
+      : destination_(std::move(destination)),
+        pdf_{std::move(file), std::nullopt},
+        paper_points_(destination_.paper_width_inches * points_per_inch),
+        document_(cairo_pdf_surface_create_for_stream(write_to_file, &pdf_, paper_points_,
+                                                      points_per_inch)) {
+    cairo_pdf_surface_set_metadata(document_.get(), CAIRO_PDF_METADATA_TITLE,
+                                   destination_.info.title.c_str());
+    cairo_pdf_surface_set_metadata(document_.get(), CAIRO_PDF_METADATA_CREATOR,
+                                   destination_.info.creator.c_str());
+  }
 
-}  // namespace
-
-void write_pdf(const Printout& printout, const std::filesystem::path& path, int dpi,
-               const DocumentInfo& info) {
-  auto created = files::ReplacedFile::create(path);
-  if (const auto* error = std::get_if<std::string>(&created))
-    throw std::runtime_error(*error);
-  PdfFile pdf{std::move(std::get<files::ReplacedFile>(created)), std::nullopt};
-  const double paper_points = printout.paper_width_inches * points_per_inch;
-  Surface document(
-      cairo_pdf_surface_create_for_stream(write_to_file, &pdf, paper_points, points_per_inch));
-  cairo_pdf_surface_set_metadata(document.get(), CAIRO_PDF_METADATA_TITLE, info.title.c_str());
-  cairo_pdf_surface_set_metadata(document.get(), CAIRO_PDF_METADATA_CREATOR, info.creator.c_str());
-  for (const Page& page : printout.pages) {
+  void take(Page page) override {
+    const int dpi = destination_.dpi;
     std::optional<Page> scaled;
     if (page.dpi != dpi)
       scaled = scale_to_dpi(page, dpi);
@@ -97,11 +96,11 @@ void write_pdf(const Printout& printout, const std::filesystem::path& path, int 
     }
     const double page_points = static_cast<double>(page.height) / page.dpi * points_per_inch;
     const double printable_points = static_cast<double>(page.width) / page.dpi * points_per_inch;
-    cairo_pdf_surface_set_size(document.get(), paper_points, page_points);
+    cairo_pdf_surface_set_size(document_.get(), paper_points_, page_points);
     const Surface image = image_of(picture);
-    const Context context(cairo_create(document.get()));
+    const Context context(cairo_create(document_.get()));
     // The printable width in the middle of the fanfold, between its sprocket strips.
-    cairo_translate(context.get(), (paper_points - printable_points) / 2, 0);
+    cairo_translate(context.get(), (paper_points_ - printable_points) / 2, 0);
     cairo_scale(context.get(), points_per_inch / dpi, points_per_inch / dpi);
     cairo_set_source_surface(context.get(), image.get(), 0, 0);
     // Dots stay dots when a viewer enlarges the page.
@@ -109,17 +108,47 @@ void write_pdf(const Printout& printout, const std::filesystem::path& path, int 
     cairo_paint(context.get());
     cairo_show_page(context.get());
     if (const cairo_status_t status = cairo_status(context.get()); status != CAIRO_STATUS_SUCCESS)
-      throw pdf.error ? std::runtime_error(*pdf.error) : pdf_error(path, status);
+      throw failure(status);
+    ++pages_;
   }
-  cairo_surface_finish(document.get());
-  if (pdf.error)
-    throw std::runtime_error(*pdf.error);
-  if (const cairo_status_t status = cairo_surface_status(document.get());
-      status != CAIRO_STATUS_SUCCESS) {
-    throw pdf_error(path, status);
+
+  void finish() override {
+    cairo_surface_finish(document_.get());
+    if (const cairo_status_t status = cairo_surface_status(document_.get());
+        pdf_.error || status != CAIRO_STATUS_SUCCESS) {
+      throw failure(status);
+    }
+    if (const auto error = pdf_.file.put_in_place())
+      throw std::runtime_error(*error);
   }
-  if (const auto error = pdf.file.put_in_place())
+
+  std::size_t pages() const override { return pages_; }
+
+ private:
+  std::runtime_error failure(cairo_status_t status) const {
+    if (pdf_.error)
+      return std::runtime_error(*pdf_.error);
+    return std::runtime_error("cannot write " + destination_.path.string() + ": " +
+                              cairo_status_to_string(status));
+  }
+
+  Destination destination_;
+  PdfFile pdf_;  // outlives the document, which writes to it as long as it lives
+  double paper_points_;
+  Surface document_;
+  std::size_t pages_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PrintoutWriter> pdf_writer(PrintoutWriter::Destination destination) {
+  if (destination.check_name)
+    destination.check_name(destination.path);
+  auto created = files::ReplacedFile::create(destination.path);
+  if (const auto* error = std::get_if<std::string>(&created))
     throw std::runtime_error(*error);
+  return std::make_unique<PdfPages>(std::move(destination),
+                                    std::move(std::get<files::ReplacedFile>(created)));
 }
 
 }  // namespace huetrace::printer

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,9 @@ inline constexpr int dots_per_inch = 180;
 struct PageOptions {
   bool wide_carriage = false;  // 13.6 inches printable (132 columns) instead of 8 (80 columns)
   std::optional<double> page_length_inches = 11.0;  // nothing: one continuous strip
-  // Continuous paper has no end of its own; a stream that feeds further than this is cut off.
-  double paper_limit_inches = 200.0;
+  // The longest continuous strip, which is one picture: a stream that feeds further is refused.
+  // Pages have no such limit.
+  double strip_limit_inches = 200.0;
   std::filesystem::path font;  // empty: DejaVu Sans Mono, looked for in the system's font folders
 };
 
@@ -53,17 +57,41 @@ std::string describe(const IgnoredInkSelection& ignored);
 inline constexpr double narrow_paper_inches = 8.5;
 inline constexpr double wide_paper_inches = 14.9;
 
-struct Printout {
+// What came of a stream besides its pages.
+struct PrintoutSummary {
   double paper_width_inches = narrow_paper_inches;
-  std::vector<Page> pages;  // at least one
-  bool blank = true;        // no dot was printed
-  bool truncated = false;   // the stream ended inside a command
-  bool paper_ran_out = false;
+  bool blank = true;                              // no dot was printed
+  bool truncated = false;                         // the stream ended inside a command
   std::vector<IgnoredInkSelection> ignored_inks;  // by value, each once
 };
 
-// Throws std::invalid_argument for options out of range, std::runtime_error when the stream holds
-// text and no font can be loaded.
+struct Printout : PrintoutSummary {
+  std::vector<Page> pages;  // at least one
+};
+
+// Takes each page of a printout as soon as the printer has finished it, the first first.
+class PageReceiver {
+ public:
+  virtual ~PageReceiver() = default;
+  virtual void take(Page page) = 0;
+};
+
+// A continuous strip the stream feeds longer than PageOptions::strip_limit_inches.
+class StripTooLong : public std::length_error {
+ public:
+  using std::length_error::length_error;
+};
+
+// The paper a printout is on, as PageOptions choose it.
+double paper_width_inches(const PageOptions& options);
+
+// Renders the stream, handing `receiver` each page (at least one) as it is finished, so that only
+// the page being printed is held. Throws std::invalid_argument for options out of range,
+// StripTooLong, std::runtime_error when the stream holds text and no font can be loaded, and
+// whatever `receiver` throws.
+PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOptions& options,
+                              PageReceiver& receiver);
+// Every page at once; throws as above.
 Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options);
 
 // The page resampled to another resolution: shrinking averages areas; enlarging draws each dot as
@@ -82,22 +110,38 @@ struct DocumentInfo {
   std::string title;
   std::string creator;  // the program that made it
 };
-// The printout as one PDF of a page for each of its pages, on the fanfold the printout is printed
-// on, each page's picture at `dpi` with its printable width in the middle. The file is replaced
-// only once it is complete; throws std::runtime_error naming it and the reason, std::length_error
-// for a page too large to make at `dpi`.
-void write_pdf(const Printout& printout, const std::filesystem::path& path, int dpi,
-               const DocumentInfo& info);
 
 // Whether the printout goes to `path` as a PDF (its extension is .pdf) rather than PNG pages.
 bool names_pdf(const std::filesystem::path& path);
 // The files a printout goes to: `path` itself for a PDF or one page, else one PNG per page with
 // its number before the extension (out.png: out-1.png, out-2.png, ...).
 std::vector<std::filesystem::path> page_files(const std::filesystem::path& path, std::size_t pages);
-// Each page, at `dpi`, into its file; throws as write_png and scale_to_dpi do.
-void write_pages(const Printout& printout, const std::vector<std::filesystem::path>& files,
-                 int dpi);
-// The printout at `dpi` into the files page_files(path, ...) names, as PDF or as PNG pages.
+
+// Writes the pages of a printout, at a resolution, as they come: to a PDF of a page for each, on
+// the fanfold the printout is printed on, each page's picture with its printable width in the
+// middle; or to PNG pages, the files page_files names. No old file is replaced before finish(), so
+// a failure on the way keeps them all. take() throws std::runtime_error naming the file and the
+// reason, std::length_error for a page too large to make at the resolution, and whatever
+// `check_name` throws.
+class PrintoutWriter : public PageReceiver {
+ public:
+  struct Destination {
+    std::filesystem::path path;
+    int dpi = dots_per_inch;
+    DocumentInfo info;  // for a PDF
+    double paper_width_inches = narrow_paper_inches;
+    // Called with the name of each file before it is written; throws to refuse it.
+    std::function<void(const std::filesystem::path&)> check_name;
+  };
+  static std::unique_ptr<PrintoutWriter> to(Destination destination);
+
+  // Puts the files in place of the old ones; throws std::runtime_error naming a file and the
+  // reason.
+  virtual void finish() = 0;
+  virtual std::size_t pages() const = 0;  // taken so far
+};
+
+// The printout at `dpi` into `path`, as PrintoutWriter writes it.
 void write_printout(const Printout& printout, const std::filesystem::path& path, int dpi,
                     const DocumentInfo& info);
 

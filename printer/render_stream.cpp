@@ -2,6 +2,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,12 @@ int inches_to_units(double inches) {
   return static_cast<int>(std::lround(inches * units_per_inch));
 }
 
+std::string inches(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 int dot_of(long long units) {
   return static_cast<int>(units / units_per_dot);
 }
@@ -45,35 +52,43 @@ int dot_of(long long units) {
 // The printer: its head, its settings and the paper.
 class PrinterModel {
  public:
-  explicit PrinterModel(const PageOptions& options)
+  PrinterModel(const PageOptions& options, PageReceiver& receiver)
       : options_(options),
+        receiver_(receiver),
         right_margin_(
             inches_to_units(options.wide_carriage ? wide_carriage_inches : narrow_carriage_inches)),
-        paper_limit_(inches_to_units(options.paper_limit_inches)),
-        paper_(right_margin_ / units_per_dot, paper_limit_ / units_per_dot) {}
+        strip_limit_rows_(
+            options.page_length_inches ? 0 : dot_of(inches_to_units(options.strip_limit_inches))),
+        page_rows_(options.page_length_inches ? dot_of(inches_to_units(*options.page_length_inches))
+                                              : 0),
+        paper_(static_cast<int>(right_margin_ / units_per_dot)) {}
 
   void execute(const Command& command) {
     std::visit([this](const auto& c) { apply(c); }, command);
   }
 
-  Printout finish() const {
-    const int page_rows =
-        options_.page_length_inches ? dot_of(inches_to_units(*options_.page_length_inches)) : 0;
-    const int fed_rows = static_cast<int>((y_ + units_per_dot - 1) / units_per_dot);
-    const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-    Printout printout{options_.wide_carriage ? wide_paper_inches : narrow_paper_inches,
-                      paper_.cut(page_rows, fed_rows, blank_strip_rows),
-                      paper_.blank(),
-                      truncated_,
-                      paper_.ran_out() || fed_past_limit_,
-                      {}};
+  // The pages the printer has not finished yet: as many as the paper fed or printed on reaches
+  // into, one at least; or the strip down to the lowest of those, a page long if blank.
+  PrintoutSummary finish() {
+    const long long length =
+        std::max(paper_.inked_rows(), (y_ + units_per_dot - 1) / units_per_dot);
+    if (page_rows_ == 0) {
+      const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
+      receiver_.take(paper_.tear_off(length > 0 ? static_cast<int>(length) : blank_strip_rows));
+    } else {
+      const long long pages = std::max(1LL, (length + page_rows_ - 1) / page_rows_);
+      while (pages_finished_ < pages) {
+        tear_off_page();
+      }
+    }
+    PrintoutSummary summary{paper_width_inches(options_), paper_.blank(), truncated_, {}};
     for (std::size_t value = 0; value < ignored_ink_times_.size(); ++value) {
       if (ignored_ink_times_[value] != 0) {
-        printout.ignored_inks.push_back(
+        summary.ignored_inks.push_back(
             {static_cast<std::uint8_t>(value), ignored_ink_times_[value]});
       }
     }
-    return printout;
+    return summary;
   }
 
  private:
@@ -135,18 +150,38 @@ class PrinterModel {
 
   void feed(long long units) {
     y_ += units;
-    if (y_ > paper_limit_) {
-      y_ = paper_limit_;
-      fed_past_limit_ = true;
+    if (strip_limit_rows_ != 0 && y_ > static_cast<long long>(strip_limit_rows_) * units_per_dot) {
+      strip_too_long();
     }
+    // The head never goes back up: a page above it is finished.
+    while (page_rows_ != 0 && y_ / units_per_dot >= (pages_finished_ + 1) * page_rows_) {
+      tear_off_page();
+    }
+  }
+
+  void tear_off_page() {
+    receiver_.take(paper_.tear_off(page_rows_));
+    ++pages_finished_;
+  }
+
+  void print(int x, long long y, int width, int height) {
+    if (strip_limit_rows_ != 0 && y + height > strip_limit_rows_) {
+      strip_too_long();
+    }
+    paper_.print(x, y, width, height, ink_);
+  }
+
+  [[noreturn]] void strip_too_long() const {
+    throw StripTooLong("the printout feeds more than " + inches(options_.strip_limit_inches) +
+                       " inches of paper, the most one continuous picture holds");
   }
 
   void print_glyph(const CellMask& glyph) {
     const int left = dot_of(x_);
-    const int top = dot_of(y_);
+    const long long top = y_ / units_per_dot;
     for (int row = 0; row < cell_height; ++row) {
       for (std::uint32_t bits = glyph[row]; bits != 0; bits &= bits - 1) {
-        paper_.print(left + std::countr_zero(bits), top + row, 1, 1, ink_);
+        print(left + std::countr_zero(bits), top + row, 1, 1);
       }
     }
   }
@@ -162,9 +197,12 @@ class PrinterModel {
   }
 
   const PageOptions& options_;
+  PageReceiver& receiver_;
   const long long right_margin_;
-  const long long paper_limit_;
+  const int strip_limit_rows_;  // 0: pages, which have no limit
+  const int page_rows_;         // 0: one continuous strip
   Paper paper_;
+  long long pages_finished_ = 0;
   std::optional<Typeface> own_typeface_;
 
   long long x_ = 0;  // the print position, in 1/720 inch from the left margin
@@ -174,7 +212,6 @@ class PrinterModel {
   long long pitch_ = ten_per_inch;
   bool letter_quality_ = false;  // draft at power-on and after ESC @
   bool truncated_ = false;
-  bool fed_past_limit_ = false;
   std::array<std::size_t, 256> ignored_ink_times_{};  // by the value of ESC r
 };
 
@@ -194,7 +231,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
   const auto bytes_per_column = static_cast<std::size_t>(density.bytes_per_column());
   const std::size_t columns =
       std::min<std::size_t>(image.columns, image.data.size() / bytes_per_column);
-  const int top = dot_of(y_);
+  const long long top = y_ / units_per_dot;
   for (std::size_t column = 0; column < columns; ++column) {
     const long long at = x_ + static_cast<long long>(column) * column_units;
     if (at >= right_margin_) {
@@ -219,7 +256,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
       while (pin < density.pins && fires(pin)) {
         ++pin;
       }
-      paper_.print(left, top + first * rows_per_dot, 1, (pin - first) * rows_per_dot, ink_);
+      print(left, top + first * rows_per_dot, 1, (pin - first) * rows_per_dot);
     }
   }
 }
@@ -275,17 +312,22 @@ std::string describe(const IgnoredInkSelection& ignored) {
   return text;
 }
 
-Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
+double paper_width_inches(const PageOptions& options) {
+  return options.wide_carriage ? wide_paper_inches : narrow_paper_inches;
+}
+
+PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOptions& options,
+                              PageReceiver& receiver) {
   const auto within = [](double value, double low, double high) {
     return value >= low && value <= high;  // false for NaN too
   };
   if (options.page_length_inches && !within(*options.page_length_inches, 1, 100)) {
     throw std::invalid_argument("the page length must be from 1 to 100 inches");
   }
-  if (!within(options.paper_limit_inches, 1, 1000)) {
-    throw std::invalid_argument("the paper limit must be from 1 to 1000 inches");
+  if (!within(options.strip_limit_inches, 1, 1000)) {
+    throw std::invalid_argument("the strip limit must be from 1 to 1000 inches");
   }
-  PrinterModel printer(options);
+  PrinterModel printer(options, receiver);
   Parser parser;
   std::vector<Command> commands;
   // Pieces of the stream at a time, so that only one piece's commands are held at once.
@@ -302,6 +344,16 @@ Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& 
     printer.execute(command);
   }
   return printer.finish();
+}
+
+Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
+  struct Collector : PageReceiver {
+    void take(Page page) override { pages.push_back(std::move(page)); }
+    std::vector<Page> pages;
+  } collector;
+  Printout printout{render_stream(stream, options, collector), {}};
+  printout.pages = std::move(collector.pages);
+  return printout;
 }
 
 }  // namespace huetrace::printer

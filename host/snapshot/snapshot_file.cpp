@@ -50,8 +50,10 @@ std::optional<SnapshotFormat> format_of_path(const std::filesystem::path& path,
   return std::nullopt;
 }
 
-SnapshotError unreadable(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::move(reason)};
+constexpr std::string_view not_a_file = "is a FIFO or socket, not a file";
+
+SnapshotError unreadable(std::string_view reason) {
+  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::string(reason)};
 }
 
 // What the system says went wrong, after the words that say what was being done.
@@ -106,15 +108,21 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
                                                  const SnapshotOptions& options) {
   // Not waiting for a writer when the path is a FIFO, which is then refused.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0)
+  struct stat status {};
+  if (descriptor < 0) {
+    // A socket is not opened at all ("No such device or address").
+    const int reason = errno;
+    if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
+      return unreadable(not_a_file);
+    errno = reason;
     return failed_because_of_errno("cannot be opened");
+  }
   const OpenFile file(::fdopen(descriptor, "rb"));
   if (!file) {
     const SnapshotError error = failed_because_of_errno("cannot be opened");
     ::close(descriptor);
     return error;
   }
-  struct stat status {};
   if (::fstat(descriptor, &status) != 0)
     return failed_because_of_errno("cannot be read");
   if (S_ISDIR(status.st_mode))
@@ -122,7 +130,7 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
   // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
   // character device, is read as the file it is meant to be.
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode))
-    return unreadable("is a FIFO or socket, not a file");
+    return unreadable(not_a_file);
   const std::optional<SnapshotFormat> format =
       options.format ? options.format : format_of_path(path, status);
   if (!format)

@@ -3,12 +3,14 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 
+#include "host/snapshot/private/snapshot_ega_text.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_modes.h"
@@ -34,15 +36,34 @@ struct Picture {
   std::uint32_t height = 0;
   std::vector<Rgb> colours;
   std::vector<std::uint32_t> pixels;  // index into `colours`
+};
 
-  void add_pixel(Rgb colour, std::map<std::uint32_t, std::uint32_t>& colour_of_rgb) {
+// Finds a colour's index in a picture's colours, adding the colour when it is new. Screenshots
+// come in long runs of one colour, so the last colour found is asked first.
+class ColourIndex {
+ public:
+  explicit ColourIndex(std::vector<Rgb>& colours) : colours_(colours) {}
+
+  std::uint32_t of(Rgb colour) {
     const std::uint32_t key = std::uint32_t{colour.red} << 16 | colour.green << 8 | colour.blue;
+    if (key == last_key_)
+      return last_index_;
     const auto [place, added] =
-        colour_of_rgb.try_emplace(key, static_cast<std::uint32_t>(colours.size()));
+        index_of_key_.try_emplace(key, static_cast<std::uint32_t>(colours_.size()));
     if (added)
-      colours.push_back(colour);
-    pixels.push_back(place->second);
+      colours_.push_back(colour);
+    last_key_ = key;
+    last_index_ = place->second;
+    return last_index_;
   }
+
+ private:
+  static constexpr std::uint32_t no_key = 0xFFFF'FFFF;  // above every 24-bit colour
+
+  std::vector<Rgb>& colours_;
+  std::map<std::uint32_t, std::uint32_t> index_of_key_;
+  std::uint32_t last_key_ = no_key;
+  std::uint32_t last_index_ = 0;
 };
 
 // libpng reports errors by longjmp, so every object with a destructor lives in this reader, not
@@ -152,27 +173,33 @@ class PngReader {
 Expected<Picture, SnapshotError> picture_of(const PngReader& reader) {
   Picture picture{reader.width(), reader.height(), {}, {}};
   picture.pixels.reserve(std::size_t{picture.width} * picture.height);
-  std::map<std::uint32_t, std::uint32_t> colour_of_rgb;
+  ColourIndex colour_index(picture.colours);
   const auto samples = reader.pixels();
   if (reader.indexed()) {
     const auto palette = reader.palette();
+    // Each palette entry's colour index, found when a pixel first uses the entry.
+    constexpr std::uint32_t not_found = 0xFFFF'FFFF;
+    std::array<std::uint32_t, 256> index_of_entry;
+    index_of_entry.fill(not_found);
     for (std::size_t pixel = 0; pixel < samples.size(); ++pixel) {
-      const std::uint8_t index = samples[pixel];
-      if (index >= palette.size()) {
+      const std::uint8_t entry = samples[pixel];
+      if (entry >= palette.size()) {
         return png_error_of(SnapshotErrorKind::malformed,
                             "pixel (" + std::to_string(pixel % picture.width) + ", " +
                                 std::to_string(pixel / picture.width) + ") uses palette entry " +
-                                std::to_string(index) + ", but the palette has " +
+                                std::to_string(entry) + ", but the palette has " +
                                 std::to_string(palette.size()) + " entries");
       }
-      picture.add_pixel(Rgb{palette[index].red, palette[index].green, palette[index].blue},
-                        colour_of_rgb);
+      std::uint32_t& index = index_of_entry[entry];
+      if (index == not_found)
+        index = colour_index.of(Rgb{palette[entry].red, palette[entry].green, palette[entry].blue});
+      picture.pixels.push_back(index);
     }
     return picture;
   }
   for (std::size_t sample = 0; sample + 2 < samples.size(); sample += 3)
-    picture.add_pixel(Rgb{samples[sample], samples[sample + 1], samples[sample + 2]},
-                      colour_of_rgb);
+    picture.pixels.push_back(
+        colour_index.of(Rgb{samples[sample], samples[sample + 1], samples[sample + 2]}));
   return picture;
 }
 
@@ -196,35 +223,6 @@ void drop_doubled_rows(Picture& picture) {
   }
   picture.pixels = std::move(pixels);
   picture.height /= 2;
-}
-
-// An EGA text screen's screenshot has the size of mode 10h: 25 rows of 8x14 character cells,
-// each in a foreground and a background colour. Graphics seldom keep to two colours in every
-// cell, but may, so such a picture still prints, with a note.
-bool looks_like_ega_text(const Picture& picture) {
-  constexpr std::uint32_t cell_width = 8, cell_height = 14;
-  if (picture.width != 640 || picture.height != 350)
-    return false;
-  bool two_colours_somewhere = false;
-  for (std::uint32_t top = 0; top < picture.height; top += cell_height) {
-    for (std::uint32_t left = 0; left < picture.width; left += cell_width) {
-      std::optional<std::uint32_t> first, second;
-      for (std::uint32_t y = top; y < top + cell_height; ++y) {
-        for (std::uint32_t x = left; x < left + cell_width; ++x) {
-          const std::uint32_t colour = picture.pixels[std::size_t{y} * picture.width + x];
-          if (!first || *first == colour) {
-            first = colour;
-          } else if (!second || *second == colour) {
-            second = colour;
-          } else {
-            return false;
-          }
-        }
-      }
-      two_colours_somewhere = two_colours_somewhere || second.has_value();
-    }
-  }
-  return two_colours_somewhere;
 }
 
 SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
@@ -393,11 +391,12 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
         "the picture has only black, grey and white, as mode 0Fh shows; printed as mode 10h "
         "(--mode 0x0F prints it as mode 0Fh)");
   }
-  if (!options.mode && looks_like_ega_text(picture)) {
+  // An EGA shows its text screens in the size of mode 10h, so only the picture can tell.
+  if (!options.mode && looks_like_ega_text(picture.pixels, picture.width, picture.height)) {
     snapshot.notes.push_back(
-        "no 8x14 cell of the picture holds more than two colours, as on an EGA text screen: a "
-        "text screen's screenshot prints as graphics, not as text; print the text screen itself, "
-        "saved as .bin, .xb, .vcsa or .ans (with --mode 3 the picture is refused)");
+        "the picture looks like a screenshot of an EGA text screen, characters in 8x14 cells; if "
+        "it is one, it prints as graphics, not as text: print the text screen itself, saved as "
+        ".bin, .xb, .vcsa or .ans");
   }
   return snapshot;
 }

@@ -1,4 +1,5 @@
-// Continuous paper at 180 dots per inch, growing downwards as the printer feeds it.
+// Continuous paper at 180 dots per inch, growing downwards as the printer feeds it. Only the part
+// below the last page torn off is kept, so that a long printout takes no more memory than a page.
 #pragma once
 
 #include <array>
@@ -13,18 +14,18 @@ namespace huetrace::printer {
 
 class Paper {
  public:
-  Paper(int width, int limit_rows);
+  explicit Paper(int width);
 
-  // Prints a block of dots in one ink; what falls off the paper is lost. Ink over ink multiplies
-  // what each lets through, as ribbon passes do.
-  void print(int x, int y, int width, int height, Ink ink);
+  // Prints a block of dots in one ink, `y` in rows from the top of the paper; what falls off the
+  // paper (beside it, or above what was torn off) is lost. Ink over ink multiplies what each lets
+  // through, as ribbon passes do.
+  void print(int x, long long y, int width, int height, Ink ink);
 
   int width() const { return width_; }
   bool blank() const { return inked_rows_ == 0; }
-  bool ran_out() const { return ran_out_; }
-  // Cuts the paper fed so far (at least `fed_rows`) into pages of `page_rows`, or one strip when
-  // `page_rows` is 0.
-  std::vector<Page> cut(int page_rows, int fed_rows, int blank_strip_rows) const;
+  long long inked_rows() const { return inked_rows_; }  // rows down to the lowest dot
+  // The next `rows` rows of the paper as a page, torn off; white where nothing was printed.
+  Page tear_off(int rows);
 
  private:
   static constexpr std::size_t ink_count = static_cast<std::size_t>(Ink::green) + 1;
@@ -32,13 +33,11 @@ class Paper {
 
   // The colour a pass of `ink` leaves on paper of colour `colour`.
   std::uint16_t mixed(std::uint16_t colour, std::size_t ink);
-  Page page_from(int first_row, int rows) const;
 
   int width_;
-  int limit_rows_;
-  int inked_rows_ = 0;  // rows down to the lowest dot
-  bool ran_out_ = false;
-  std::vector<std::uint16_t> colours_;  // rows top first, a number in palette_ each
+  long long top_ = 0;  // the first row not yet torn off
+  long long inked_rows_ = 0;
+  std::vector<std::uint16_t> colours_;  // rows from `top_` down, a number in palette_ each
   // Every colour the paper has, white (0) first, and what each ink has made of each so far: the
   // seven inks over one another make 2,277 colours at most.
   Palette palette_;

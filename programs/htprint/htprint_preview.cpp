@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "files/user_file.h"
 
@@ -20,16 +21,19 @@ host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
   try {
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
-    const printer::Printout printout = printer::render_stream(stream, paper);
-    const auto pages = printer::page_files(file, printout.pages.size());
-    for (const std::filesystem::path& page : pages) {
+    const auto refuse_kept = [&](const std::filesystem::path& page) {
       const auto same = [&](const std::filesystem::path& other) {
         return files::same_file(other, page);
       };
       if (const auto clash = std::find_if(kept.begin(), kept.end(), same); clash != kept.end())
-        return "it would replace " + clash->string() + ": give --preview another name";
-    }
-    printer::write_printout(printout, file, printer::dots_per_inch, info);
+        throw std::runtime_error("it would replace " + clash->string() +
+                                 ": give --preview another name");
+    };
+    // Each page goes to its file as it is finished, so that a long stream is never held whole.
+    const auto writer = printer::PrintoutWriter::to(
+        {file, printer::dots_per_inch, info, printer::paper_width_inches(paper), refuse_kept});
+    const printer::PrintoutSummary printout = printer::render_stream(stream, paper, *writer);
+    writer->finish();
     return printout.ignored_inks;
   } catch (const std::exception& error) {
     return error.what();

@@ -40,13 +40,10 @@ std::vector<std::uint8_t> read_stream(const std::string& name) {
 }
 
 // Whatever its name, no page may be the stream itself (a hard link, a stream named as a page).
-void refuse_pages_over_the_stream(const std::vector<std::filesystem::path>& pages,
-                                  const std::string& stream) {
-  for (const std::filesystem::path& page : pages) {
-    if (stream != files::standard_stream && files::same_file(page, stream)) {
-      throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
-                               stream + ": give -o FILE");
-    }
+void refuse_page_over_the_stream(const std::filesystem::path& page, const std::string& stream) {
+  if (stream != files::standard_stream && files::same_file(page, stream)) {
+    throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
+                             stream + ": give -o FILE");
   }
 }
 
@@ -58,24 +55,36 @@ std::string creator() {
   return std::string("htview ") + huetrace::options::project_version;
 }
 
-// One page as PNG on standard output, for -o -.
-void write_standard_output(const printer::Printout& printout, int dpi) {
-  if (printout.pages.size() != 1) {
-    throw std::runtime_error("the printout has " + std::to_string(printout.pages.size()) +
-                             " pages: standard output takes one (name a file for the pages, or "
-                             "use --page-length continuous)");
-  }
-  const std::vector<std::uint8_t> png =
-      printer::encode_png(printer::scale_to_dpi(printout.pages[0], dpi));
-  if (std::fwrite(png.data(), 1, png.size(), stdout) != png.size() || std::fflush(stdout) != 0)
-    throw std::runtime_error(std::string("cannot write standard output: ") + std::strerror(errno));
-}
+// One page as PNG on standard output, for -o -: the pages after the first are only counted.
+class StandardOutput final : public printer::PageReceiver {
+ public:
+  explicit StandardOutput(int dpi) : dpi_(dpi) {}
 
-int run(const Options& arguments) {
-  const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
-  const printer::Printout printout = printer::render_stream(stream, arguments.page);
-  const std::string name =
-      arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
+  void take(printer::Page page) override {
+    if (pages_++ == 0)
+      first_ = std::move(page);
+  }
+
+  void finish() const {
+    if (pages_ != 1) {
+      throw std::runtime_error("the printout has " + std::to_string(pages_) +
+                               " pages: standard output takes one (name a file for the pages, or "
+                               "use --page-length continuous)");
+    }
+    const std::vector<std::uint8_t> png = printer::encode_png(printer::scale_to_dpi(first_, dpi_));
+    if (std::fwrite(png.data(), 1, png.size(), stdout) != png.size() || std::fflush(stdout) != 0)
+      throw std::runtime_error(std::string("cannot write standard output: ") +
+                               std::strerror(errno));
+  }
+
+ private:
+  int dpi_;
+  std::size_t pages_ = 0;
+  printer::Page first_;
+};
+
+// What the printer made of the stream besides the picture, on standard error.
+void tell_about(const printer::PrintoutSummary& printout, const std::string& name) {
   if (printout.truncated) {
     std::cerr << "htview: " << name
               << " ends inside a printer command; that command was left out\n";
@@ -83,19 +92,45 @@ int run(const Options& arguments) {
   for (const printer::IgnoredInkSelection& ignored : printout.ignored_inks) {
     std::cerr << "htview: " << name << ": " << printer::describe(ignored) << "\n";
   }
-  if (printout.paper_ran_out) {
-    std::cerr << "htview: " << name << " feeds more than " << arguments.page.paper_limit_inches
-              << " inches of paper; the rest was not printed\n";
-  }
+}
+
+// Each page goes to its file as the printer finishes it, so that a long printout is never held
+// whole.
+int run(const Options& arguments) {
+  const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
+  const std::string name =
+      arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
   const std::filesystem::path output = huetrace::htview::image_path(arguments);
-  const std::size_t pages = printout.pages.size();
-  if (arguments.output == files::standard_stream) {
-    write_standard_output(printout, arguments.dpi);
-  } else {
-    refuse_pages_over_the_stream(printer::page_files(output, pages), arguments.stream);
-    printer::write_printout(printout, output, arguments.dpi, {title_of(name), creator()});
+  std::size_t pages = 1;
+  bool blank = false;
+  try {
+    if (arguments.output == files::standard_stream) {
+      StandardOutput standard_output(arguments.dpi);
+      const auto printout = printer::render_stream(stream, arguments.page, standard_output);
+      tell_about(printout, name);
+      standard_output.finish();
+      blank = printout.blank;
+    } else {
+      printer::PrintoutWriter::Destination destination{
+          .path = output,
+          .dpi = arguments.dpi,
+          .info = {title_of(name), creator()},
+          .paper_width_inches = printer::paper_width_inches(arguments.page),
+          .check_name = [&](const std::filesystem::path& page) {
+            refuse_page_over_the_stream(page, arguments.stream);
+          }};
+      const auto writer = printer::PrintoutWriter::to(std::move(destination));
+      const auto printout = printer::render_stream(stream, arguments.page, *writer);
+      tell_about(printout, name);
+      writer->finish();
+      pages = writer->pages();
+      blank = printout.blank;
+    }
+  } catch (const printer::StripTooLong& error) {
+    throw std::runtime_error(name + ": " + error.what() +
+                             "; pages (--page-length INCHES) have no limit");
   }
-  if (printout.blank) {
+  if (blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " +
                                    (arguments.output == files::standard_stream ? "standard output"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# htview from the command line: output names, page files, blank and unreadable streams.
+# htview from the command line: output names, page files, tall, blank and unreadable streams.
 set -u
 htview=$1
 work=$(mktemp -d)
@@ -33,6 +33,29 @@ for n in 1 2 3 4; do is_png "$work/out-$n.png" || fail "no out-$n.png"; done
 if command -v pdfinfo > /dev/null; then
   pdfinfo "$work/long.pdf" | grep -q "^Pages: *4$" || fail "long.pdf has not 4 pages"
 fi
+
+# 1300 lines, 216 2/3 inches: every page is printed, the 20th and last from line 1254 (209
+# inches down) to the last, as those lines alone print on one page; one continuous picture, which
+# holds 200 inches at most, is refused with the reason and nothing written.
+for line in $(seq 0 1299); do printf 'line %04d\r\n' "$line"; done > "$work/tall.prn"
+for line in $(seq 1254 1299); do printf 'line %04d\r\n' "$line"; done > "$work/end.prn"
+"$htview" "$work/tall.prn" -o "$work/tall.png" 2> "$work/err" || fail "a tall stream exits with $?"
+[ ! -s "$work/err" ] || fail "a tall stream on pages writes to stderr: $(cat "$work/err")"
+[ -e "$work/tall-20.png" ] && [ ! -e "$work/tall-21.png" ] || fail "a tall stream has not 20 pages"
+"$htview" "$work/end.prn" -o "$work/end.png" || fail "the last lines exit with $?"
+cmp -s "$work/end.png" "$work/tall-20.png" || fail "the last page is not the last lines"
+if command -v pdfinfo > /dev/null; then
+  "$htview" "$work/tall.prn" -o "$work/tall.pdf" || fail "a tall PDF exits with $?"
+  pdfinfo "$work/tall.pdf" | grep -q "^Pages: *20$" || fail "tall.pdf has not 20 pages"
+fi
+for output in "$work/strip.png" "$work/strip.pdf" -; do
+  "$htview" "$work/tall.prn" --page-length continuous -o "$output" > "$work/out" 2> "$work/err"
+  status=$?
+  [ $status = 1 ] || fail "a strip past 200 inches to $output exits with $status"
+  grep -q "^htview: $work/tall.prn: the printout feeds more than 200 inches of paper, the most one continuous picture holds" "$work/err" ||
+    fail "a strip past 200 inches: $(cat "$work/err")"
+  [ ! -e "$output" ] && [ ! -s "$work/out" ] || fail "a strip past 200 inches was written to $output"
+done
 
 # Standard input, nothing printable: a blank page, said on stderr.
 printf '\x1b@\x07\r' | "$htview" - -o "$work/blank.png" 2> "$work/err" || fail "blank stream exits"

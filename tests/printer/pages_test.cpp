@@ -61,16 +61,64 @@ TEST(Pages, StreamFlagsSayWhatWentWrong) {
   const Printout cut_short = print(bytes({'A', esc, '*', 39, 2, 0, 0xFF}));
   EXPECT_TRUE(cut_short.truncated);
   EXPECT_FALSE(cut_short.blank);
-  EXPECT_FALSE(cut_short.paper_ran_out);
+}
 
-  PageOptions short_paper;
-  short_paper.paper_limit_inches = 2;
-  const Printout too_long =
-      print(cat({bytes({esc, '3', 255}), Bytes(3, lf), bit_image(39, {all_pins})}), short_paper);
-  EXPECT_TRUE(too_long.paper_ran_out);
-  EXPECT_TRUE(too_long.blank);
-  EXPECT_FALSE(too_long.truncated);
-  EXPECT_EQ(too_long.pages.size(), 1u);
+// Pages are torn off as the paper feeds past them: stacked, they are the strip, pixel for pixel,
+// lines across the cuts included.
+TEST(Pages, TornOffPagesAreTheStripCut) {
+  Bytes stream;
+  for (int line = 0; line < 150; ++line) {
+    stream = cat(
+        {stream, bytes({esc, 'r', line % 7}), text("line " + std::to_string(line)),
+         bytes({esc, '\\', 60, 0}),
+         bit_image(39, std::vector(line % 40 + 1, std::array<std::uint8_t, 3>{0xF0, 0xFF, 0x0F})),
+         bytes({cr, lf})});
+  }
+  PageOptions odd_pages;
+  odd_pages.page_length_inches = 1.3;  // 234 rows: no whole number of lines
+  const Printout printout = print(stream, odd_pages);
+  const Page whole = strip(stream);
+  ASSERT_EQ(whole.height, 150 * 30);
+  ASSERT_EQ(printout.pages.size(), 20u);  // 4500 rows
+  // The strip's pixels, and white paper below them to the end of the last page.
+  std::vector<std::uint8_t> paper = whole.rgb();
+  const std::size_t page_bytes = std::size_t{234} * whole.width * 3;
+  paper.resize(page_bytes * printout.pages.size(), 255);
+  for (std::size_t index = 0; index < printout.pages.size(); ++index) {
+    const auto from = paper.begin() + static_cast<std::ptrdiff_t>(index * page_bytes);
+    EXPECT_TRUE(printout.pages[index].rgb() ==
+                std::vector(from, from + static_cast<std::ptrdiff_t>(page_bytes)))
+        << "page " << index + 1;
+  }
+}
+
+// Pages have no limit of their own; one continuous strip, a single picture, has one, and a stream
+// that feeds or prints beyond it is refused rather than cut.
+TEST(Pages, OnlyTheContinuousStripHasALimit) {
+  const Bytes past_by_feeding =
+      cat({bit_image(39, {all_pins}), bytes({esc, '3', 255}), Bytes(3, lf), bytes({esc, 'J', 1})});
+  const Bytes past_by_printing = cat(
+      {bytes({esc, '3', 255}), Bytes(2, lf), bytes({esc, 'J', 200}), bit_image(39, {all_pins})});
+  const Bytes up_to_it = cat(
+      {bytes({esc, '3', 255}), Bytes(2, lf), bytes({esc, 'J', 186}), bit_image(39, {all_pins})});
+  PageOptions short_strip;
+  short_strip.page_length_inches.reset();
+  short_strip.strip_limit_inches = 4;  // 720 rows
+  for (const Bytes& stream : {past_by_feeding, past_by_printing}) {
+    try {
+      print(stream, short_strip);
+      ADD_FAILURE() << "a strip beyond its limit was made";
+    } catch (const StripTooLong& error) {
+      EXPECT_STREQ(error.what(),
+                   "the printout feeds more than 4 inches of paper, the most one continuous "
+                   "picture holds");
+    }
+    PageOptions pages = short_strip;
+    pages.page_length_inches = 1.0;
+    EXPECT_EQ(print(stream, pages).pages.size(), 5u);
+  }
+  // 2 * 255/180 + 186/180 inches down, a column of 24 dots ends on the limit's last row.
+  EXPECT_EQ(inked_rows(print(up_to_it, short_strip).pages.at(0), 0).back(), 719);
 }
 
 TEST(Pages, OptionsOutOfRangeAreRefused) {
@@ -215,7 +263,8 @@ TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
     std::ofstream(file) << "old page";
   {
     huetrace::testing::FileSizeLimit full_disk(64 * 1024);
-    EXPECT_THROW(write_pages(printout, files, dots_per_inch), std::runtime_error);
+    EXPECT_THROW(write_printout(printout, folder.root() / "out.png", dots_per_inch, {}),
+                 std::runtime_error);
   }
   for (const auto& file : files) {
     std::ifstream in(file);

@@ -65,7 +65,7 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
 
   huetrace::testing::TestFolder folder;
   const std::string pdf = folder.path("printout.pdf");
-  write_pdf(printout, pdf, dots_per_inch, {"colour80.prn", "htview test"});
+  write_printout(printout, pdf, dots_per_inch, {"colour80.prn", "htview test"});
   const std::string info = output_of("pdfinfo " + pdf);
   EXPECT_EQ(info_line(info, "Pages"), "2") << info;
   EXPECT_EQ(info_line(info, "Page size"), "612 x 216 pts") << "8.5 x 3 inches";
@@ -91,7 +91,7 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
   PageOptions wide_strip;
   wide_strip.wide_carriage = true;
   wide_strip.page_length_inches.reset();
-  write_pdf(print(cat({Bytes(11, lf), block}), wide_strip), pdf, 90, {"strip", "htview test"});
+  write_printout(print(cat({Bytes(11, lf), block}), wide_strip), pdf, 90, {"strip", "htview test"});
   const std::string wide_info = output_of("pdfinfo " + pdf);
   EXPECT_EQ(info_line(wide_info, "Pages"), "1") << wide_info;
   EXPECT_EQ(info_line(wide_info, "Page size"), "1072.8 x 134.4 pts")
@@ -106,18 +106,19 @@ TEST(Pdf, IsWrittenWholeOrNotAtAll) {
   printout.pages.resize(20, printout.pages[0]);
   {
     huetrace::testing::FileSizeLimit full_disk(16 * 1024);
-    EXPECT_THROW(write_pdf(printout, pdf, dots_per_inch, {"kept", "test"}), std::runtime_error);
+    EXPECT_THROW(write_printout(printout, pdf, dots_per_inch, {"kept", "test"}),
+                 std::runtime_error);
   }
   EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
   // A strip taller than the pictures cairo makes (32767 pixels) is refused with the reason.
   Printout strip;
   strip.pages = {Page{10, 8200, dots_per_inch, {Rgb{}}, std::vector<std::uint16_t>(10 * 8200)}};
-  EXPECT_THROW(write_pdf(strip, pdf, 720, {"strip", "test"}), std::length_error);
+  EXPECT_THROW(write_printout(strip, pdf, 720, {"strip", "test"}), std::length_error);
   EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
   try {
-    write_pdf(printout, folder.path("no/such/folder/x.pdf"), dots_per_inch, {"x", "test"});
+    write_printout(printout, folder.path("no/such/folder/x.pdf"), dots_per_inch, {"x", "test"});
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("no/such/folder/x.pdf"), std::string::npos)

@@ -6,9 +6,8 @@ namespace huetrace::printer::testing {
 
 Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
   PageOptions options;
-  // One strip as long as the stream feeds, up to a limit of one page and a bit.
-  options.page_length_inches.reset();
-  options.paper_limit_inches = 12;
+  // The shortest pages, so that many are torn off, lines and images across the cuts.
+  options.page_length_inches = 1.0;
   return render_stream(stream, options);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -145,6 +146,49 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
   ASSERT_GE(pdf.size(), 5u);
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
   EXPECT_FALSE(std::filesystem::exists(path("tall-1.pdf")));
+}
+
+// Each rendered page checked against its numbered preview file as it comes, none kept.
+class PreviewPages : public printer::PageReceiver {
+ public:
+  explicit PreviewPages(std::string preview_stem) : preview_stem_(std::move(preview_stem)) {}
+
+  void take(Page page) override {
+    const std::string file = preview_stem_ + "-" + std::to_string(++pages_) + ".png";
+    const testing::PngPicture preview = testing::read_png_picture(file);
+    EXPECT_TRUE(preview.rgb == page.rgb()) << file;
+    last_inked_ = std::any_of(page.pixels.begin(), page.pixels.end(),
+                              [&](std::uint16_t colour) { return page.palette[colour] != Rgb{}; });
+  }
+  std::size_t pages() const { return pages_; }
+  bool last_inked() const { return last_inked_; }
+
+ private:
+  std::string preview_stem_;
+  std::size_t pages_ = 0;
+  bool last_inked_ = false;
+};
+
+// ANSI art of 1250 rows, every screen in turn, feeds more than 200 inches: every page is
+// previewed, the last with the last rows on it.
+TEST_F(HtprintPreview, ATallPrintoutIsPreviewedWhole) {
+  std::string art;
+  for (int row = 0; row < 1250; ++row) {
+    const std::string number = std::to_string(10000 + row).substr(1);
+    art += "line " + number + " \x1b[" + std::to_string(31 + row % 6) + "m" +
+           std::string(30, '\xDB') + "\x1b[0m\r\n";
+  }
+  const std::string stream = path("tall.prn");
+  const auto result = run({"--all-screens", "-o", stream, "--preview", path("tall.png"),
+                           folder_.write("tall.ans", Bytes(art.begin(), art.end()))});
+  ASSERT_EQ(result.status, 0) << result.err;
+  PreviewPages previews(path("tall"));
+  printer::render_stream(testing::TestFolder::read(stream), {}, previews);
+  EXPECT_GT(previews.pages(), 200u / 11 + 1);
+  EXPECT_TRUE(previews.last_inked());
+  EXPECT_FALSE(
+      std::filesystem::exists(path("tall-" + std::to_string(previews.pages() + 1) + ".png")));
+  EXPECT_FALSE(std::filesystem::exists(path("tall.png")));
 }
 
 TEST_F(HtprintPreview, EverySampleIsPreviewedInAFewColoursWithEveryPixelAsRendered) {

@@ -280,6 +280,28 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
   }
 }
 
+// Printouts appended to a file to print later: one that fails on a full disk is cut off again,
+// so the next one follows the earlier ones whole, and not inside a half-written picture.
+TEST_F(Htprint, AFailedPrintoutIsCutOffTheFileItWasAppendedTo) {
+  const Bytes text_job = stream_of({}, "screen.bin");
+  const std::string printouts = path("printouts.prn");
+  ASSERT_EQ(run({"-o", "file:" + printouts, path("screen.bin")}).status, 0);
+  testing::ProgramOutcome failed;
+  {
+    testing::FileSizeLimit full_disk(text_job.size() + 2048);
+    failed = run({"-o", "file:" + printouts, path("picture.png")});
+  }
+  EXPECT_EQ(failed.status, 3);
+  EXPECT_EQ(failed.err, "htprint: cannot write " + printouts +
+                            ": File too large; the job was not kept: " + printouts + " keeps its " +
+                            std::to_string(text_job.size()) + " bytes of earlier printouts\n");
+  EXPECT_EQ(read_all(printouts), text_job);
+  ASSERT_EQ(run({"-o", "file:" + printouts, path("screen.bin")}).status, 0);
+  Bytes twice = text_job;
+  twice.insert(twice.end(), text_job.begin(), text_job.end());
+  EXPECT_EQ(read_all(printouts), twice);
+}
+
 // A settings file must be a file: a FIFO nobody writes to or an endless device ends at once.
 TEST_F(Htprint, ASettingsFileThatIsNoFileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(path("fifo.cfg").c_str(), 0600), 0);

@@ -6,13 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace huetrace::host {
 
 StreamSink::StreamSink(int descriptor, bool owned, std::string name)
-    : descriptor_(descriptor), owned_(owned), name_(std::move(name)) {
-  buffer_.reserve(buffer_bytes);
-}
+    : descriptor_(descriptor),
+      owned_(owned),
+      name_(std::move(name)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_bytes)) {}
 
 StreamSink::~StreamSink() {
   write_buffer();
@@ -22,8 +24,8 @@ StreamSink::~StreamSink() {
 bool StreamSink::take(std::uint8_t byte) {
   if (error_)
     return true;
-  buffer_.push_back(byte);
-  if (buffer_.size() >= buffer_bytes)
+  buffer_[buffered_++] = byte;
+  if (buffered_ == buffer_bytes)
     write_buffer();
   return true;
 }
@@ -41,10 +43,11 @@ void StreamSink::record_error(std::string error) {
 }
 
 void StreamSink::write_buffer() {
+  if (!error_ && buffered_ > 0)
+    before_writing();
   std::size_t sent = 0;
-  while (!error_ && sent < buffer_.size()) {
-    const ssize_t written =
-        write_without_sigpipe(descriptor_, buffer_.data() + sent, buffer_.size() - sent);
+  while (!error_ && sent < buffered_) {
+    const ssize_t written = write_without_sigpipe(descriptor_, &buffer_[sent], buffered_ - sent);
     if (written >= 0) {
       sent += static_cast<std::size_t>(written);
     } else if (errno != EINTR) {
@@ -52,15 +55,14 @@ void StreamSink::write_buffer() {
                                   : "cannot write " + name_ + ": " + std::strerror(errno));
     }
   }
-  buffer_.clear();
+  buffered_ = 0;
 }
 
 void StreamSink::close_descriptor() {
   if (!owned_ || descriptor_ < 0)
     return;
-  if (::close(descriptor_) != 0)
+  if (::close(std::exchange(descriptor_, -1)) != 0)
     record_error("cannot write " + name_ + ": " + std::strerror(errno));
-  descriptor_ = -1;
 }
 
 }  // namespace huetrace::host

@@ -2,8 +2,8 @@
 // do not wait on a printer.
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "host/sink/printer_sink.h"
 
@@ -21,8 +21,16 @@ class StreamSink : public HostPrinterSink {
   std::optional<std::string> problem() const override { return error_; }
 
  protected:
-  // The first error is the one reported.
-  void record_error(std::string error);
+  // The first error is the one reported. A file that keeps whole jobs also cuts the failed one off.
+  virtual void record_error(std::string error);
+  // Before what is buffered is written: a file that keeps whole jobs notes where a job begins.
+  virtual void before_writing() {}
+  // What is buffered is not written: the job it belongs to is given up.
+  void drop_buffered() { buffered_ = 0; }
+  // The descriptor, until an owned one is closed; then -1.
+  int descriptor() const { return descriptor_; }
+  // What the output is called in messages.
+  const std::string& name() const { return name_; }
 
  private:
   static constexpr std::size_t buffer_bytes = 64 * 1024;
@@ -33,7 +41,8 @@ class StreamSink : public HostPrinterSink {
   int descriptor_;
   bool owned_;
   std::string name_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // `buffer_bytes` long
+  std::size_t buffered_ = 0;
   std::optional<std::string> error_;
 };
 

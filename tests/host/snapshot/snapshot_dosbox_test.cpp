@@ -3,7 +3,10 @@
 // (x / 16 + y / 8 + 1 on every pixel whose x and y are multiples of 8) of as many bits as the
 // mode has. svga_0d_reordered.png and svga_0d_rgb.png are svga_0d.png as ImageMagick re-saved it,
 // with its palette in another order and as RGB. art_screen.bin is the text display memory after
-// DOSBox's console wrote art.ans (up to its end-of-file mark) to the screen.
+// DOSBox's console wrote art.ans (up to its end-of-file mark) to the screen. On its EGA machine:
+// ega_text.png, ega_text_full.png (every character in every attribute) and ega_text_program.png
+// (a program's screen of boxes, shades and dialogs that DOSBox's console wrote) are text screens;
+// ega_10_bands.png is mode 10h in bands of 40x16-pixel blocks, colour (x / 40 + y / 16) mod 16.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -102,14 +105,38 @@ TEST(DosboxScreens, TextScreensScreenshotsDoNotPrintAsText) {
   const auto vga = load_png(capture("svga_text.png"), {});
   EXPECT_EQ(testing::error_kind(vga), SnapshotErrorKind::unsupported_size);
   EXPECT_NE(testing::error_reason(vga).find(".bin, .xb, .vcsa or .ans"), std::string::npos);
-  // An EGA's is the size of mode 10h: refused as a text mode, else printed with a note.
+  // An EGA's is the size of mode 10h: refused as a text mode.
   const auto as_text = load_png(capture("ega_text.png"), testing::with_mode(0x03));
   EXPECT_EQ(testing::error_kind(as_text), SnapshotErrorKind::conflicting_option);
   EXPECT_NE(testing::error_reason(as_text).find("cannot be printed as text"), std::string::npos);
-  const auto as_graphics = load_png(capture("ega_text.png"), {});
-  ASSERT_EQ(testing::error_kind(as_graphics), std::nullopt);
-  ASSERT_EQ(testing::loaded(as_graphics).notes.size(), 1u);
-  EXPECT_NE(testing::loaded(as_graphics).notes[0].find("EGA text screen"), std::string::npos);
+}
+
+TEST(DosboxScreens, EgaTextScreensScreenshotsPrintAsGraphicsWithANoteAndGraphicsWithout) {
+  struct Case {
+    const char* file;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"ega_text.png", true},
+      {"ega_text_full.png", true},
+      {"ega_text_program.png", true},
+      // Two colours at most in every 8x14 cell, as on a text screen.
+      {"ega_10_bands.png", false},
+      {"ega_10.png", false},
+      {"svga_10.png", false},
+  };
+  for (const Case& c : cases) {
+    const auto result = load_png(capture(c.file), {});
+    ASSERT_EQ(testing::error_kind(result), std::nullopt) << c.file;
+    const auto& notes = testing::loaded(result).notes;
+    if (c.noted) {
+      ASSERT_EQ(notes.size(), 1u) << c.file;
+      EXPECT_NE(notes[0].find("EGA text screen"), std::string::npos) << c.file;
+      EXPECT_NE(notes[0].find(".bin, .xb, .vcsa or .ans"), std::string::npos) << c.file;
+    } else {
+      EXPECT_TRUE(notes.empty()) << c.file << ": " << notes.front();
+    }
+  }
 }
 
 }  // namespace

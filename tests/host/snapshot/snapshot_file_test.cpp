@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "tests/host/snapshot/snapshot_test_files.h"
 #include "tests/host/test_folder.h"
@@ -90,12 +94,20 @@ TEST_F(SnapshotFile, ErrorsNameTheFileAndSayWhy) {
     EXPECT_EQ(error.message().rfind(c.path.string() + ": ", 0), 0u) << error.message();
     EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;
   }
-  // A FIFO that nobody writes is refused at once, not waited on.
+  // A FIFO that nobody writes is refused at once, not waited on; a socket is no file either.
   const fs::path fifo = folder_ / "screen.bin";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const auto from_fifo = load_snapshot_file(fifo, {});
-  EXPECT_EQ(testing::error_kind(from_fifo), SnapshotErrorKind::unreadable);
-  EXPECT_NE(std::get<SnapshotError>(from_fifo).message().find("FIFO"), std::string::npos);
+  const fs::path socket = folder_ / "socket.bin";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  for (const fs::path& path : {fifo, socket}) {
+    const auto result = load_snapshot_file(path, {});
+    EXPECT_EQ(testing::error_reason(result), "is a FIFO or socket, not a file") << path;
+  }
+  ::close(listener);
 }
 
 }  // namespace

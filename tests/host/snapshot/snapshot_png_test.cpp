@@ -178,6 +178,20 @@ TEST(PngSnapshot, RowsInIdenticalPairsAreA200RowScreen) {
             0x8E);
   EXPECT_EQ(testing::error_kind(load_png(rgb_png(640, 400, doubled), testing::with_mode(0x10))),
             SnapshotErrorKind::conflicting_option);
+  // A palette may hold a colour twice (emulators fill unused entries with black): rows showing
+  // the same colours are a pair whichever entries they use.
+  std::vector<Rgb> palette = emulator_palette();
+  palette[16] = six_bit_scaled(0);
+  const auto paired_by_colour =
+      load_png(indexed_png(640, 400, palette,
+                           [](std::uint32_t x, std::uint32_t y) {
+                             const bool white = (x / 16 + y / 16) % 2 != 0;
+                             return static_cast<std::uint8_t>(white ? 15 : y % 2 == 0 ? 0 : 16);
+                           }),
+               {});
+  ASSERT_EQ(graphics(paired_by_colour).height, 200);
+  EXPECT_EQ(testing::loaded(paired_by_colour).mode, 0x06);
+  EXPECT_EQ(pixel(paired_by_colour, 16, 0), 1);
 }
 
 TEST(PngSnapshot, TextScreensScreenshotsAreRefusedNamingTheFormatsThatPrintText) {
@@ -214,6 +228,71 @@ TEST(PngSnapshot, TextScreensScreenshotsAreRefusedNamingTheFormatsThatPrintText)
         << c.what << ": " << reason;
     EXPECT_NE(reason.find(".bin, .xb, .vcsa or .ans"), std::string::npos)
         << c.what << ": " << reason;
+  }
+}
+
+// Pictures of 640x350 keep to two colours in each 8x14 cell when they are text screens, and often
+// when they are not: line art, filled shapes and charts print without a word.
+TEST(PngSnapshot, OnlyAPictureThatReadsAsLinesOfTextGetsTheTextScreenNote) {
+  constexpr std::uint8_t blue = 1, yellow = 14, white = 15, black = 0;
+  // A letter of a made-up font: rows 2 to 10 of the cell, column 7 left clear; every character
+  // its own shape.
+  const auto letter_ink = [](std::uint32_t character, std::uint32_t x, std::uint32_t y) {
+    if (y < 2 || y > 10 || x == 7)
+      return false;
+    const std::uint32_t row_bits = ((character + 5) * (y + 3) * 37 >> 2 | 0x80) & 0xFE;
+    return (row_bits >> (7 - x) & 1) != 0;
+  };
+  // Lines of text on rows 3 to 7, words of five letters a space apart.
+  const auto text = [&](std::uint32_t shift, std::uint32_t characters) {
+    return [=](std::uint32_t x, std::uint32_t y) {
+      const std::uint32_t column = x / 8, row = y / 14;
+      const bool letter = row >= 3 && row <= 7 && column % 6 != 5;
+      const bool ink =
+          letter && letter_ink((column + row * 80) % characters, (x + shift) % 8, y % 14);
+      return six_bit_scaled(ink ? yellow : blue);
+    };
+  };
+  const auto line_drawing = [](std::uint32_t x, std::uint32_t y) {
+    const int dx = static_cast<int>(x) - 320, dy = static_cast<int>(y) - 175;
+    const int circle = dx * dx + dy * dy - 120 * 120;
+    const bool on_circle = circle >= -120 && circle < 120;
+    const bool on_rectangle = ((x == 100 || x == 400) && y >= 50 && y <= 250) ||
+                              ((y == 50 || y == 250) && x >= 100 && x <= 400);
+    const bool on_line = x == (y - 20) * 2 + 10;
+    return six_bit_scaled(on_circle || on_rectangle || on_line ? white : black);
+  };
+  const auto rectangle = [](std::uint32_t x, std::uint32_t y) {
+    return six_bit_scaled(x >= 203 && x <= 437 && y >= 101 && y <= 259 ? yellow : blue);
+  };
+  // Stars of five pixels, one in each of a scattering of cells.
+  const auto stars = [](std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t column = x / 8, row = y / 14, cx = x % 8, cy = y % 14;
+    const bool starred = (column * 7 + row * 11) % 9 == 0;
+    const bool star = (cx == 3 && cy >= 5 && cy <= 7) || (cy == 6 && cx >= 2 && cx <= 4);
+    return six_bit_scaled(starred && star ? white : black);
+  };
+  struct Case {
+    const char* what;
+    std::function<Rgb(std::uint32_t, std::uint32_t)> picture;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"lines of text", text(0, 40), true},
+      {"the same shapes touching the cells' right column", text(1, 40), false},
+      {"one shape in every letter's place", text(0, 1), false},
+      {"a line, a rectangle and a circle", line_drawing, false},
+      {"a yellow rectangle on blue", rectangle, false},
+      {"stars", stars, false},
+  };
+  for (const Case& c : cases) {
+    const auto result = load_png(rgb_png(640, 350, c.picture), {});
+    ASSERT_EQ(testing::error_kind(result), std::nullopt) << c.what;
+    const auto& notes = testing::loaded(result).notes;
+    const bool noted = std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+      return note.find("EGA text screen") != std::string::npos;
+    });
+    EXPECT_EQ(noted, c.noted) << c.what;
   }
 }
 
