@@ -155,6 +155,14 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
       {{"--mode"}, 2, "needs a value"},
       {{"--columns", "50", path("screen.bin")}, 2, "40 or 80"},
       {{"--format", "gif", path("screen.bin")}, 2, "gif"},
+      {{"-o", "", path("screen.bin")}, 2, "-o: an empty file name"},
+      {{""}, 2, "an empty file name for the snapshot"},
+      {{"--wide", "--preview", path("p.png"), "--narrow", path("screen.bin")},
+       2,
+       "--narrow: goes not with --wide"},
+      {{"--preview", path("p.gif"), path("screen.bin")},
+       2,
+       "'" + path("p.gif") + "': a preview is written as FILE.png or FILE.pdf"},
       {{path("screen.bin"), path("picture.png")}, 2, "one snapshot"},
       {{path("odd.bin")}, 2, path("odd.bin")},
       {{path("big.png")}, 2, "800x600"},
@@ -180,6 +188,7 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
       << "a refused snapshot or settings file prints nothing";
+  EXPECT_FALSE(std::filesystem::exists(path("p.gif")));
 }
 
 // - is standard input for --settings and standard output for --save-settings, where neither is
