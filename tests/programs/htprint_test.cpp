@@ -386,15 +386,27 @@ TEST_F(Htprint, ArtAndTerminalOutputPrintAsTheSameScreenSavedAsText) {
   EXPECT_EQ(broken.err.rfind("htprint: standard input: at offset 2", 0), 0u) << broken.err;
 }
 
-TEST_F(Htprint, AllScreensPrintsEveryScreenOfTheArtTheLaterOnesWithoutTheirHeader) {
+TEST_F(Htprint, AllScreensPrintsEveryScreenOfATextFileTheLaterOnesWithoutTheirHeader) {
   std::string art;
   std::string first_rows, last_rows;
+  Bytes cells;
   for (int row = 0; row < 30; ++row) {
     const std::string line = "row " + std::to_string(row);
     art += line + "\r\n";
-    (row < 25 ? first_rows : last_rows) += line + std::string(80 - line.size(), ' ');
+    const std::string full_row = line + std::string(80 - line.size(), ' ');
+    (row < 25 ? first_rows : last_rows) += full_row;
+    for (const char character : full_row)
+      cells.insert(cells.end(), {static_cast<std::uint8_t>(character), 0x07});
   }
+  // The same 30 rows in every text format.
   write_all(path("tall.ans"), bytes_of(art));
+  write_all(path("tall.bin"), cells);
+  Bytes xbin{'X', 'B', 'I', 'N', 0x1A, 80, 0, 30, 0, 16, 0};
+  xbin.insert(xbin.end(), cells.begin(), cells.end());
+  write_all(path("tall.xb"), xbin);
+  Bytes console{30, 80, 0, 0};
+  console.insert(console.end(), cells.begin(), cells.end());
+  write_all(path("tall.vcsa"), console);
   write_all(path("first.bin"), text_screen({{first_rows, 0x07}}));
   write_all(path("last.bin"), text_screen({{last_rows, 0x07}}));
   SettingsBlock no_header = builtin_block;
@@ -402,12 +414,16 @@ TEST_F(Htprint, AllScreensPrintsEveryScreenOfTheArtTheLaterOnesWithoutTheirHeade
   write_all(path("no_header.cfg"), settings_file(no_header));
 
   Bytes both = stream_of({"--save-settings", path("one.cfg")}, "first.bin");
-  EXPECT_EQ(stream_of({}, "tall.ans"), both);
+  const Bytes first = both;
   const Bytes last = stream_of({"--settings", path("no_header.cfg")}, "last.bin");
   both.insert(both.end(), last.begin(), last.end());
-  EXPECT_EQ(stream_of({"--all-screens", "--save-settings", path("every.cfg")}, "tall.ans"), both);
-  // The header is left off only for the later screens: the saved settings still have it.
-  EXPECT_EQ(read_all(path("every.cfg")), read_all(path("one.cfg")));
+  for (const char* file : {"tall.ans", "tall.bin", "tall.xb", "tall.vcsa"}) {
+    EXPECT_EQ(stream_of({}, file), first) << file;
+    EXPECT_EQ(stream_of({"--all-screens", "--save-settings", path("every.cfg")}, file), both)
+        << file;
+    // The header is left off only for the later screens: the saved settings still have it.
+    EXPECT_EQ(read_all(path("every.cfg")), read_all(path("one.cfg"))) << file;
+  }
 }
 
 TEST_F(Htprint, NotesGoToStandardError) {
