@@ -77,6 +77,11 @@ bool names_pdf(const std::filesystem::path& path) {
   return extension == ".pdf" || extension == ".PDF";
 }
 
+bool names_printout_form(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  return names_pdf(path) || extension.empty() || extension == ".png" || extension == ".PNG";
+}
+
 std::vector<std::filesystem::path> page_files(const std::filesystem::path& path,
                                               std::size_t pages) {
   if (pages == 1 || names_pdf(path))

@@ -120,6 +120,9 @@ struct DocumentInfo {
 
 // Whether the printout goes to `path` as a PDF (its extension is .pdf) rather than PNG pages.
 bool names_pdf(const std::filesystem::path& path);
+// Whether `path` names a form a printout is written in: a PDF (.pdf) or PNG (.png, or a name
+// without an extension such as /dev/stdout). Any other extension names a form never written.
+bool names_printout_form(const std::filesystem::path& path);
 // The files a printout goes to: `path` itself for a PDF or one page, else one PNG per page with
 // its number before the extension (out.png: out-1.png, out-2.png, ...).
 std::vector<std::filesystem::path> page_files(const std::filesystem::path& path, std::size_t pages);

@@ -33,10 +33,11 @@ bool link_driver_service(Pc& pc, Registers& regs) {
 
 }  // namespace
 
-std::optional<link::Message> LinkClient::request(const link::Message& message) {
+std::optional<link::Message> LinkClient::request(const link::Message& message,
+                                                 std::chrono::milliseconds timeout) {
   problem_.clear();
   for (bool asked_again = false;; asked_again = true) {
-    Exchange outcome = exchange_message(socket_, message, answer_time);
+    Exchange outcome = exchange_message(socket_, message, timeout);
     if (auto* reply = std::get_if<link::Message>(&outcome))
       return *reply;
     if (auto* error = std::get_if<std::string>(&outcome)) {
@@ -53,8 +54,9 @@ std::optional<link::Message> LinkClient::request(const link::Message& message) {
 }
 
 template <class Reply>
-std::optional<Reply> LinkClient::ask(const link::Message& message) {
-  const auto reply = request(message);
+std::optional<Reply> LinkClient::ask(const link::Message& message,
+                                     std::chrono::milliseconds timeout) {
+  const auto reply = request(message, timeout);
   if (!reply)
     return std::nullopt;
   if (const auto* expected = std::get_if<Reply>(&*reply))
@@ -68,7 +70,8 @@ std::optional<link::ServiceReply> LinkClient::call(const link::ServiceCall& call
 }
 
 std::optional<link::KeyStatus> LinkClient::send_keys(const link::KeyBytes& keys) {
-  const auto reply = ask<link::KeyReply>(keys);
+  const auto reply = ask<link::KeyReply>(
+      keys, answer_time + link::longest_wait_for_earlier_keys + link::feed_time(keys));
   return reply ? std::optional(reply->status) : std::nullopt;
 }
 

@@ -27,6 +27,8 @@ class LinkClient {
 
   // The resident copy's reply; nothing when none answered (see `problem`).
   std::optional<link::ServiceReply> call(const link::ServiceCall& call);
+  // Answered once the bytes are fed: the wait is the answer's time, and as long as feeding them
+  // and any earlier senders' bytes may take.
   std::optional<link::KeyStatus> send_keys(const link::KeyBytes& keys);
   std::optional<link::Status> status();
   // Asks the resident copy to end; gives the id of the process that is ending.
@@ -41,10 +43,12 @@ class LinkClient {
   bool detached() const { return detached_; }
 
  private:
-  std::optional<link::Message> request(const link::Message& message);
+  std::optional<link::Message> request(const link::Message& message,
+                                       std::chrono::milliseconds timeout);
   // The reply if it is of the kind the request asks for.
   template <class Reply>
-  std::optional<Reply> ask(const link::Message& message);
+  std::optional<Reply> ask(const link::Message& message,
+                           std::chrono::milliseconds timeout = answer_time);
 
   std::filesystem::path socket_;
   InstallLock* install_lock_ = nullptr;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -43,7 +44,7 @@ enum class MessageKind : std::uint8_t {
   service_call = 1,    // AX and the 42 bytes at DS:SI, to the resident copy
   service_reply = 2,   // AX and the 42 bytes at DS:SI after the call
   key_bytes = 3,       // scan-code bytes for the resident machine's keyboard controller
-  key_reply = 4,       // whether the bytes were taken
+  key_reply = 4,       // once the bytes are in the keyboard controller, or that they were not taken
   status_request = 5,  // how the resident copy is
   status_reply = 6,    // its process, what it prints from and to, its last dump
   stop_request = 7,    // to end the resident copy
@@ -71,10 +72,20 @@ struct KeyBytes {
   friend bool operator==(const KeyBytes&, const KeyBytes&) = default;
 };
 
-enum class KeyStatus : std::uint8_t { accepted = 0, busy = 1 };
+// How long feeding `keys` takes from its first byte to its last.
+constexpr std::chrono::milliseconds feed_time(const KeyBytes& keys) {
+  return std::chrono::milliseconds(keys.spacing_ms) * (keys.count > 0 ? keys.count - 1 : 0);
+}
+
+// The resident copy answers a key request once its last byte is in the keyboard controller, so a
+// sender knows its keys were pressed before it goes on. The bytes of earlier senders are fed
+// first, each sender's whole; a request that would wait longer than this for them is not taken.
+inline constexpr std::chrono::milliseconds longest_wait_for_earlier_keys{10000};
+
+enum class KeyStatus : std::uint8_t { fed = 0, busy = 1 };
 // Payload: the status byte.
 struct KeyReply {
-  KeyStatus status = KeyStatus::accepted;
+  KeyStatus status = KeyStatus::fed;
   friend bool operator==(const KeyReply&, const KeyReply&) = default;
 };
 

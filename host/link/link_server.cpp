@@ -141,7 +141,7 @@ LinkServer::Clock::time_point LinkServer::deadline_of(const Connection& connecti
 std::optional<LinkServer::Clock::time_point> LinkServer::next_deadline() const {
   std::optional<Clock::time_point> first;
   for (const Connection& connection : connections_) {
-    if (connection.fd && (!first || deadline_of(connection) < *first))
+    if (connection.fd && !connection.fed_at && (!first || deadline_of(connection) < *first))
       first = deadline_of(connection);
   }
   return first;
@@ -160,9 +160,10 @@ void LinkServer::serve(LinkMachine& machine) {
   }
   const auto now = Clock::now();
   for (Connection& connection : connections_) {
-    if (connection.fd && deadline_of(connection) <= now)
+    if (connection.fd && !connection.fed_at && deadline_of(connection) <= now)
       connection.fd.reset();
   }
+  answer_fed_keys(machine);
   // Places freed in this pass are filled from the queue at once.
   if (poll_count_ > 0)
     accept_callers();
@@ -195,10 +196,19 @@ void LinkServer::accept_callers() {
     free_place->fd = std::move(caller);
     free_place->taken_in = Clock::now();
     free_place->received = 0;
+    free_place->fed_at.reset();
   }
 }
 
 void LinkServer::read_request(Connection& connection, LinkMachine& machine) {
+  if (connection.fed_at) {
+    // A caller that waits for its keys sends nothing more: it hung up, or broke the rules.
+    std::uint8_t byte = 0;
+    const ssize_t got = ::recv(connection.fd.get(), &byte, 1, 0);
+    if (got >= 0 || (errno != EAGAIN && errno != EINTR))
+      connection.fd.reset();
+    return;
+  }
   const ssize_t got = ::recv(connection.fd.get(), connection.buffer.data() + connection.received,
                              connection.buffer.size() - connection.received, 0);
   if (got < 0 && (errno == EAGAIN || errno == EINTR))
@@ -219,7 +229,7 @@ void LinkServer::read_request(Connection& connection, LinkMachine& machine) {
   if (const auto* call = std::get_if<link::ServiceCall>(&request->message)) {
     answer(connection, machine.call(*call));
   } else if (const auto* keys = std::get_if<link::KeyBytes>(&request->message)) {
-    answer(connection, link::KeyReply{machine.take_keys(*keys)});
+    take_keys(connection, *keys, machine);
   } else if (std::holds_alternative<link::StatusRequest>(request->message)) {
     link::Status status = machine.status();
     status.pid = static_cast<std::uint32_t>(::getpid());
@@ -229,6 +239,27 @@ void LinkServer::read_request(Connection& connection, LinkMachine& machine) {
     machine.stop();
   } else {
     connection.fd.reset();  // a reply is no request
+  }
+}
+
+void LinkServer::take_keys(Connection& connection, const link::KeyBytes& keys,
+                           LinkMachine& machine) {
+  const auto senders =
+      std::count_if(connections_.begin(), connections_.end(),
+                    [](const Connection& other) { return other.fd && other.fed_at; });
+  const auto taken =
+      static_cast<std::size_t>(senders) < max_key_senders ? machine.take_keys(keys) : std::nullopt;
+  if (taken)
+    connection.fed_at = *taken;
+  else
+    answer(connection, link::KeyReply{link::KeyStatus::busy});
+}
+
+void LinkServer::answer_fed_keys(const LinkMachine& machine) {
+  const LinkMachine::KeyCount fed = machine.keys_fed();
+  for (Connection& connection : connections_) {
+    if (connection.fd && connection.fed_at && *connection.fed_at <= fed)
+      answer(connection, link::KeyReply{link::KeyStatus::fed});
   }
 }
 

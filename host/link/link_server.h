@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -23,9 +24,16 @@ namespace huetrace::host {
 // What the link asks of the resident machine.
 class LinkMachine {
  public:
+  // Keyboard bytes counted since the machine started: those it took, or those it fed.
+  using KeyCount = std::uint64_t;
+
   virtual ~LinkMachine() = default;
   virtual link::ServiceReply call(const link::ServiceCall& call) = 0;
-  virtual link::KeyStatus take_keys(const link::KeyBytes& keys) = 0;
+  // Takes the bytes, to be fed after every byte taken before them; gives the count of bytes fed
+  // that their last one makes, or nothing when they cannot be taken now (busy).
+  virtual std::optional<KeyCount> take_keys(const link::KeyBytes& keys) = 0;
+  // How many bytes have been put into the keyboard controller so far.
+  virtual KeyCount keys_fed() const = 0;
   // How the machine is; the server gives the process id.
   virtual link::Status status() = 0;
   // Asked to end, after the caller was answered.
@@ -46,6 +54,10 @@ class LinkServer {
   static constexpr std::chrono::milliseconds first_byte_time{200};
   static constexpr std::chrono::milliseconds request_time{1000};
   static constexpr std::size_t max_poll_fds = 1 + max_connections;
+  // A key request keeps its place until its bytes are fed, without a time limit of its own (the
+  // machine's feed is bounded); at most this many at once, so that places are left for others:
+  // one more is answered busy.
+  static constexpr std::size_t max_key_senders = max_connections / 2;
 
   // Takes the name `socket`. A socket there that nobody answers on (left by a process that died)
   // is replaced; one that answers means another resident copy, an error, as is any other file.
@@ -61,8 +73,8 @@ class LinkServer {
   // The descriptors to wait on, and when the first caller's time runs out.
   std::span<pollfd> poll_set();
   std::optional<Clock::time_point> next_deadline() const;
-  // Accepts, reads and answers what `poll_set` showed ready, without waiting; drops callers
-  // that break the rules or whose time ran out.
+  // Accepts, reads and answers what `poll_set` showed ready, and the key requests whose bytes
+  // are fed, without waiting; drops callers that break the rules or whose time ran out.
   void serve(LinkMachine& machine);
   // The same after a poll of its own that does not wait: for safe points inside a dump.
   void serve_now(LinkMachine& machine);
@@ -76,12 +88,16 @@ class LinkServer {
     Clock::time_point taken_in{};
     link::RequestBuffer buffer{};
     std::size_t received = 0;
+    // A key request's, taken: the count of bytes fed at which it is answered.
+    std::optional<LinkMachine::KeyCount> fed_at;
   };
 
   LinkServer(UniqueFd listener, std::filesystem::path socket, dev_t device, ino_t inode);
   void accept_callers();
   static Clock::time_point deadline_of(const Connection& connection);
   void read_request(Connection& connection, LinkMachine& machine);
+  void take_keys(Connection& connection, const link::KeyBytes& keys, LinkMachine& machine);
+  void answer_fed_keys(const LinkMachine& machine);
   static void answer(Connection& connection, const link::Message& reply);
 
   UniqueFd listener_;

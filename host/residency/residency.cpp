@@ -104,19 +104,30 @@ link::ServiceReply ResidentMachine::call(const link::ServiceCall& call) {
   return reply;
 }
 
-link::KeyStatus ResidentMachine::take_keys(const link::KeyBytes& keys) {
+std::optional<LinkMachine::KeyCount> ResidentMachine::take_keys(const link::KeyBytes& keys) {
   const auto codes = keys.codes();
   if (codes.size() > key_queue_size - key_count_)
-    return link::KeyStatus::busy;
+    return std::nullopt;
+  const nanoseconds now = pc_.now();
   const nanoseconds spacing = std::chrono::milliseconds(keys.spacing_ms);
-  nanoseconds due = pc_.now();
-  if (key_count_ > 0)
-    due = std::max(due, keys_[(first_key_ + key_count_ - 1) % key_queue_size].due + spacing);
+  nanoseconds due = now;
+  if (key_count_ > 0) {
+    const nanoseconds last_taken = keys_[(first_key_ + key_count_ - 1) % key_queue_size].due;
+    if (last_taken - now > link::longest_wait_for_earlier_keys)
+      return std::nullopt;
+    due = std::max(due, last_taken + spacing);
+  }
   for (const std::uint8_t code : codes) {
     keys_[(first_key_ + key_count_++) % key_queue_size] = ScheduledKey{code, due};
     due += spacing;
   }
-  return link::KeyStatus::accepted;
+  keys_taken_ += codes.size();
+  return keys_taken_;
+}
+
+void ResidentMachine::stop() {
+  if (!stop_asked_at_)
+    stop_asked_at_ = pc_.now();
 }
 
 link::Status ResidentMachine::status() {
@@ -150,6 +161,7 @@ void ResidentMachine::queue_due_keys() {
     pc_.queue_scan_codes({&keys_[first_key_].code, 1});
     first_key_ = (first_key_ + 1) % key_queue_size;
     --key_count_;
+    ++keys_fed_;
   }
 }
 
@@ -173,7 +185,8 @@ bool ResidentMachine::watch_input(int fd, std::function<bool()> ready) {
 }
 
 void ResidentMachine::run_once(nanoseconds longest) {
-  const std::span<pollfd> link_set = server_.poll_set();
+  // A copy that is ending answers nobody: a new one may install meanwhile.
+  const std::span<pollfd> link_set = stop_asked_at_ ? std::span<pollfd>() : server_.poll_set();
   std::copy(link_set.begin(), link_set.end(), poll_fds_.begin());
   for (std::size_t i = 0; i < input_count_; ++i)
     poll_fds_[link_set.size() + i] = pollfd{inputs_[i].fd, POLLIN, 0};
@@ -181,16 +194,20 @@ void ResidentMachine::run_once(nanoseconds longest) {
   const timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
                          static_cast<long>(wait.count() % 1'000'000'000)};
   ::ppoll(poll_fds_.data(), link_set.size() + input_count_, &timeout, nullptr);
-  if (stopping())
-    return;  // a copy that is ending answers nobody: a new one may install meanwhile
+  if (signalled())
+    return;
   for (std::size_t i = 0; i < link_set.size(); ++i)
     link_set[i].revents = poll_fds_[i].revents;
   read_inputs({poll_fds_.data() + link_set.size(), input_count_});
   queue_due_keys();
+  const nanoseconds polled_at = pc_.now();
   pc_.poll_interrupts();  // the ticks that fell and the keyboard bytes, each its interrupt
-  serving_ = true;
-  server_.serve(*this);
-  serving_ = false;
+  interrupts_polled_at_ = polled_at;
+  if (!stop_asked_at_) {
+    serving_ = true;
+    server_.serve(*this);
+    serving_ = false;
+  }
   deliver_printers();
   play_speaker();
 }
@@ -207,7 +224,7 @@ void ResidentMachine::deliver_printers() {
 void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
   stop_ = &stop;
   try {
-    while (!stopping())
+    while (!loop_ends())
       run_once(std::chrono::seconds(1));
   } catch (const Stopped&) {
     // A dump was under way, and stays where it is.
@@ -217,22 +234,26 @@ void ResidentMachine::run(const volatile std::sig_atomic_t& stop) {
   stop_ = nullptr;
 }
 
-bool ResidentMachine::stopping() const {
-  return (stop_ != nullptr && *stop_ != 0) || stop_asked_;
+bool ResidentMachine::loop_ends() const {
+  return signalled() ||
+         (stop_asked_at_ && interrupts_polled_at_ >= next_tick_after(*stop_asked_at_));
+}
+
+bool ResidentMachine::dump_ends(nanoseconds now) const {
+  return signalled() || (stop_asked_at_ && now - *stop_asked_at_ >= dump_time_after_stop);
 }
 
 void ResidentMachine::serve_at_safe_point() {
-  if (stop_ != nullptr && stopping())
-    throw Stopped{};
-  if (serving_)
-    return;
   // The machine's last clock reading: a safe point reads the clock at most once.
   const nanoseconds now = pc_.recent_time();
-  if (now - last_served_ < serve_interval_in_dump)
+  if (stop_ != nullptr && dump_ends(now))
+    throw Stopped{};
+  if (serving_ || now - last_served_ < serve_interval_in_dump)
     return;
   last_served_ = now;
   queue_due_keys();
-  server_.serve_now(*this);
+  if (!stop_asked_at_)
+    server_.serve_now(*this);
   if (each_turn_)
     each_turn_();
 }

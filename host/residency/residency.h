@@ -31,6 +31,10 @@ class ResidentMachine final : public LinkMachine {
   static constexpr std::size_t key_queue_size = 256;
   // How often the link is looked at while a dump runs.
   static constexpr std::chrono::milliseconds serve_interval_in_dump{10};
+  // Asked to stop over the link, the machine first lets its next timer tick come, which starts a
+  // dump that keys fed before the stop asked for; a dump under way then has this long to end
+  // before it is left where it is.
+  static constexpr std::chrono::milliseconds dump_time_after_stop{500};
 
   // Starts the machine's foreground program, which holds the 42 bytes of link calls, and takes
   // the machine's safe-point hook.
@@ -57,17 +61,22 @@ class ResidentMachine final : public LinkMachine {
   // What the machine's status tells of its screen, keyboard and printers.
   void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }
 
-  // Runs until `stop` is set (by a signal) or a caller asked the machine to stop, also in the
-  // middle of a dump, which is then left where it is (the safe point that sees the stop leaves
-  // it); then `on_stop` runs and run returns.
+  // Runs until `stop` is set (by a signal), also in the middle of a dump, which is then left where
+  // it is (the safe point that sees the stop leaves it), or until a caller asked the machine to
+  // stop and its next tick has come (a dump then under way ends, or is left where it is once
+  // `dump_time_after_stop` has passed); then `on_stop` runs and run returns. A machine asked to
+  // stop answers no more callers.
   void run(const volatile std::sig_atomic_t& stop);
   // One turn of the loop, waiting at most `longest` for something to do.
   void run_once(std::chrono::nanoseconds longest);
 
   link::ServiceReply call(const link::ServiceCall& call) override;
-  link::KeyStatus take_keys(const link::KeyBytes& keys) override;
+  // Refused when the queue cannot hold the bytes, or when the bytes taken before would keep them
+  // waiting longer than the link allows.
+  std::optional<KeyCount> take_keys(const link::KeyBytes& keys) override;
+  KeyCount keys_fed() const override { return keys_fed_; }
   link::Status status() override;
-  void stop() override { stop_asked_ = true; }
+  void stop() override;
 
  private:
   struct ScheduledKey {
@@ -92,7 +101,11 @@ class ResidentMachine final : public LinkMachine {
   struct Stopped {};
 
   std::chrono::nanoseconds time_to_next_event() const;
-  bool stopping() const;
+  bool signalled() const { return stop_ != nullptr && *stop_ != 0; }
+  // The loop ends: signalled, or asked to stop with the tick after that delivered.
+  bool loop_ends() const;
+  // A dump under way is left: signalled, or asked to stop long enough ago.
+  bool dump_ends(std::chrono::nanoseconds now) const;
   void deliver_printers();
   void read_inputs(std::span<const pollfd> polled);
   void queue_due_keys();
@@ -105,6 +118,7 @@ class ResidentMachine final : public LinkMachine {
   FarPtr call_block_;  // in the foreground program's record
   std::array<ScheduledKey, key_queue_size> keys_{};
   std::size_t first_key_ = 0, key_count_ = 0;
+  KeyCount keys_taken_ = 0, keys_fed_ = 0;
   std::array<std::optional<WatchedPrinter>, printer_port_count> printers_;
   std::function<void()> each_turn_;
   std::function<void()> on_stop_;
@@ -118,7 +132,8 @@ class ResidentMachine final : public LinkMachine {
   std::size_t input_count_ = 0;
   std::array<pollfd, LinkServer::max_poll_fds + max_inputs> poll_fds_{};
   std::function<void(link::Status&)> describe_;
-  bool stop_asked_ = false;
+  std::optional<std::chrono::nanoseconds> stop_asked_at_;  // machine time
+  std::chrono::nanoseconds interrupts_polled_at_{0};       // the loop's last delivery of ticks
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody
   static constexpr std::size_t max_tones = 256;
   std::array<SpeakerTone, max_tones> tones_{};

@@ -91,12 +91,15 @@ void ResidentPrinter::abandon() {
     deliver();
     return;
   }
+  if (dumping) {
+    const std::string fate = sink_->abandon_job();
+    end_delivery(sink_->problem().value_or("HT was stopped during the dump; " + fate));
+    return;
+  }
   const bool complete = sink_->deliver_now(true) == HostPrinterSink::Delivery::complete;
   std::optional<std::string> failure = sink_->problem();
-  if (!failure && (dumping || !complete)) {
-    failure = dumping ? "HT was stopped during the dump; what the printer took of it is kept"
-                      : "HT was stopped before the printer took the whole dump";
-  }
+  if (!failure && !complete)
+    failure = "HT was stopped before the printer took the whole dump";
   end_delivery(failure);
 }
 

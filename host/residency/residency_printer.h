@@ -36,9 +36,10 @@ class ResidentPrinter final : public PrinterSink {
   // One step of delivering the ended job that never waits.
   void deliver();
   bool delivering() const { return delivering_; }
-  // The resident copy is ending: a dump under way, or one still being delivered, gets one more
-  // step of delivery (what the printer takes now) and is reported as cut short, unless that step
-  // completed it.
+  // The resident copy is ending: a dump under way is given up as its sink gives up a job (what a
+  // printer took stays printed, a file is cut back to the dumps before it), one still being
+  // delivered gets one more step of delivery (what the printer takes now); either is reported as
+  // cut short, unless that step completed it.
   void abandon();
   // The next dump prints nothing, for this reason (its screen could not be had).
   void drop_next_job(std::string reason) { dropped_job_ = std::move(reason); }

@@ -37,6 +37,18 @@ std::string sauce_record(unsigned columns) {
   return record;
 }
 
+// A note's last words in brackets that name an option ("(--all-screens prints all 3 screens)")
+// are advice for htprint's command line; the resident copy takes no options, so it goes without.
+void leave_out_option_hints(ScreenSnapshot& snapshot) {
+  for (std::string& note : snapshot.notes) {
+    const std::size_t hint = note.rfind(" (");
+    if (note.ends_with(')') && hint != std::string::npos &&
+        note.find("--", hint) != std::string::npos) {
+      note.erase(hint);
+    }
+  }
+}
+
 }  // namespace
 
 ScreenReader::ScreenReader(ScreenSource source, std::filesystem::path system_root,
@@ -46,6 +58,13 @@ ScreenReader::ScreenReader(ScreenSource source, std::filesystem::path system_roo
       tmux_socket_(std::move(tmux_socket)) {}
 
 ScreenReading ScreenReader::read() const {
+  ScreenReading reading = read_source();
+  if (auto* read = std::get_if<std::optional<ScreenSnapshot>>(&reading); read && *read)
+    leave_out_option_hints(**read);
+  return reading;
+}
+
+ScreenReading ScreenReader::read_source() const {
   if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
     auto loaded = load_snapshot_file(snapshot->file, {});
     if (auto* error = error_of(loaded))

@@ -27,12 +27,14 @@ class ScreenReader {
   ScreenReader(ScreenSource source, std::filesystem::path system_root,
                std::optional<std::filesystem::path> tmux_socket = std::nullopt);
 
+  // Its notes (a screen cropped, art taller than the screen) as the resident copy gives them.
   ScreenReading read() const;
   // The source, as the status shows it.
   std::string describe() const;
   bool reads_the_display() const { return std::holds_alternative<DisplaySource>(source_); }
 
  private:
+  ScreenReading read_source() const;
   ScreenReading read_console() const;
   ScreenReading read_vcsa(const std::filesystem::path& device) const;
   ScreenReading read_tmux(const TmuxSource& pane) const;

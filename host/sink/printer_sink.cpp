@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/sink/private/printer_sink_appended.h"
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
 #include "host/sink/private/printer_sink_replaced.h"
@@ -28,7 +29,7 @@ OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bo
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
     return DeviceSink::adopt(descriptor, path, bounds);
-  return std::unique_ptr<HostPrinterSink>(new StreamSink(descriptor, true, path));
+  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(descriptor, path));
 }
 
 }  // namespace
@@ -39,6 +40,11 @@ Expected<Done> HostPrinterSink::deliver_waiting(bool ending) {
   while (deliver_now(ending) == Delivery::pending)
     std::this_thread::sleep_for(step);
   return done_unless(problem());
+}
+
+std::string HostPrinterSink::abandon_job() {
+  deliver_now(true);
+  return "what the printer took of it is kept";
 }
 
 Expected<Done> HostPrinterSink::flush() {

@@ -39,6 +39,12 @@ class HostPrinterSink : public PrinterSink {
   // dump's result.
   virtual std::optional<std::string> problem() const = 0;
 
+  // The job under way is given up (the program ends in the middle of a dump): one more step of
+  // delivery, and the output ends. Says what became of the job: what a printer took of it stays
+  // printed; a file appended to is cut back to the whole jobs before it; a file to be replaced
+  // stays as it was.
+  virtual std::string abandon_job();
+
   // Delivers what is buffered and keeps the output open for more, so that one sink can serve
   // dump after dump; waits as long as the bounds above allow.
   Expected<Done> flush();
@@ -51,10 +57,11 @@ class HostPrinterSink : public PrinterSink {
 
 using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 
-// As the machine configuration names sinks: "file:PATH" (appended to; a FIFO or device found
-// there is written as a device is), "device:PATH" (written without blocking: a byte the device
-// cannot take now is not taken, and offered again), "command:CMD" (the stream piped into CMD, run
-// by /bin/sh -c as written, its pipe written as a device is). Else the error.
+// As the machine configuration names sinks: "file:PATH" (appended to, a whole job at a time: one
+// that fails is cut off the file again; a FIFO or device found there is written as a device is),
+// "device:PATH" (written without blocking: a byte the device cannot take now is not taken, and
+// offered again), "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written, its pipe
+// written as a device is). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
 
 // A file replaced by the stream once finish() has delivered all of it; until then, and after a

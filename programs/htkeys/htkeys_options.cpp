@@ -48,10 +48,10 @@ constexpr std::array<options::Option<Options>, 2> rows = {{
 const options::CommandLine<Options> command_line{
     {"htkeys", "[--spacing MS] BYTE...\n[--spacing MS] --hotkey",
      "Sends scan-code bytes to the resident HT's keyboard, one keyboard interrupt each, a timer "
-     "tick (55 ms) apart unless --spacing says otherwise. A BYTE is a scan code in hex, as 1d "
-     "or 0x1d (the make code; add 80 for the release).",
+     "tick (55 ms) apart unless --spacing says otherwise, and returns once the last one is in. A "
+     "BYTE is a scan code in hex, as 1d or 0x1d (the make code; add 80 for the release).",
      "Example: htkeys 1d 9d 1d 9d presses Ctrl twice.\n"
-     "Exit status: 0 sent; 1 no HT is resident, or it did not take the bytes; 2 bad usage.",
+     "Exit status: 0 pressed; 1 no HT is resident, or it did not take the bytes; 2 bad usage.",
      options::no_completion},
     rows,
     [](Options& o, std::string_view word) -> Problem {

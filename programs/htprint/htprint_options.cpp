@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/user_file.h"
+#include "printer/printout.h"
 
 namespace huetrace::htprint {
 
@@ -36,7 +37,18 @@ Problem take_byte(std::uint8_t& target, std::string_view text) {
 }
 
 Problem take_file(std::optional<std::string>& target, std::string_view text) {
+  if (text.empty())
+    return "an empty file name";
   target = std::string(text);
+  return std::nullopt;
+}
+
+// --wide and --narrow, each once or again, but not both.
+Problem take_paper(Options& o, bool wide) {
+  if (o.preview_wide && *o.preview_wide != wide)
+    return std::string("goes not with --") + (wide ? "narrow" : "wide") +
+           ": the preview's paper is one or the other";
+  o.preview_wide = wide;
   return std::nullopt;
 }
 
@@ -58,29 +70,25 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
      [](Options& o, std::string_view v) { return take_file(o.save_settings_file, v); }},
     {{"preview", 0, "FILE",
       "also renders the stream as htview does: 11-inch pages at 180 dpi, as one PDF (FILE.pdf) "
-      "or as PNG, one file, or one per page numbered before the extension (out.png gives "
-      "out-1.png, out-2.png, ..., named on standard error; those of an earlier, longer preview are "
-      "not removed), 1000 pages at most. Colours a ribbon does not have are told on standard "
-      "error",
+      "or as PNG (FILE.png), one file, or one per page numbered before the extension (out.png "
+      "gives out-1.png, out-2.png, ..., named on standard error; those of an earlier, longer "
+      "preview are not removed), 1000 pages at most. Colours a ribbon does not have are told on "
+      "standard error",
       options::files_ending("png pdf")},
      [](Options& o, std::string_view v) -> Problem {
        if (v == files::standard_stream)
          return "takes a file name, not standard output (htview -o - renders a stream there)";
+       if (!printer::names_printout_form(std::string(v)))
+         return "'" + std::string(v) + "': a preview is written as FILE.png or FILE.pdf";
        return take_file(o.preview, v);
      }},
     {{"wide", 0, "",
       "the preview's paper is 13.6 inches printable (by default as the settings' 132-column "
       "printer option says)",
       options::no_completion},
-     [](Options& o, std::string_view) -> Problem {
-       o.preview_wide = true;
-       return std::nullopt;
-     }},
+     [](Options& o, std::string_view) { return take_paper(o, true); }},
     {{"narrow", 0, "", "the preview's paper is 8 inches printable", options::no_completion},
-     [](Options& o, std::string_view) -> Problem {
-       o.preview_wide = false;
-       return std::nullopt;
-     }},
+     [](Options& o, std::string_view) { return take_paper(o, false); }},
     {{"format", 0, "FORMAT",
       "bin, xb, vcsa, png or ansi, instead of the file's extension (needed for standard input)",
       options::one_of("bin xb vcsa png ansi")},
@@ -140,6 +148,8 @@ const options::CommandLine<Options> command_line{
      options::files_ending("bin xb vcsa png ans")},
     rows,
     [](Options& o, std::string_view word) -> Problem {
+      if (word.empty())
+        return "an empty file name for the snapshot";
       if (!o.snapshot.empty())
         return "one snapshot at a time: '" + o.snapshot + "' and '" + std::string(word) + "'";
       o.snapshot = std::string(word);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "files/user_file.h"
+#include "printer/printout.h"
 
 namespace huetrace::htview {
 
@@ -29,12 +30,14 @@ std::optional<Number> number_from(std::string_view text) {
 constexpr std::array<options::Option<Options>, 4> rows = {{
     {{"output", 'o', "FILE",
       "where the printout goes: FILE.pdf, one PDF of every page; FILE.png, PNG pages; or - for "
-      "standard output (PNG, a printout of one page). By default STREAM with its extension "
-      "replaced by .png (required when reading standard input)",
+      "standard output (PNG, a printout of one page, not to a terminal). By default STREAM with "
+      "its extension replaced by .png (required when reading standard input)",
       options::files_ending("png pdf")},
      [](Options& o, std::string_view v) -> Problem {
        if (v.empty())
          return "needs a file name";
+       if (!printer::names_printout_form(std::string(v)))
+         return "'" + std::string(v) + "': a printout is written as FILE.png or FILE.pdf";
        o.output = std::string(v);
        return std::nullopt;
      }},

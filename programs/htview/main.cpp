@@ -153,6 +153,11 @@ int main(int argc, char** argv) {
           huetrace::htview::command_line, argc, argv, arguments, bad_usage)) {
     return *answered;
   }
+  if (arguments.output == files::standard_stream && ::isatty(STDOUT_FILENO)) {
+    std::cerr << "htview: the printout is a PNG picture: not writing it to a terminal (name a "
+                 "file with -o, or redirect standard output)\n";
+    return bad_usage;
+  }
   huetrace::files::report_size_limit_as_write_error();
   try {
     return run(arguments);

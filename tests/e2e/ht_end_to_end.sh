@@ -141,7 +141,17 @@ cmp -s LPT1.PRN both.prn || fail "after ht good.cfg, the printout differs from h
 expect 0 "HT is resident: process $pid" "$ht" --status
 expect 0 "screen: snapshot:$snapshot" "$ht" --status
 expect 0 "LPT1: file:$PWD/LPT1.PRN" "$ht" --status
+# htkeys returns once its last byte is in the copy's keyboard, so what a script runs next comes
+# after its keys: a slow Shift, then the hot key, then at once `ht --stop`, and the dump asked for
+# is printed whole before the copy ends.
+start=$(date +%s%N)
+expect 0 "" "$htkeys" --spacing 1000 2a aa
+elapsed=$((($(date +%s%N) - start) / 1000000))
+[ "$elapsed" -ge 1000 ] || fail "htkeys returned after $elapsed ms, before its last byte was due"
+expect 0 "" "$htkeys" --hotkey
 expect 0 "has ended" "$ht" --stop
+cat both.prn good.prn >three.prn
+cmp -s LPT1.PRN three.prn || fail "the dump asked for right before ht --stop was not printed whole"
 gone "$pid" || fail "the resident copy still runs after ht --stop returned"
 [ -e "$socket" ] && fail "ht --stop left the socket behind"
 expect 1 "HT is not resident" "$ht" --stop

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The resident HT when things go wrong, as a user meets it: the log and `ht --status` say why a
 # dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
-# in a dump at once and a new `ht` then stays resident, a screen that cannot be read prints
-# nothing, and an `ht` that cannot stay resident never says it was installed.
+# in a dump at once and a new `ht` then stays resident, `ht --stop` ends one within a second, a
+# screen that cannot be read prints nothing, and an `ht` that cannot stay resident never says it
+# was installed.
 #   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 samples=$4
@@ -70,6 +71,23 @@ record_resident
 [ "$pid" != "$stalled" ] || fail "the copy that listens is the one that was stopped"
 expect 0 "has ended" "$ht" --stop
 kill "$reader"
+
+# --- ht --stop during a dump that a command stalls: the link still answers, the copy ends within
+# a second, and what the command took is kept. ------------------------------------------------
+printf 'lpt1 = command:echo $$ >%s; head -c 100000 >%s; exec sleep 60\nscreen = snapshot:%s\n' \
+  "$work/command.pid" "$work/part.prn" "$samples/ega640x350.png" >"$conf"
+expect 0 "" "$ht"
+record_resident
+expect 0 "" "$htkeys" --hotkey
+wait_for_size "$work/part.prn" 100000 || fail "the command did not take the start of the dump"
+started+=("$(cat "$work/command.pid")") # it outlives the copy: ended by the clean-up
+expect 0 "HT is resident: process $pid" "$ht" --status
+start=$(date +%s%N)
+expect 0 "has ended" "$ht" --stop
+[ "$(elapsed_ms "$start")" -lt 1000 ] || fail "ht --stop took $(elapsed_ms "$start") ms during a dump"
+wait_for_log "LPT1: HT was stopped during the dump; what the printer took of it is kept" ||
+  fail "the log does not tell of the dump cut short by ht --stop: $(cat "$log" 2>/dev/null)"
+[ "$(stat -c %s "$work/part.prn")" = 100000 ] || fail "what the command took was not kept"
 
 # --- An ht that cannot stay resident says why, and not that it was installed. -------------------
 : >"$socket" # a plain file where the socket should be

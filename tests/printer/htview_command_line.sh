@@ -94,20 +94,31 @@ printf 'HELLO\r\n' | "$htview" --output=- --dpi=90 - > "$work/stdin.png" || fail
 is_png "$work/stdin.png" || fail "standard input to standard output writes no PNG"
 "$htview" "$work/long.prn" --page-length=2 -o - > "$work/pages" 2> "$work/err" && fail "4 pages to -"
 grep -q "4 pages" "$work/err" || fail "pages on standard output not refused: $(cat "$work/err")"
+# Not into a terminal, though (script gives htview one).
+script -qec "'$htview' '$work/text.prn' -o -" /dev/null > "$work/terminal" 2>&1
+status=$?
+[ $status = 2 ] || fail "-o - into a terminal exits with $status"
+grep -q "not writing it to a terminal" "$work/terminal" || fail "-o - into a terminal: $(head -c 200 "$work/terminal")"
 
 # Unreadable input: the file and the reason, non-zero exit, no image.
 "$htview" "$work/missing.prn" 2> "$work/err" && fail "a missing stream exits with 0"
 grep -q "missing.prn: No such file or directory" "$work/err" || fail "message: $(cat "$work/err")"
 [ ! -e "$work/missing.png" ] || fail "an image for a missing stream"
 
-# Bad options: a usage message and exit status 2.
-for bad in "--dpi 0" "--dpi 7x" "--page-length 0" "--page-length short" "--frobnicate" "-"; do
+# Bad options: a usage message and exit status 2; a name of a form that is not written says
+# which are.
+"$htview" "$work/text.prn" -o "$work/x.jpg" 2> "$work/err"
+grep -q "^htview: -o: '$work/x.jpg': a printout is written as FILE.png or FILE.pdf$" "$work/err" ||
+  fail "-o x.jpg: $(cat "$work/err")"
+for bad in "--dpi 0" "--dpi 7x" "--page-length 0" "--page-length short" "--frobnicate" "-" \
+  "-o $work/x.jpg" "-o $work/x.Pdf"; do
   # shellcheck disable=SC2086
   "$htview" "$work/text.prn" $bad 2> "$work/err"
   status=$?
   [ $status = 2 ] || fail "'$bad' exits with $status"
   grep -q "Try 'htview --help'" "$work/err" || fail "'$bad' does not point to --help"
 done
+[ ! -e "$work/x.jpg" ] && [ ! -e "$work/x.Pdf" ] || fail "a picture was written under a name of another form"
 
 # A stream named .png is not overwritten by its own image.
 cp "$work/text.prn" "$work/stream.png"

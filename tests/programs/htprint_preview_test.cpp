@@ -286,23 +286,26 @@ TEST_F(HtprintPreview, AFailedPreviewSaysWhyAndLeavesTheStreamWhole) {
   const Bytes snapshot = testing::TestFolder::read(cga_sample);
   folder_.write("screen.png", snapshot);
   struct Case {
+    std::string stream_file;
     std::string output;
     std::string preview;
     std::string said;
   };
+  // A stream file named .png, so that the preview may be named as the stream.
+  const std::string stream_png = path("stream.png");
   const Case cases[] = {
-      {path("out.prn"), path("no/such/folder/p.png"), "no/such/folder/p.png"},
-      {path("out.prn"), path("screen.png"), "would replace " + path("screen.png")},
-      {path("out.prn"), folder_.root().string() + "/./out.prn", "replace"},
-      {"file:" + path("out.prn"), path("out.prn"), "replace"},
+      {path("out.prn"), path("out.prn"), path("no/such/folder/p.png"), "no/such/folder/p.png"},
+      {path("out.prn"), path("out.prn"), path("screen.png"), "would replace " + path("screen.png")},
+      {stream_png, stream_png, folder_.root().string() + "/./stream.png", "replace"},
+      {stream_png, "file:" + stream_png, stream_png, "replace"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(path("out.prn"));
+    std::filesystem::remove(c.stream_file);
     const auto result = run({"-o", c.output, "--preview", c.preview, path("screen.png")});
     EXPECT_EQ(result.status, 4) << c.preview;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("printer stream is not affected"), std::string::npos);
-    EXPECT_EQ(testing::TestFolder::read(path("out.prn")), stream) << c.preview;
+    EXPECT_EQ(testing::TestFolder::read(c.stream_file), stream) << c.preview;
     EXPECT_EQ(testing::TestFolder::read(path("screen.png")), snapshot);
   }
 }

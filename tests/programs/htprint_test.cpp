@@ -154,6 +154,14 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
       {{"--mode"}, 2, "needs a value"},
       {{"--columns", "50", path("screen.bin")}, 2, "40 or 80"},
       {{"--format", "gif", path("screen.bin")}, 2, "gif"},
+      {{"-o", "", path("screen.bin")}, 2, "-o: an empty file name"},
+      {{""}, 2, "an empty file name for the snapshot"},
+      {{"--wide", "--preview", path("p.png"), "--narrow", path("screen.bin")},
+       2,
+       "--narrow: goes not with --wide"},
+      {{"--preview", path("p.gif"), path("screen.bin")},
+       2,
+       "'" + path("p.gif") + "': a preview is written as FILE.png or FILE.pdf"},
       {{path("screen.bin"), path("picture.png")}, 2, "one snapshot"},
       {{path("odd.bin")}, 2, path("odd.bin")},
       {{path("big.png")}, 2, "800x600"},
@@ -179,6 +187,7 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
   }
   EXPECT_FALSE(std::filesystem::exists(path("out.prn")))
       << "a refused snapshot or settings file prints nothing";
+  EXPECT_FALSE(std::filesystem::exists(path("p.gif")));
 }
 
 // - is standard input for --settings and standard output for --save-settings, where neither is
@@ -278,6 +287,28 @@ TEST_F(Htprint, AFullDiskKeepsTheOldFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.root()))
       EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
+}
+
+// Printouts appended to a file to print later: one that fails on a full disk is cut off again,
+// so the next one follows the earlier ones whole, and not inside a half-written picture.
+TEST_F(Htprint, AFailedPrintoutIsCutOffTheFileItWasAppendedTo) {
+  const Bytes text_job = stream_of({}, "screen.bin");
+  const std::string printouts = path("printouts.prn");
+  ASSERT_EQ(run({"-o", "file:" + printouts, path("screen.bin")}).status, 0);
+  testing::ProgramOutcome failed;
+  {
+    testing::FileSizeLimit full_disk(text_job.size() + 2048);
+    failed = run({"-o", "file:" + printouts, path("picture.png")});
+  }
+  EXPECT_EQ(failed.status, 3);
+  EXPECT_EQ(failed.err, "htprint: cannot write " + printouts +
+                            ": File too large; the job was not kept: " + printouts + " keeps its " +
+                            std::to_string(text_job.size()) + " bytes of earlier printouts\n");
+  EXPECT_EQ(read_all(printouts), text_job);
+  ASSERT_EQ(run({"-o", "file:" + printouts, path("screen.bin")}).status, 0);
+  Bytes twice = text_job;
+  twice.insert(twice.end(), text_job.begin(), text_job.end());
+  EXPECT_EQ(read_all(printouts), twice);
 }
 
 // A settings file must be a file: a FIFO nobody writes to or an endless device ends at once.

@@ -11,12 +11,18 @@ ReplacedFileSink::~ReplacedFileSink() {
 
 HostPrinterSink::Delivery ReplacedFileSink::deliver_now(bool ending) {
   StreamSink::deliver_now(ending);
-  if (ending && !problem() && !in_place_) {
-    in_place_ = true;
+  if (ending && !problem() && !settled_) {
+    settled_ = true;
     if (auto error = file_.put_in_place())
       record_error(std::move(*error));
   }
   return Delivery::complete;
+}
+
+std::string ReplacedFileSink::abandon_job() {
+  drop_buffered();
+  settled_ = true;
+  return name() + " is left as it was";
 }
 
 }  // namespace huetrace::host

@@ -15,10 +15,11 @@ class ReplacedFileSink : public StreamSink {
 
   // Ending, puts the file in place, unless something failed on the way.
   Delivery deliver_now(bool ending) override;
+  std::string abandon_job() override;
 
  private:
   files::ReplacedFile file_;
-  bool in_place_ = false;
+  bool settled_ = false;  // put in place, or given up
 };
 
 }  // namespace huetrace::host

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace huetrace::host {
 
@@ -42,6 +43,8 @@ void StreamSink::record_error(std::string error) {
 }
 
 void StreamSink::write_buffer() {
+  if (!error_ && buffered_ > 0)
+    before_writing();
   std::size_t sent = 0;
   while (!error_ && sent < buffered_) {
     const ssize_t written = write_without_sigpipe(descriptor_, &buffer_[sent], buffered_ - sent);
@@ -58,9 +61,8 @@ void StreamSink::write_buffer() {
 void StreamSink::close_descriptor() {
   if (!owned_ || descriptor_ < 0)
     return;
-  if (::close(descriptor_) != 0)
+  if (::close(std::exchange(descriptor_, -1)) != 0)
     record_error("cannot write " + name_ + ": " + std::strerror(errno));
-  descriptor_ = -1;
 }
 
 }  // namespace huetrace::host

@@ -21,8 +21,16 @@ class StreamSink : public HostPrinterSink {
   std::optional<std::string> problem() const override { return error_; }
 
  protected:
-  // The first error is the one reported.
-  void record_error(std::string error);
+  // The first error is the one reported. A file that keeps whole jobs also cuts the failed one off.
+  virtual void record_error(std::string error);
+  // Before what is buffered is written: a file that keeps whole jobs notes where a job begins.
+  virtual void before_writing() {}
+  // What is buffered is not written: the job it belongs to is given up.
+  void drop_buffered() { buffered_ = 0; }
+  // The descriptor, until an owned one is closed; then -1.
+  int descriptor() const { return descriptor_; }
+  // What the output is called in messages.
+  const std::string& name() const { return name_; }
 
  private:
   static constexpr std::size_t buffer_bytes = 64 * 1024;

@@ -171,26 +171,60 @@ TEST(LinkClient, ServiceCallsReachTheResidentCopyWithTheirRegisterContract) {
   EXPECT_EQ(read_keystroke(client.pc).character, 'b');
 }
 
-TEST(LinkClient, KeyboardBytesReachTheResidentKeyboardControllerInOrder) {
+link::KeyBytes key_bytes(std::uint16_t spacing_ms, std::initializer_list<std::uint8_t> codes) {
+  link::KeyBytes keys;
+  keys.spacing_ms = spacing_ms;
+  for (const std::uint8_t code : codes)
+    keys.bytes[keys.count++] = code;
+  return keys;
+}
+
+// A sender is answered once its last byte is in the keyboard controller, so what it runs next
+// comes after its keys; two senders at once each have their bytes fed whole, one after the other.
+TEST(LinkClient, KeyboardBytesAreAnsweredOnceFedAndEachSendersWhole) {
   TemporaryFolder folder;
   const auto socket = folder.path() / "ht.sock";
   RunningResident resident(socket);
-  LinkClient client(socket);
-  link::KeyBytes keys;
-  keys.spacing_ms = 20;
-  keys.count = 4;
-  keys.bytes = {0x1D, 0x9D, 0x1D, 0x9D};
-  ASSERT_EQ(client.send_keys(keys), link::KeyStatus::accepted);
-
-  std::vector<std::uint8_t> seen;
-  for (int wait = 0; wait < 200 && seen.size() < 4; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto seen = [&] {
+    std::vector<std::uint8_t> keys;
     resident.on_loop([&] {
       const auto& record = resident.resident();
-      seen.assign(record.keys.begin(), record.keys.begin() + record.key_count);
+      keys.assign(record.keys.begin(), record.keys.begin() + record.key_count);
     });
+    return keys;
+  };
+
+  LinkClient client(socket);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(client.send_keys(key_bytes(100, {0x1D, 0x9D, 0x1D, 0x9D})), link::KeyStatus::fed)
+      << client.problem();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(seen(), (std::vector<std::uint8_t>{0x1D, 0x9D, 0x1D, 0x9D}));
+
+  std::optional<link::KeyStatus> shift_sent, alt_sent;
+  {
+    huetrace::testing::BoundedThread shift("a sender of Shift", [&] {
+      LinkClient sender(socket);
+      shift_sent = sender.send_keys(key_bytes(30, {0x2A, 0xAA, 0x2A, 0xAA}));
+    });
+    huetrace::testing::BoundedThread alt("a sender of Alt", [&] {
+      LinkClient sender(socket);
+      alt_sent = sender.send_keys(key_bytes(30, {0x38, 0xB8, 0x38, 0xB8}));
+    });
+    shift.join();
+    alt.join();
   }
-  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x1D, 0x9D, 0x1D, 0x9D}));
+  EXPECT_EQ(shift_sent, link::KeyStatus::fed);
+  EXPECT_EQ(alt_sent, link::KeyStatus::fed);
+  const std::vector<std::uint8_t> both = seen();
+  ASSERT_EQ(both.size(), 12u);
+  const std::vector<std::uint8_t> second(both.begin() + 4, both.begin() + 8);
+  const std::vector<std::uint8_t> third(both.begin() + 8, both.end());
+  const std::vector<std::uint8_t> shift_twice{0x2A, 0xAA, 0x2A, 0xAA};
+  const std::vector<std::uint8_t> alt_twice{0x38, 0xB8, 0x38, 0xB8};
+  EXPECT_TRUE((second == shift_twice && third == alt_twice) ||
+              (second == alt_twice && third == shift_twice))
+      << "the senders' bytes were mixed";
 }
 
 TEST(LinkClient, TheResidentCopyTellsHowItIsAndEndsWhenAsked) {
@@ -214,7 +248,7 @@ TEST(LinkClient, TheResidentCopyTellsHowItIsAndEndsWhenAsked) {
   const auto stopping = client.stop();
   ASSERT_TRUE(stopping) << client.problem();
   EXPECT_EQ(stopping->pid, static_cast<std::uint32_t>(::getpid()));
-  // Asked to stop, the machine's run ends at once, with no signal.
+  // Asked to stop, the machine's run ends at its next tick, with no signal.
   const volatile std::sig_atomic_t no_signal = 0;
   resident.on_loop([&] { resident.machine().run(no_signal); });
 }

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -134,24 +136,50 @@ TEST(ResidentPrinter, ReportsEachDumpsOutcome) {
   EXPECT_EQ(testing::TestFolder::read(lpt1), text("dump")) << "a dropped dump prints nothing";
 }
 
-// The resident copy ends: what the printer took of a dump cut short is kept, and the dump is
-// reported as cut short; a printer with nothing under way reports nothing.
-TEST(ResidentPrinter, AbandonKeepsWhatWasTakenAndReportsTheDumpCutShort) {
+// The resident copy ends in the middle of a dump: what a printer took of it stays printed, a file
+// is cut back to the dumps before it, and the dump is reported as cut short; a printer with
+// nothing under way reports nothing.
+TEST(ResidentPrinter, AbandonedDumpIsReportedCutShortAndCutOffAFile) {
   testing::TestFolder folder;
   const fs::path lpt1 = folder.root() / "LPT1.PRN";
-  std::vector<std::optional<std::string>> reports;
-  ResidentPrinter printer("file:" + lpt1.string());
-  printer.report_to([&](const std::optional<std::string>& failure) { reports.push_back(failure); });
-  print_dump(printer, "whole");
-  for (const char character : std::string("half"))
-    ASSERT_TRUE(printer.take(static_cast<std::uint8_t>(character)));
-  printer.abandon();
-  printer.abandon();
-  EXPECT_EQ(testing::TestFolder::read(lpt1), text("wholehalf"));
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0], std::nullopt);
-  ASSERT_TRUE(reports[1].has_value());
-  EXPECT_NE(reports[1]->find("stopped during the dump"), std::string::npos) << *reports[1];
+  const fs::path fifo = folder.root() / "printer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto read_fifo = [&] {
+    char buffer[64];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    return text(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))));
+  };
+  struct Case {
+    std::string sink_name;
+    std::function<Bytes()> printed;
+    Bytes kept;
+    std::string reported;
+  };
+  const Case cases[] = {
+      {"file:" + lpt1.string(), [&] { return testing::TestFolder::read(lpt1); }, text("whole"),
+       "HT was stopped during the dump; the job was not kept: " + lpt1.string() +
+           " keeps its 5 bytes of earlier printouts"},
+      {"device:" + fifo.string(), read_fifo, text("wholehalf"),
+       "HT was stopped during the dump; what the printer took of it is kept"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::optional<std::string>> reports;
+    ResidentPrinter printer(c.sink_name);
+    printer.report_to(
+        [&](const std::optional<std::string>& failure) { reports.push_back(failure); });
+    print_dump(printer, "whole");
+    for (const char character : std::string("half"))
+      ASSERT_TRUE(printer.take(static_cast<std::uint8_t>(character)));
+    printer.abandon();
+    printer.abandon();
+    EXPECT_EQ(c.printed(), c.kept) << c.sink_name;
+    ASSERT_EQ(reports.size(), 2u) << c.sink_name;
+    EXPECT_EQ(reports[0], std::nullopt) << c.sink_name;
+    EXPECT_EQ(reports[1], c.reported);
+  }
+  ::close(reader);
 }
 
 // The resident machine must go on serving its link: ending a dump and each step of delivering it

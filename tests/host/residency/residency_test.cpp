@@ -110,7 +110,7 @@ TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
   keys.count = 3;
   keys.bytes = {0x2A, 0xAA, 0x2A};
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::accepted);
+  ASSERT_EQ(fixture.machine->take_keys(keys), 3u);
   std::vector<std::chrono::steady_clock::duration> arrivals;
   const auto give_up = start + testing::hang_limit;
   while (arrivals.size() < 3 && std::chrono::steady_clock::now() < give_up) {
@@ -126,15 +126,30 @@ TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
   EXPECT_GE(arrivals[2] - arrivals[1], std::chrono::milliseconds(90));
 }
 
-TEST(ResidentMachine, AFullKeyQueueSaysBusyAndTakesNothing) {
-  Fixture fixture;
-  link::KeyBytes keys;
-  keys.spacing_ms = 1000;
-  keys.count = link::max_key_bytes;
-  for (std::size_t i = 0; i < ResidentMachine::key_queue_size / link::max_key_bytes; ++i)
-    ASSERT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::accepted);
-  keys.count = 1;
-  EXPECT_EQ(fixture.machine->take_keys(keys), link::KeyStatus::busy);
+// Bytes are refused, and nothing of them taken, when the queue cannot hold them or when the bytes
+// before them would keep them waiting longer than a sender waits for its answer.
+TEST(ResidentMachine, KeysThatCannotBeFedInTimeAreRefusedWhole) {
+  struct Case {
+    const char* what;
+    std::uint16_t spacing_ms;
+    std::size_t requests_taken;  // of 64 bytes each, before one more is refused
+  };
+  const Case cases[] = {
+      {"the queue is full", 0, ResidentMachine::key_queue_size / link::max_key_bytes},
+      {"the bytes before wait 12.6 s", 200, 1},
+      {"the bytes before wait 6.3 s, then 12.6 s", 100, 2},
+  };
+  for (const Case& c : cases) {
+    Fixture fixture;
+    link::KeyBytes keys;
+    keys.spacing_ms = c.spacing_ms;
+    keys.count = link::max_key_bytes;
+    for (std::size_t i = 0; i < c.requests_taken; ++i)
+      ASSERT_EQ(fixture.machine->take_keys(keys), (i + 1) * link::max_key_bytes) << c.what;
+    keys.count = 1;
+    EXPECT_EQ(fixture.machine->take_keys(keys), std::nullopt) << c.what;
+    EXPECT_EQ(fixture.machine->keys_fed(), 0u) << c.what;
+  }
 }
 
 TEST(ResidentMachine, PlaysTheSpeakerEdgesItRecordedAndForgetsThem) {
@@ -169,6 +184,43 @@ TEST(ResidentMachine, StopEndsTheLoopAtOnceEvenDuringADump) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
   EXPECT_LT(stalling.offered, 30) << "the dump went on after the stop";
   EXPECT_EQ(stops_seen, 1);
+}
+
+// Asked over the link to stop, the machine lets its next tick come: the dump that tick begins is
+// printed whole, or left where it is once its time after the stop is over.
+TEST(ResidentMachine, StopAskedByACallerLetsTheNextTicksDumpEndInItsTime) {
+  struct CountingPrinter final : PrinterSink {
+    bool take(std::uint8_t) override { return ++offered <= taken_at_most; }
+    int offered = 0;
+    int taken_at_most = 0;
+  };
+  const volatile std::sig_atomic_t no_signal = 0;
+  {
+    Fixture fixture;
+    CountingPrinter printer;
+    printer.taken_at_most = 1000;
+    fixture.machine->attach_printer(0, printer, [] {});
+    fixture.resident->bytes_to_print = 50;
+    fixture.machine->stop();
+    fixture.machine->run(no_signal);
+    EXPECT_EQ(printer.offered, 50) << "the dump asked for before the stop was not printed whole";
+  }
+  {
+    Fixture fixture;
+    CountingPrinter stalling;  // then a tick for each byte: 200 bytes take 11 seconds
+    stalling.taken_at_most = 3;
+    fixture.machine->attach_printer(0, stalling, [] {});
+    fixture.resident->bytes_to_print = 200;
+    const auto start = std::chrono::steady_clock::now();
+    fixture.machine->stop();
+    testing::BoundedThread loop("the resident machine's run",
+                                [&] { fixture.machine->run(no_signal); });
+    loop.join();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, ResidentMachine::dump_time_after_stop);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_LT(stalling.offered, 30) << "the dump went on long after the stop";
+  }
 }
 
 // HT installed by its installer on a machine of scripted time, its LPT1 a file that stays open.

@@ -103,6 +103,25 @@ TEST(ScreenReader, ALargerConsoleShowsItsTopLeftAndSaysSoOnce) {
   EXPECT_EQ(read_byte(pc, {0, display::colour_text_segment}), 'w');
 }
 
+// Art taller than the screen prints its first 25 rows; the note says so without htprint's advice,
+// as the resident copy has no --all-screens.
+TEST(ScreenReader, ANoteLeavesOutTheOptionsOfHtprint) {
+  TemporaryFolder folder;
+  const auto art = folder.path() / "tall.ans";
+  {
+    std::ofstream file(art, std::ios::binary);
+    for (int row = 1; row <= 30; ++row)
+      file << "row " << row << '\n';
+  }
+  const ScreenReading reading = ScreenReader(SnapshotSource{art}, "/").read();
+  ASSERT_TRUE(std::holds_alternative<std::optional<ScreenSnapshot>>(reading))
+      << std::get<std::string>(reading);
+  const auto& snapshot = std::get<std::optional<ScreenSnapshot>>(reading);
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(snapshot->notes,
+            (std::vector<std::string>{"the art is 30 rows tall; its first 25 are shown"}));
+}
+
 TEST(ScreenReader, Utf8BecomesCodePage437AndEscapesStay) {
   EXPECT_EQ(utf8_as_cp437("\x1B[31mé─█\x1B[0m"), "\x1B[31m\x82\xC4\xDB\x1B[0m");
   EXPECT_EQ(utf8_as_cp437("日"), "?");            // no PC glyph

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/files/file_size_limit.h"
 #include "tests/host/test_folder.h"
 
 namespace huetrace::host {
@@ -92,11 +95,114 @@ TEST_F(PrinterSinks, FileSinkAppendsAndReplacedFileStartsAfresh) {
   expected.insert(expected.end(), stream.begin(), stream.end());
   EXPECT_EQ(read_all(path), expected);
 
+  auto given_up = opened(open_replaced_file_sink(path.string()));
+  ASSERT_NE(given_up, nullptr);
+  given_up->take('x');
+  EXPECT_EQ(given_up->abandon_job(), path.string() + " is left as it was");
+  EXPECT_EQ(given_up->finish(), done);
+  EXPECT_EQ(read_all(path), expected);
+
   auto replacing = opened(open_replaced_file_sink(path.string()));
   ASSERT_NE(replacing, nullptr);
   replacing->take('x');
   EXPECT_EQ(replacing->finish(), done);
   EXPECT_EQ(read_all(path), Bytes{'x'});
+}
+
+// A file appended to holds whole jobs: one that fails or is given up on the way is cut off again,
+// also when part of it was written, and the message says what the file keeps.
+TEST_F(PrinterSinks, AppendedFileIsCutBackToItsWholeJobs) {
+  const fs::path path = folder_ / "LPT1.PRN";
+  const Bytes earlier = stream_of(3000), whole_job = stream_of(500);
+  const Bytes job = stream_of(200'000);  // more than is buffered: part of it is on the file
+  const auto take_all = [](HostPrinterSink& sink, const Bytes& bytes) {
+    for (const std::uint8_t byte : bytes)
+      sink.take(byte);
+  };
+  // The ways a job ends short, and what is said of it.
+  using EndShort = std::function<std::string(std::unique_ptr<HostPrinterSink>&)>;
+  const EndShort full_disk = [&](std::unique_ptr<HostPrinterSink>& sink) {
+    const testing::FileSizeLimit full(fs::file_size(path) + 1000);
+    take_all(*sink, job);
+    const auto finished = sink->finish();
+    const auto* error = error_of(finished);
+    return error ? *error : std::string("finished");
+  };
+  const EndShort abandoned = [&](std::unique_ptr<HostPrinterSink>& sink) {
+    take_all(*sink, job);
+    return sink->abandon_job();
+  };
+  const EndShort dropped = [&](std::unique_ptr<HostPrinterSink>& sink) {
+    take_all(*sink, job);
+    sink.reset();
+    return std::string();
+  };
+  const std::string not_kept = "the job was not kept: " + path.string();
+  struct Case {
+    const char* what;
+    bool earlier;          // the file holds a printout already
+    bool whole_job_first;  // the sink delivered a whole job before, as the resident copy does
+    EndShort end_short;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"full disk", true, false, full_disk,
+       "File too large; " + not_kept + " keeps its 3000 bytes of earlier printouts"},
+      {"full disk, a later job", true, true, full_disk,
+       not_kept + " keeps its 3500 bytes of earlier printouts"},
+      {"full disk, a new file", false, false, full_disk,
+       not_kept + " is left empty, as it was before the job"},
+      {"abandoned", true, true, abandoned, not_kept + " keeps its 3500 bytes of earlier printouts"},
+      {"dropped unfinished", true, false, dropped, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove(path);
+    Bytes expected;
+    if (c.earlier) {
+      folder.write("LPT1.PRN", earlier);
+      expected = earlier;
+    }
+    auto sink = opened(open_printer_sink("file:" + path.string()));
+    ASSERT_NE(sink, nullptr);
+    if (c.whole_job_first) {
+      take_all(*sink, whole_job);
+      EXPECT_EQ(sink->flush(), done) << c.what;
+      expected.insert(expected.end(), whole_job.begin(), whole_job.end());
+    }
+    const std::string said = c.end_short(sink);
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(read_all(path), expected) << c.what;
+  }
+}
+
+// A file that only grows (append-only, as root can mark one): the job given up stays on it, and
+// the message says so.
+TEST_F(PrinterSinks, AppendedFileThatCannotBeCutSaysItEndsInAPartialJob) {
+  const fs::path path = folder_ / "LPT1.PRN";
+  const Bytes earlier = stream_of(3000);
+  folder.write("LPT1.PRN", earlier);
+  const int marked = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(marked, 0);
+  int flags = 0;
+  bool append_only = ::ioctl(marked, FS_IOC_GETFLAGS, &flags) == 0;
+  flags |= FS_APPEND_FL;
+  append_only = append_only && ::ioctl(marked, FS_IOC_SETFLAGS, &flags) == 0;
+  std::string said;
+  if (append_only) {
+    auto sink = opened(open_printer_sink("file:" + path.string()));
+    for (const std::uint8_t byte : stream_of(200'000))
+      sink->take(byte);
+    said = sink->abandon_job();
+    flags &= ~FS_APPEND_FL;
+    ::ioctl(marked, FS_IOC_SETFLAGS, &flags);  // so that the test folder can go
+  }
+  ::close(marked);
+  if (!append_only)
+    GTEST_SKIP() << "this file system or user cannot mark a file append-only";
+  EXPECT_EQ(said, path.string() +
+                      " now ends in a partial job (it could not be cut off: Operation not "
+                      "permitted)");
+  EXPECT_GT(fs::file_size(path), earlier.size());
 }
 
 TEST_F(PrinterSinks, DeviceThatTakesNothingLeavesBytesNotTakenUntilItReadsAgain) {

@@ -178,6 +178,20 @@ TEST(PngSnapshot, RowsInIdenticalPairsAreA200RowScreen) {
             0x8E);
   EXPECT_EQ(testing::error_kind(load_png(rgb_png(640, 400, doubled), testing::with_mode(0x10))),
             SnapshotErrorKind::conflicting_option);
+  // A palette may hold a colour twice (emulators fill unused entries with black): rows showing
+  // the same colours are a pair whichever entries they use.
+  std::vector<Rgb> palette = emulator_palette();
+  palette[16] = six_bit_scaled(0);
+  const auto paired_by_colour =
+      load_png(indexed_png(640, 400, palette,
+                           [](std::uint32_t x, std::uint32_t y) {
+                             const bool white = (x / 16 + y / 16) % 2 != 0;
+                             return static_cast<std::uint8_t>(white ? 15 : y % 2 == 0 ? 0 : 16);
+                           }),
+               {});
+  ASSERT_EQ(graphics(paired_by_colour).height, 200);
+  EXPECT_EQ(testing::loaded(paired_by_colour).mode, 0x06);
+  EXPECT_EQ(pixel(paired_by_colour, 16, 0), 1);
 }
 
 TEST(PngSnapshot, TextScreensScreenshotsAreRefusedNamingTheFormatsThatPrintText) {
