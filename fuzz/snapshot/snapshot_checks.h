@@ -45,4 +45,15 @@ inline bool check_snapshot(const SnapshotResult& result) {
   return true;
 }
 
+// Every screen of a text snapshot; true when the loader accepted the input.
+inline bool check_screens(const SnapshotScreensResult& result) {
+  if (const auto* error = error_of(result))
+    return check_snapshot(*error);
+  const auto& screens = std::get<SnapshotScreens>(result);
+  require(!screens.empty(), "a screen at least");
+  for (const ScreenSnapshot& screen : screens)
+    require(check_snapshot(screen), "every screen loads");
+  return true;
+}
+
 }  // namespace huetrace::host

@@ -66,18 +66,18 @@ struct SnapshotError {
 };
 
 using SnapshotResult = Expected<ScreenSnapshot, SnapshotError>;
-// The screens a file holds, in turn: one for most formats, every 25 rows of ANSI art.
+// The screens a file holds, in turn: a picture holds one; text holds one for every 25 rows (every
+// page, for a file of display memory pages).
 using SnapshotScreens = std::vector<ScreenSnapshot>;
 using SnapshotScreensResult = Expected<SnapshotScreens, SnapshotError>;
 
-// One loader per format, over the whole file's bytes.
+// One loader per format, over the whole file's bytes; a text file gives its first screen, with a
+// note when it holds more.
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_ansi(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
-SnapshotScreensResult load_ansi_screens(std::span<const std::uint8_t> bytes,
-                                        const SnapshotOptions& options);
 
 SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat format,
                              const SnapshotOptions& options);

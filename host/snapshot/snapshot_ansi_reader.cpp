@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "host/snapshot/private/snapshot_ansi.h"
+#include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot_modes.h"
 #include "host/snapshot/snapshot_palette.h"
 
@@ -254,7 +255,7 @@ class AnsiScreen {
     if (std::string_view("ABCDHfsuJK").find(static_cast<char>(final)) == std::string_view::npos)
       return std::nullopt;
     settle();
-    const std::size_t last_row = tallest_ansi_art - 1;
+    const std::size_t last_row = tallest_text_art - 1;
     const std::size_t last_column = layout_.wrap_columns - 1u;
     const unsigned count = count_of(parameters, 0);
     switch (final) {
@@ -272,7 +273,7 @@ class AnsiScreen {
         break;
       case 'H':
       case 'f':
-        row_ = std::min<std::size_t>(count, tallest_ansi_art) - 1;
+        row_ = std::min<std::size_t>(count, tallest_text_art) - 1;
         column_ = std::min<std::size_t>(count_of(parameters, 1), layout_.wrap_columns) - 1;
         break;
       case 's':
@@ -304,9 +305,9 @@ class AnsiScreen {
   }
 
   std::optional<SnapshotError> reach_row(std::size_t offset) {
-    if (row_ >= tallest_ansi_art) {
+    if (row_ >= tallest_text_art) {
       return error_at(SnapshotErrorKind::oversized, offset,
-                      "the art goes on past row " + std::to_string(tallest_ansi_art) +
+                      "the art goes on past row " + std::to_string(tallest_text_art) +
                           ", far taller than any art");
     }
     const std::size_t row_bytes = 2u * layout_.shown_columns;

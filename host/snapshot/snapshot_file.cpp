@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "files/user_file.h"
+#include "host/snapshot/private/snapshot_screens.h"
+#include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
 
 namespace huetrace::host {
@@ -172,32 +174,33 @@ std::optional<SnapshotFormat> snapshot_format_named(std::string_view name) {
   return std::nullopt;
 }
 
-SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat format,
-                             const SnapshotOptions& options) {
-  switch (format) {
-    case SnapshotFormat::bin:
-      return load_bin(bytes, options);
-    case SnapshotFormat::xbin:
-      return load_xbin(bytes, options);
-    case SnapshotFormat::vcsa:
-      return load_vcsa(bytes, options);
-    case SnapshotFormat::png:
-      return load_png(bytes, options);
-    case SnapshotFormat::ansi:
-      return load_ansi(bytes, options);
-  }
-  return SnapshotError{SnapshotErrorKind::unknown_format, {}, "unknown snapshot format"};
-}
-
 SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
                                             SnapshotFormat format, const SnapshotOptions& options,
                                             ScreensWanted wanted) {
-  if (format == SnapshotFormat::ansi && wanted == ScreensWanted::every)
-    return load_ansi_screens(bytes, options);
-  auto loaded = load_snapshot(bytes, format, options);
+  switch (format) {
+    case SnapshotFormat::bin:
+      return bin_screens(bytes, options, wanted);
+    case SnapshotFormat::xbin:
+      return xbin_screens(bytes, options, wanted);
+    case SnapshotFormat::vcsa:
+      return vcsa_screens(bytes, options, wanted);
+    case SnapshotFormat::ansi:
+      return ansi_screens(bytes, options, wanted);
+    case SnapshotFormat::png:
+      break;
+  }
+  auto loaded = load_png(bytes, options);
   if (auto* error = error_of(loaded))
     return std::move(*error);
-  return SnapshotScreens{std::get<ScreenSnapshot>(std::move(loaded))};
+  auto& picture = std::get<ScreenSnapshot>(loaded);
+  if (wanted == ScreensWanted::every)
+    picture.notes.push_back("a picture holds one screen: --all-screens does not apply to it");
+  return SnapshotScreens{std::move(picture)};
+}
+
+SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat format,
+                             const SnapshotOptions& options) {
+  return first_screen(load_snapshot_screens(bytes, format, options, ScreensWanted::first));
 }
 
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "host/snapshot/private/snapshot_bytes.h"
+#include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
 
@@ -29,6 +30,7 @@ constexpr std::uint8_t plain = 0;
 constexpr std::uint8_t same_character = 1;
 constexpr std::uint8_t same_attribute = 2;
 constexpr std::uint8_t same_cell = 3;
+constexpr std::size_t longest = length_field + 1;
 }  // namespace xbin_run
 
 SnapshotError truncated(std::string reason) {
@@ -38,9 +40,41 @@ SnapshotError malformed(std::string reason) {
   return SnapshotError{SnapshotErrorKind::malformed, {}, std::move(reason)};
 }
 
-// Fills `memory` (two bytes per cell) from the compressed runs; an error names what went wrong.
-Expected<Done, SnapshotError> expand_runs(ByteReader& reader, std::vector<std::uint8_t>& memory) {
-  const std::size_t cells = memory.size() / 2;
+// The cells of rows `width` wide, of which only the first `kept_columns` of each row are kept:
+// those a screen shows.
+class KeptCells {
+ public:
+  KeptCells(std::size_t width, std::size_t rows, std::size_t kept_columns)
+      : width_(width), rows_(rows), kept_columns_(kept_columns), cells_(2 * rows * kept_columns) {}
+
+  std::size_t count() const { return width_ * rows_; }
+  std::size_t columns() const { return kept_columns_; }
+  void put(std::size_t cell, std::uint8_t character, std::uint8_t attribute) {
+    const std::size_t column = cell % width_;
+    if (column >= kept_columns_)
+      return;
+    const std::size_t at = 2 * (cell / width_ * kept_columns_ + column);
+    cells_[at] = character;
+    cells_[at + 1] = attribute;
+  }
+  std::span<const std::uint8_t> kept() const { return cells_; }
+
+ private:
+  std::size_t width_;
+  std::size_t rows_;
+  std::size_t kept_columns_;
+  std::vector<std::uint8_t> cells_;
+};
+
+// Puts the cells the compressed runs give; an error names what went wrong.
+Expected<Done, SnapshotError> expand_runs(ByteReader& reader, KeptCells& kept) {
+  const std::size_t cells = kept.count();
+  // Each run takes at least one byte for at most 64 cells: checked before the runs are read, so
+  // a header claiming millions of cells is refused at once.
+  if (cells > xbin_run::longest * reader.remaining()) {
+    return truncated("the compressed cells end before the " + std::to_string(cells) +
+                     " cells of the screen");
+  }
   std::size_t cell = 0;
   while (cell < cells) {
     const auto control = reader.byte();
@@ -64,24 +98,18 @@ Expected<Done, SnapshotError> expand_runs(ByteReader& reader, std::vector<std::u
       return truncated("the compressed cells end inside the run at cell " + std::to_string(cell));
     }
     for (std::size_t i = 0; i < length; ++i, ++cell) {
-      std::uint8_t& character = memory[2 * cell];
-      std::uint8_t& attribute = memory[2 * cell + 1];
       switch (kind) {
         case xbin_run::plain:
-          character = (*varying)[2 * i];
-          attribute = (*varying)[2 * i + 1];
+          kept.put(cell, (*varying)[2 * i], (*varying)[2 * i + 1]);
           break;
         case xbin_run::same_character:
-          character = (*fixed)[0];
-          attribute = (*varying)[i];
+          kept.put(cell, (*fixed)[0], (*varying)[i]);
           break;
         case xbin_run::same_attribute:
-          attribute = (*fixed)[0];
-          character = (*varying)[i];
+          kept.put(cell, (*varying)[i], (*fixed)[0]);
           break;
         default:
-          character = (*fixed)[0];
-          attribute = (*fixed)[1];
+          kept.put(cell, (*fixed)[0], (*fixed)[1]);
       }
     }
   }
@@ -90,7 +118,8 @@ Expected<Done, SnapshotError> expand_runs(ByteReader& reader, std::vector<std::u
 
 }  // namespace
 
-SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
+SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
+                                   const SnapshotOptions& options, ScreensWanted wanted) {
   ByteReader reader(bytes);
   const auto id = reader.take(xbin_id.size());
   if (id && !std::equal(id->begin(), id->end(), xbin_id.begin())) {
@@ -107,20 +136,14 @@ SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOpti
     return malformed("an XBin screen of " + std::to_string(*width) + "x" + std::to_string(*height) +
                      " holds no cells");
   }
-  const auto chosen = choose_text_layout(options, *width, ".xb");
+  const auto chosen = choose_text_layout(
+      options, *width == 40 || *width == 80 ? std::optional<unsigned>(*width) : std::nullopt,
+      ".xb");
   if (const auto* error = error_of(chosen))
     return *error;
   const TextLayout layout = std::get<TextLayout>(chosen);
-  // Checked before anything is allocated: the header alone may claim gigabytes.
-  const std::size_t memory_bytes = std::size_t{2} * *width * *height;
-  if (memory_bytes > layout.memory_bytes()) {
-    return SnapshotError{SnapshotErrorKind::oversized,
-                         {},
-                         "an XBin screen of " + std::to_string(*width) + "x" +
-                             std::to_string(*height) + " needs " + std::to_string(memory_bytes) +
-                             " bytes, more than the " + std::to_string(layout.memory_bytes()) +
-                             " bytes of text display memory"};
-  }
+  if (auto error = refuse_taller_than_any_art(*height, "art"))
+    return *error;
   if ((*flags & xbin_flag::palette) && !reader.take(palette_bytes)) {
     return truncated("the file ends inside the XBin palette");
   }
@@ -134,20 +157,25 @@ SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOpti
       return truncated("the file ends inside the XBin font");
     }
   }
-  std::vector<std::uint8_t> memory(memory_bytes);
+  KeptCells kept(*width, *height, std::min<std::size_t>(*width, layout.columns));
   if (*flags & xbin_flag::compressed) {
-    const auto expanded = expand_runs(reader, memory);
+    const auto expanded = expand_runs(reader, kept);
     if (const auto* error = error_of(expanded))
       return *error;
   } else {
-    const auto cells = reader.take(memory_bytes);
+    const auto cells = reader.take(2 * kept.count());
     if (!cells) {
       return truncated("the cells end after " + std::to_string(reader.remaining() / 2) + " of " +
-                       std::to_string(memory_bytes / 2) + " cells");
+                       std::to_string(kept.count()) + " cells");
     }
-    std::copy(cells->begin(), cells->end(), memory.begin());
+    for (std::size_t cell = 0; cell < kept.count(); ++cell)
+      kept.put(cell, (*cells)[2 * cell], (*cells)[2 * cell + 1]);
   }
-  return text_snapshot(std::move(memory), layout, options);
+  return text_row_screens({kept.kept(), kept.columns(), *width, "art"}, layout, options, wanted);
+}
+
+SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
+  return first_screen(xbin_screens(bytes, options, ScreensWanted::first));
 }
 
 }  // namespace huetrace::host

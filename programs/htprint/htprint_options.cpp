@@ -99,8 +99,8 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
        return std::nullopt;
      }},
     {{"all-screens", 0, "",
-      "every 25-row screen of ANSI art in turn, the later ones without the header (else the "
-      "first screen only)",
+      "every 25-row screen of a text snapshot in turn (every page of a .bin of display "
+      "memory), the later ones without the header (else the first screen only)",
       options::no_completion},
      [](Options& o, std::string_view) -> Problem {
        o.all_screens = true;
@@ -117,7 +117,8 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
        o.screen.mode = mode;
        return std::nullopt;
      }},
-    {{"page", 0, "N", "the active display page of a text snapshot", options::no_completion},
+    {{"page", 0, "N", "the active display page of a .bin of display memory",
+      options::no_completion},
      [](Options& o, std::string_view v) { return take_byte(o.screen.page, v); }},
     {{"mono", 0, "", "a monochrome text screen (mode 7)", options::no_completion},
      [](Options& o, std::string_view) -> Problem {

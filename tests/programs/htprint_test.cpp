@@ -30,6 +30,7 @@ class Htprint : public ::testing::Test {
     for (int cell = 0; cell < 80 * 25; ++cell)
       screen.insert(screen.end(), {'H', 0x1E});
     folder_.write("screen.bin", screen);
+    folder_.write("screen40.bin", Bytes(screen.begin(), screen.begin() + 2 * 40 * 25));
     host::PngPicture picture{640, 200, {}, Bytes(640 * 200 * 3, 0)};
     for (std::size_t i = 0; i < picture.samples.size(); i += 3 * 7)
       picture.samples[i] = 0xAA;  // red
@@ -67,7 +68,7 @@ TEST_F(Htprint, PrintsASnapshotToAFileAndNothingElseToStandardOutput) {
       {{}, "screen.bin", mode_line(3, 80, 25)},
       {{"--mono"}, "screen.bin", mode_line(7, 80, 25)},
       {{"--mode", "0x83"}, "screen.bin", mode_line(3, 80, 25)},
-      {{"--columns", "40"}, "screen.bin", mode_line(1, 40, 25)},
+      {{"--columns", "40"}, "screen40.bin", mode_line(1, 40, 25)},
       {{}, "picture.png", mode_line(14, 640, 200)},
       {{"--mode", "0x8E"}, "picture.png", mode_line(14, 640, 200)},
   };
@@ -416,7 +417,7 @@ TEST_F(Htprint, NotesGoToStandardError) {
   write_all(path("console.vcsa"), console);
   const testing::ProgramOutcome result = run({"-o", path("out.prn"), path("console.vcsa")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.err.find("cropped"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("its first 80 are shown"), std::string::npos) << result.err;
   EXPECT_TRUE(result.out.empty());
 }
 

@@ -25,8 +25,6 @@ struct AnsiArt {
   std::size_t rows() const { return cells.size() / (2u * columns); }
 };
 
-inline constexpr std::size_t tallest_ansi_art = 10000;  // rows, some 400 screens
-
 // The art's bytes up to the first end-of-file mark, SAUCE already removed. An error names the
 // offset in `bytes` where reading could not go on.
 Expected<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,

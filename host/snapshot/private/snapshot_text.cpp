@@ -1,5 +1,6 @@
 #include "host/snapshot/private/snapshot_text.h"
 
+#include <algorithm>
 #include <string>
 
 namespace huetrace::host {
@@ -81,6 +82,71 @@ SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout&
                     " bytes of screen data");
   }
   return ScreenSnapshot{layout.mode, options.page, TextScreen{std::move(memory)}, {}};
+}
+
+SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& layout,
+                                       const SnapshotOptions& options, ScreensWanted wanted) {
+  if (options.page != 0) {
+    return conflict("--page picks a page of display memory; the " + std::string(rows.name) +
+                    "'s screens are its rows, 25 at a time");
+  }
+  const std::size_t row_bytes = 2 * rows.columns;
+  const std::size_t row_count = (rows.cells.size() + row_bytes - 1) / row_bytes;
+  const std::size_t screen_count = std::max<std::size_t>(1, (row_count + 24) / screen_rows);
+  const std::size_t shown_bytes = 2 * std::min<std::size_t>(rows.columns, layout.columns);
+  SnapshotScreens screens;
+  for (std::size_t screen = 0; screen < (wanted == ScreensWanted::every ? screen_count : 1);
+       ++screen) {
+    std::vector<std::uint8_t> memory(2 * layout.columns * screen_rows);
+    for (std::size_t cell = 0; cell < memory.size() / 2; ++cell) {
+      memory[2 * cell] = blank_character;
+      memory[2 * cell + 1] = blank_attribute;
+    }
+    for (std::size_t row = 0; row < screen_rows; ++row) {
+      const std::size_t from = (screen * screen_rows + row) * row_bytes;
+      if (from >= rows.cells.size())
+        break;
+      const auto shown = rows.cells.subspan(from, std::min(shown_bytes, rows.cells.size() - from));
+      std::copy(shown.begin(), shown.end(),
+                memory.begin() + static_cast<std::ptrdiff_t>(2 * row * layout.columns));
+    }
+    auto snapshot = text_snapshot(std::move(memory), layout, options);
+    if (auto* error = error_of(snapshot))
+      return std::move(*error);
+    screens.push_back(std::get<ScreenSnapshot>(std::move(snapshot)));
+  }
+  const std::string name(rows.name);
+  auto& notes = screens.front().notes;
+  if (rows.width > layout.columns) {
+    notes.push_back("the " + name + " is " + std::to_string(rows.width) +
+                    " columns wide; its first " + std::to_string(layout.columns) + " are shown");
+  }
+  if (wanted == ScreensWanted::first && screen_count > 1) {
+    notes.push_back("the " + name + " is " + std::to_string(row_count) + " rows tall; its first " +
+                    std::to_string(screen_rows) + " are shown (--all-screens prints " +
+                    both_or_all(screen_count) + " screens)");
+  }
+  return screens;
+}
+
+std::optional<SnapshotError> refuse_taller_than_any_art(std::size_t rows, std::string_view name) {
+  if (rows <= tallest_text_art)
+    return std::nullopt;
+  return SnapshotError{SnapshotErrorKind::oversized,
+                       {},
+                       "the " + std::string(name) + " is " + std::to_string(rows) +
+                           " rows tall, far taller than any art (" +
+                           std::to_string(tallest_text_art) + " rows at most)"};
+}
+
+std::string both_or_all(std::size_t screens) {
+  return screens == 2 ? "both" : "all " + std::to_string(screens);
+}
+
+SnapshotResult first_screen(SnapshotScreensResult screens) {
+  if (auto* error = error_of(screens))
+    return std::move(*error);
+  return std::move(std::get<SnapshotScreens>(screens).front());
 }
 
 Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,

@@ -1,9 +1,12 @@
-// What the text loaders share: choosing the text mode from the file and the options, and checking
-// a memory image against the display memory it goes into.
+// What the text loaders share: choosing the text mode from the file and the options, checking a
+// memory image against the display memory it goes into, and showing rows of cells a screen at a
+// time.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -37,6 +40,33 @@ Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& op
 // fit the display memory or the page asked for lies beyond it.
 SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout& layout,
                              const SnapshotOptions& options);
+
+inline constexpr std::size_t screen_rows = 25;
+inline constexpr std::size_t tallest_text_art = 10000;  // rows, some 400 screens
+
+// Rows of cells as a file holds them, character and attribute byte each, `columns` cells a row
+// (the last row may be short). `width` is how wide the file's rows are, more than `columns` when
+// a reader kept only their left part.
+struct TextRows {
+  std::span<const std::uint8_t> cells;
+  std::size_t columns = 80;
+  std::size_t width = 80;
+  std::string_view name = "art";  // what notes call it
+};
+
+// The rows shown 25 at a time on the text screen of `layout`, the first screen or every one: each
+// row cropped to the screen's width or padded with blank cells, the last screen padded with blank
+// rows. The first screen's notes say what it does not show.
+SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& layout,
+                                       const SnapshotOptions& options, ScreensWanted wanted);
+
+// An error when a file's rows go on past `tallest_text_art`.
+std::optional<SnapshotError> refuse_taller_than_any_art(std::size_t rows, std::string_view name);
+
+SnapshotResult first_screen(SnapshotScreensResult screens);
+
+// "both" or "all 8", for notes that say what --all-screens prints.
+std::string both_or_all(std::size_t screens);
 
 // Options only text snapshots take, refused for pictures.
 Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,

@@ -97,9 +97,10 @@ TEST(ScreenReader, ALargerConsoleShowsItsTopLeftAndSaysSoOnce) {
   screen.attach(pc);
   screen.show(pc);
   screen.show(pc);
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_NE(notes[0].find("132x43"), std::string::npos) << notes[0];
-  EXPECT_NE(notes[0].find("cropped"), std::string::npos) << notes[0];
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_NE(notes[0].find("132 columns wide; its first 80 are shown"), std::string::npos)
+      << notes[0];
+  EXPECT_NE(notes[1].find("43 rows tall; its first 25 are shown"), std::string::npos) << notes[1];
   EXPECT_EQ(read_byte(pc, {0, display::colour_text_segment}), 'w');
 }
 

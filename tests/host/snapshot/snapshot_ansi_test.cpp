@@ -214,7 +214,7 @@ TEST(AnsiSnapshot, ArtTallerThanAScreenIsShownAScreenAtATime) {
   ASSERT_EQ(testing::loaded(first).notes.size(), 1u);
   EXPECT_NE(testing::loaded(first).notes[0].find("30 rows"), std::string::npos);
 
-  const auto every = load_ansi_screens(testing::text_bytes(art), {});
+  const auto every = testing::every_screen(testing::text_bytes(art), SnapshotFormat::ansi);
   ASSERT_TRUE(std::holds_alternative<SnapshotScreens>(every))
       << std::get<SnapshotError>(every).reason;
   const auto& screens = std::get<SnapshotScreens>(every);
@@ -228,8 +228,8 @@ TEST(AnsiSnapshot, ArtTallerThanAScreenIsShownAScreenAtATime) {
   EXPECT_EQ(cell_at(second, 5, 0), blank);
 
   // Rows that were only passed over do not make another screen.
-  const auto exact =
-      load_ansi_screens(testing::text_bytes(std::string(25 * 80, 'x') + "\r\n\n"), {});
+  const auto exact = testing::every_screen(
+      testing::text_bytes(std::string(25 * 80, 'x') + "\r\n\n"), SnapshotFormat::ansi);
   EXPECT_EQ(std::get<SnapshotScreens>(exact).size(), 1u);
 }
 

@@ -9,15 +9,8 @@ using testing::Bytes;
 using testing::joined;
 using testing::numbered_cells;
 
-// A SAUCE record as it ends a file: id, version, then the fields at their offsets.
 Bytes sauce(std::uint8_t data_type, std::uint8_t width_in_pairs, std::uint8_t comment_lines) {
-  Bytes record(128, ' ');
-  const std::string id = "SAUCE00";
-  std::copy(id.begin(), id.end(), record.begin());
-  record[94] = data_type;
-  record[95] = width_in_pairs;
-  record[104] = comment_lines;
-  return record;
+  return testing::sauce_record(data_type, width_in_pairs, 0, comment_lines);
 }
 
 Bytes comment_block(std::size_t lines) {
@@ -63,14 +56,34 @@ TEST(BinSnapshot, TheModeFollowsTheOptions) {
   }
 }
 
-TEST(BinSnapshot, KeepsEveryPageAndRowAndShowsThePageAsked) {
+TEST(BinSnapshot, AFileOfWholePagesIsDisplayMemoryShowingThePageAsked) {
   const Bytes eight_pages = numbered_cells(8 * 4096 / 2);
   const auto result = load_bin(eight_pages, testing::with_page(7));
   EXPECT_EQ(testing::loaded(result).page, 7);
   EXPECT_EQ(testing::text_memory(result), eight_pages);
+  ASSERT_EQ(testing::loaded(result).notes.size(), 1u);
+  EXPECT_NE(testing::loaded(result).notes[0].find("8 pages of display memory; page 7 is shown"),
+            std::string::npos)
+      << testing::loaded(result).notes[0];
 
-  const Bytes fifty_rows = numbered_cells(80 * 50);
-  EXPECT_EQ(testing::text_memory(load_bin(fifty_rows, {})), fifty_rows);
+  // One page with the bytes past its 25 rows, as a dump of it holds them.
+  EXPECT_TRUE(testing::loaded(load_bin(numbered_cells(4096 / 2), {})).notes.empty());
+}
+
+TEST(BinSnapshot, AllScreensOfDisplayMemoryAreItsPages) {
+  const Bytes two_pages = numbered_cells(2 * 4096 / 2);
+  const auto every = testing::every_screen(two_pages, SnapshotFormat::bin);
+  ASSERT_EQ(testing::error_kind(every), std::nullopt);
+  const auto& screens = std::get<SnapshotScreens>(every);
+  ASSERT_EQ(screens.size(), 2u);
+  for (std::uint8_t page = 0; page < 2; ++page) {
+    EXPECT_EQ(screens[page].page, page);
+    EXPECT_EQ(std::get<TextScreen>(screens[page].screen).memory, two_pages);
+    EXPECT_TRUE(screens[page].notes.empty());
+  }
+  EXPECT_EQ(testing::error_kind(
+                testing::every_screen(two_pages, SnapshotFormat::bin, testing::with_page(1))),
+            SnapshotErrorKind::conflicting_option);
 }
 
 TEST(BinSnapshot, RefusesWhatNoDisplayHolds) {
@@ -85,9 +98,6 @@ TEST(BinSnapshot, RefusesWhatNoDisplayHolds) {
       {"empty", {}, {}, SnapshotErrorKind::truncated},
       {"only an end mark", end_of_file, {}, SnapshotErrorKind::truncated},
       {"half a cell", joined({screen, Bytes{0x41}}), {}, SnapshotErrorKind::truncated},
-      {"more than B800 holds", numbered_cells(16 * 1024 + 1), {}, SnapshotErrorKind::oversized},
-      {"more than B000 holds", numbered_cells(2048 + 1), testing::with_mono(),
-       SnapshotErrorKind::oversized},
       {"SAUCE of another data type",
        joined({screen, end_of_file, sauce(1, 40, 0)}),
        {},
@@ -96,14 +106,6 @@ TEST(BinSnapshot, RefusesWhatNoDisplayHolds) {
        joined({screen, end_of_file, sauce(binary_text, 40, 3)}),
        {},
        SnapshotErrorKind::malformed},
-      {"SAUCE of 160 columns",
-       joined({screen, end_of_file, sauce(binary_text, 80, 0)}),
-       {},
-       SnapshotErrorKind::unsupported_size},
-      {"SAUCE of no columns",
-       joined({screen, end_of_file, sauce(binary_text, 0, 0)}),
-       {},
-       SnapshotErrorKind::unsupported_size},
       {"40 columns asked, SAUCE says 80", joined({screen, end_of_file, sauce(binary_text, 40, 0)}),
        testing::with_columns(40), SnapshotErrorKind::conflicting_option},
       {"a graphics mode", screen, testing::with_mode(0x0D), SnapshotErrorKind::conflicting_option},
@@ -117,6 +119,9 @@ TEST(BinSnapshot, RefusesWhatNoDisplayHolds) {
        SnapshotErrorKind::conflicting_option},
       {"a page beyond the data", screen, testing::with_page(1),
        SnapshotErrorKind::conflicting_option},
+      {"a page of rows of art", numbered_cells(80 * 50), testing::with_page(1),
+       SnapshotErrorKind::conflicting_option},
+      {"more rows than any art", numbered_cells(80 * 10001), {}, SnapshotErrorKind::oversized},
       {"a second monochrome page", numbered_cells(2048),
        testing::with_page(1, testing::with_mono()), SnapshotErrorKind::conflicting_option},
   };
@@ -126,8 +131,8 @@ TEST(BinSnapshot, RefusesWhatNoDisplayHolds) {
 }
 
 TEST(BinSnapshot, ErrorsSayWhatIsWrong) {
-  const auto result = load_bin(numbered_cells(16 * 1024 + 1), {});
-  EXPECT_NE(testing::error_reason(result).find("32768"), std::string::npos)
+  const auto result = load_bin(numbered_cells(80 * 10001), {});
+  EXPECT_NE(testing::error_reason(result).find("10001 rows"), std::string::npos)
       << testing::error_reason(result);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -35,6 +36,20 @@ inline Bytes text_bytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
+// A SAUCE record as it ends a file: id, version, then the fields at their offsets.
+inline Bytes sauce_record(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t tinfo1,
+                          std::uint8_t comment_lines = 0) {
+  Bytes record(128, ' ');
+  const std::string id = "SAUCE00";
+  std::copy(id.begin(), id.end(), record.begin());
+  record[94] = data_type;
+  record[95] = file_type;
+  record[96] = static_cast<std::uint8_t>(tinfo1);
+  record[97] = static_cast<std::uint8_t>(tinfo1 >> 8);
+  record[104] = comment_lines;
+  return record;
+}
+
 // Options as the command line gives them, one call per option.
 inline SnapshotOptions with_mode(std::uint8_t mode, SnapshotOptions options = {}) {
   options.mode = mode;
@@ -57,6 +72,11 @@ inline SnapshotOptions with_format(SnapshotFormat format, SnapshotOptions option
   return options;
 }
 
+inline SnapshotScreensResult every_screen(const Bytes& bytes, SnapshotFormat format,
+                                          const SnapshotOptions& options = {}) {
+  return load_snapshot_screens(bytes, format, options, ScreensWanted::every);
+}
+
 inline const ScreenSnapshot& loaded(const SnapshotResult& result) {
   static const ScreenSnapshot none{};
   if (const auto* error = error_of(result)) {
@@ -76,12 +96,15 @@ inline const Bytes& text_memory(const SnapshotResult& result) {
   return text->memory;
 }
 
-inline std::optional<SnapshotErrorKind> error_kind(const SnapshotResult& result) {
+// Of one screen's result or of every screen's.
+template <typename Loaded>
+std::optional<SnapshotErrorKind> error_kind(const Expected<Loaded, SnapshotError>& result) {
   const auto* error = error_of(result);
   return error ? std::optional(error->kind) : std::nullopt;
 }
 
-inline std::string error_reason(const SnapshotResult& result) {
+template <typename Loaded>
+std::string error_reason(const Expected<Loaded, SnapshotError>& result) {
   const auto* error = error_of(result);
   return error ? error->reason : "(loaded)";
 }

@@ -28,12 +28,14 @@ TEST(VcsaSnapshot, An80x25ConsoleIsTheScreen) {
   EXPECT_TRUE(testing::loaded(result).notes.empty());
 }
 
-TEST(VcsaSnapshot, AnotherSizeIsPlacedTopLeftWithANote) {
+TEST(VcsaSnapshot, AnotherSizeIsPlacedTopLeftWithANoteWhenCropped) {
   struct Case {
     std::uint8_t columns, lines;
-    const char* said;
+    std::vector<std::string> notes;
   };
-  const Case cases[] = {{132, 43, "cropped"}, {60, 10, "padded"}, {100, 20, "cropped and padded"}};
+  const Case cases[] = {{132, 43, {"132 columns wide; its first 80", "43 rows tall"}},
+                        {60, 10, {}},
+                        {100, 20, {"100 columns wide; its first 80"}}};
   for (const Case& c : cases) {
     const Bytes cells = numbered_cells(std::size_t{c.columns} * c.lines);
     const auto result = load_vcsa(vcsa_file(c.columns, c.lines, cells), {});
@@ -45,12 +47,14 @@ TEST(VcsaSnapshot, AnotherSizeIsPlacedTopLeftWithANote) {
         const std::size_t from = 2 * (row * c.columns + column);
         const auto expected = inside ? std::pair(cells[from], cells[from + 1])
                                      : std::pair<std::uint8_t, std::uint8_t>(' ', 0x07);
-        ASSERT_EQ(cell_at(memory, column, row), expected) << c.said << " " << column << "," << row;
+        ASSERT_EQ(cell_at(memory, column, row), expected)
+            << int{c.columns} << "x" << int{c.lines} << " at " << column << "," << row;
       }
     }
-    ASSERT_EQ(testing::loaded(result).notes.size(), 1u);
-    EXPECT_NE(testing::loaded(result).notes[0].find(c.said), std::string::npos)
-        << testing::loaded(result).notes[0];
+    const auto& notes = testing::loaded(result).notes;
+    ASSERT_EQ(notes.size(), c.notes.size()) << int{c.columns} << "x" << int{c.lines};
+    for (std::size_t note = 0; note < notes.size(); ++note)
+      EXPECT_NE(notes[note].find(c.notes[note]), std::string::npos) << notes[note];
   }
 }
 

@@ -39,7 +39,7 @@ TEST(XbinSnapshot, PlainCellsFollowPaletteAndFont) {
                         Bytes(48, 0x3F), Bytes(512 * 8, 0xAA), cells}),
                 {});
   EXPECT_EQ(testing::loaded(result).mode, 0x03);
-  EXPECT_EQ(testing::text_memory(result), cells);
+  EXPECT_EQ(testing::text_memory(result), Bytes(cells.begin(), cells.begin() + 2 * 80 * 25));
 }
 
 TEST(XbinSnapshot, CompressedRunsOfEveryKindExpand) {
@@ -58,6 +58,8 @@ TEST(XbinSnapshot, CompressedRunsOfEveryKindExpand) {
   for (int i = 0; i < 7; ++i)
     expected.insert(expected.end(), {0xDB, 0x0C});
   ASSERT_EQ(expected.size(), 2u * 40 * 2);
+  for (int i = 0; i < 40 * 23; ++i)  // the rest of the screen
+    expected.insert(expected.end(), {' ', 0x07});
 
   const auto result = load_xbin(joined({xbin_header(40, 2, 16, compressed_flag), runs}), {});
   EXPECT_EQ(testing::loaded(result).mode, 0x01);
@@ -77,10 +79,11 @@ TEST(XbinSnapshot, RefusesBrokenFiles) {
       {"half a header", Bytes(header.begin(), header.begin() + 7), SnapshotErrorKind::truncated},
       {"another format", joined({testing::text_bytes("XBIM\x1A"), Bytes(6, 0), screen}),
        SnapshotErrorKind::malformed},
-      {"100 columns", joined({xbin_header(100, 20, 16, 0), numbered_cells(100 * 20)}),
-       SnapshotErrorKind::unsupported_size},
       {"no rows", xbin_header(80, 0, 16, 0), SnapshotErrorKind::malformed},
-      {"more rows than B800 holds", xbin_header(80, 0xFFFF, 16, 0), SnapshotErrorKind::oversized},
+      {"more rows than any art", xbin_header(80, 10001, 16, 0), SnapshotErrorKind::oversized},
+      {"more compressed cells than the runs could hold",
+       joined({xbin_header(0xFFFF, 10000, 16, compressed_flag), Bytes{run(3, 64), ' ', 7}}),
+       SnapshotErrorKind::truncated},
       {"palette cut short", joined({xbin_header(80, 25, 16, palette_flag), Bytes(20, 0)}),
        SnapshotErrorKind::truncated},
       {"font of no lines", joined({xbin_header(80, 25, 0, font_flag), screen}),
