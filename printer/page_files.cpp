@@ -1,3 +1,4 @@
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -89,6 +90,16 @@ std::vector<std::filesystem::path> page_files(const std::filesystem::path& path,
   for (std::size_t number = 1; number <= pages; ++number)
     files.push_back(numbered(path, number));
   return files;
+}
+
+std::optional<std::string> describe_page_files(const std::filesystem::path& path,
+                                               std::size_t pages) {
+  const std::vector<std::filesystem::path> files = page_files(path, pages);
+  if (files.size() < 2)
+    return std::nullopt;
+  return path.string() + ": " + std::to_string(pages) + " pages, " +
+         files.front().filename().string() + (pages == 2 ? " and " : " to ") +
+         files.back().filename().string();
 }
 
 std::unique_ptr<PrintoutWriter> PrintoutWriter::to(Destination destination) {

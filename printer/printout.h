@@ -19,8 +19,10 @@ struct PageOptions {
   bool wide_carriage = false;  // 13.6 inches printable (132 columns) instead of 8 (80 columns)
   std::optional<double> page_length_inches = 11.0;  // nothing: one continuous strip
   // The longest continuous strip, which is one picture: a stream that feeds further is refused.
-  // Pages have no such limit.
   double strip_limit_inches = 200.0;
+  // The most pages, far more than any real printout makes: a stream that goes further (garbage,
+  // thousands of form feeds) is refused rather than rendered for minutes into as many files.
+  std::size_t page_limit = 1000;
   std::filesystem::path font;  // empty: DejaVu Sans Mono, looked for in the system's font folders
 };
 
@@ -81,14 +83,19 @@ class StripTooLong : public std::length_error {
  public:
   using std::length_error::length_error;
 };
+// A stream that reaches a page after PageOptions::page_limit.
+class TooManyPages : public std::length_error {
+ public:
+  using std::length_error::length_error;
+};
 
 // The paper a printout is on, as PageOptions choose it.
 double paper_width_inches(const PageOptions& options);
 
 // Renders the stream, handing `receiver` each page (at least one) as it is finished, so that only
 // the page being printed is held. Throws std::invalid_argument for options out of range,
-// StripTooLong, std::runtime_error when the stream holds text and no font can be loaded, and
-// whatever `receiver` throws.
+// StripTooLong, TooManyPages (before the first page past the limit), std::runtime_error when the
+// stream holds text and no font can be loaded, and whatever `receiver` throws.
 PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOptions& options,
                               PageReceiver& receiver);
 // Every page at once; throws as above.
@@ -119,6 +126,11 @@ bool names_printout_form(const std::filesystem::path& path);
 // The files a printout goes to: `path` itself for a PDF or one page, else one PNG per page with
 // its number before the extension (out.png: out-1.png, out-2.png, ...).
 std::vector<std::filesystem::path> page_files(const std::filesystem::path& path, std::size_t pages);
+// What a printout of several files went to, for the user, who may find numbered pages of an
+// earlier, longer printout beside them: "out.png: 5 pages, out-1.png to out-5.png". Nothing when
+// it went to one file.
+std::optional<std::string> describe_page_files(const std::filesystem::path& path,
+                                               std::size_t pages);
 
 // Writes the pages of a printout, at a resolution, as they come: to a PDF of a page for each, on
 // the fanfold the printout is printed on, each page's picture with its printable width in the

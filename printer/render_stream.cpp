@@ -160,6 +160,10 @@ class PrinterModel {
   }
 
   void tear_off_page() {
+    if (static_cast<std::size_t>(pages_finished_) == options_.page_limit) {
+      throw TooManyPages("the printout runs to more than " + std::to_string(options_.page_limit) +
+                         " pages, the most that are rendered");
+    }
     receiver_.take(paper_.tear_off(page_rows_));
     ++pages_finished_;
   }
@@ -199,7 +203,7 @@ class PrinterModel {
   const PageOptions& options_;
   PageReceiver& receiver_;
   const long long right_margin_;
-  const int strip_limit_rows_;  // 0: pages, which have no limit
+  const int strip_limit_rows_;  // 0: pages
   const int page_rows_;         // 0: one continuous strip
   Paper paper_;
   long long pages_finished_ = 0;
@@ -326,6 +330,9 @@ PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOp
   }
   if (!within(options.strip_limit_inches, 1, 1000)) {
     throw std::invalid_argument("the strip limit must be from 1 to 1000 inches");
+  }
+  if (options.page_limit == 0) {
+    throw std::invalid_argument("the page limit must be one page at least");
   }
   PrinterModel printer(options, receiver);
   Parser parser;

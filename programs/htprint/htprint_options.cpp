@@ -71,8 +71,9 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"preview", 0, "FILE",
       "also renders the stream as htview does: 11-inch pages at 180 dpi, as one PDF (FILE.pdf) "
       "or as PNG (FILE.png), one file, or one per page numbered before the extension (out.png "
-      "gives out-1.png, out-2.png, ...). Colours a ribbon does not have are told on standard "
-      "error",
+      "gives out-1.png, out-2.png, ..., named on standard error; those of an earlier, longer "
+      "preview are not removed), 1000 pages at most. Colours a ribbon does not have are told on "
+      "standard error",
       options::files_ending("png pdf")},
      [](Options& o, std::string_view v) -> Problem {
        if (v == files::standard_stream)

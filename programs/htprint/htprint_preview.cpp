@@ -15,9 +15,10 @@ bool CopyingSink::take(std::uint8_t byte) {
   return true;
 }
 
-host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
-    std::span<const std::uint8_t> stream, const std::filesystem::path& file, bool wide_carriage,
-    const printer::DocumentInfo& info, const std::vector<std::filesystem::path>& kept) {
+host::Expected<Preview> write_preview(std::span<const std::uint8_t> stream,
+                                      const std::filesystem::path& file, bool wide_carriage,
+                                      const printer::DocumentInfo& info,
+                                      const std::vector<std::filesystem::path>& kept) {
   try {
     printer::PageOptions paper;
     paper.wide_carriage = wide_carriage;
@@ -34,7 +35,7 @@ host::Expected<std::vector<printer::IgnoredInkSelection>> write_preview(
         {file, printer::dots_per_inch, info, printer::paper_width_inches(paper), refuse_kept});
     const printer::PrintoutSummary printout = printer::render_stream(stream, paper, *writer);
     writer->finish();
-    return printout.ignored_inks;
+    return Preview{printout.ignored_inks, writer->pages()};
   } catch (const std::exception& error) {
     return error.what();
   }

@@ -197,7 +197,10 @@ int run(const htprint::Options& options) {
       if (status == printed)
         status = failed;
     } else {
-      tell_ignored_inks(std::get<std::vector<printer::IgnoredInkSelection>>(previewed));
+      const auto& preview = std::get<htprint::Preview>(previewed);
+      tell_ignored_inks(preview.ignored_inks);
+      if (const auto files = printer::describe_page_files(*options.preview, preview.pages))
+        std::fprintf(stderr, "htprint: preview: %s\n", files->c_str());
     }
   }
   return status;

@@ -82,13 +82,16 @@ const options::CommandLine<Options> command_line{
      "A printout of one page is written to PNG as named. A printout of several pages is written "
      "one file per page, with the page number before the extension: out.png gives out-1.png, "
      "out-2.png, ... A PDF holds every page, each on fanfold paper (8.5 inches wide, 14.9 with "
-     "--wide) as long as the page, its picture at the resolution --dpi gives. Each page is "
-     "written as it is finished, so a printout may be of any length; one continuous image holds "
-     "200 inches at most, and a stream that feeds further is refused.\n\n"
+     "--wide) as long as the page, its picture at the resolution --dpi gives. Several files are "
+     "named on standard error (out.png: 5 pages, out-1.png to out-5.png); numbered pages of an "
+     "earlier, longer printout are not removed.\n\n"
+     "Each page is written as it is finished. A printout of more than 1000 pages (far more than "
+     "any real one) is refused, and so is one continuous image longer than 200 inches.\n\n"
      "An ESC r whose colour is none of the ribbon's 0 to 6 changes nothing, as on a printer; each "
      "such value is told once on standard error, with how often the stream sent it.\n\n"
-     "Exit status: 0 rendered; 1 the stream could not be read, an image not written, or a "
-     "continuous image would be longer than 200 inches; 2 bad usage.",
+     "Exit status: 0 rendered; 1 the stream could not be read, an image not written, the "
+     "printout would have more than 1000 pages, or a continuous image would be longer than 200 "
+     "inches; 2 bad usage.",
      options::files_ending("prn")},
     rows,
     [](Options& o, std::string_view word) -> Problem {

@@ -128,7 +128,9 @@ int run(const Options& arguments) {
     }
   } catch (const printer::StripTooLong& error) {
     throw std::runtime_error(name + ": " + error.what() +
-                             "; pages (--page-length INCHES) have no limit");
+                             "; print it on pages (--page-length INCHES)");
+  } catch (const printer::TooManyPages& error) {
+    throw std::runtime_error(name + ": " + error.what() + "; nothing was written");
   }
   if (blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
@@ -138,6 +140,8 @@ int run(const Options& arguments) {
                              : "wrote " + std::to_string(pages) + " blank pages")
               << "\n";
   }
+  if (const auto files = printer::describe_page_files(output, pages))
+    std::cerr << "htview: " << *files << "\n";
   return 0;
 }
 

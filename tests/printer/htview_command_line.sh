@@ -20,11 +20,21 @@ printf '\x1br\x07A\x1br\x07B\x1br\x02C\r\n' > "$work/brown.prn"
 [ "$(cat "$work/err")" = "htview: $work/brown.prn: ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 2 times" ] ||
   fail "ESC r 7 not told once: $(cat "$work/err")"
 
-# Seven inches of line feeds and a letter on a 2-inch page: four numbered pages.
+# Seven inches of line feeds and a letter on a 2-inch page: four numbered pages, named on stderr.
 { for _ in $(seq 42); do printf '\n'; done; printf 'X'; } > "$work/long.prn"
-"$htview" "$work/long.prn" -o "$work/out.png" --page-length 2 || fail "a long stream exits with $?"
+"$htview" "$work/long.prn" -o "$work/out.png" --page-length 2 2> "$work/err" ||
+  fail "a long stream exits with $?"
 for n in 1 2 3 4; do is_png "$work/out-$n.png" || fail "no out-$n.png"; done
 [ ! -e "$work/out-5.png" ] && [ ! -e "$work/out.png" ] || fail "pages beyond the fourth, or out.png"
+[ "$(cat "$work/err")" = "htview: $work/out.png: 4 pages, out-1.png to out-4.png" ] ||
+  fail "four pages not named: $(cat "$work/err")"
+# A shorter printout to the same name says which pages are its own; the earlier ones stay.
+printf 'A\x0cB' > "$work/short.prn"
+"$htview" "$work/short.prn" -o "$work/out.png" --page-length 2 2> "$work/err" ||
+  fail "a shorter printout exits with $?"
+[ "$(cat "$work/err")" = "htview: $work/out.png: 2 pages, out-1.png and out-2.png" ] ||
+  fail "two pages not named: $(cat "$work/err")"
+[ -e "$work/out-3.png" ] && [ -e "$work/out-4.png" ] || fail "the earlier pages were removed"
 
 # A PDF holds every page in one file.
 "$htview" "$work/long.prn" -o "$work/long.pdf" --page-length 2 || fail "a PDF exits with $?"
@@ -40,7 +50,8 @@ fi
 for line in $(seq 0 1299); do printf 'line %04d\r\n' "$line"; done > "$work/tall.prn"
 for line in $(seq 1254 1299); do printf 'line %04d\r\n' "$line"; done > "$work/end.prn"
 "$htview" "$work/tall.prn" -o "$work/tall.png" 2> "$work/err" || fail "a tall stream exits with $?"
-[ ! -s "$work/err" ] || fail "a tall stream on pages writes to stderr: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "htview: $work/tall.png: 20 pages, tall-1.png to tall-20.png" ] ||
+  fail "a tall stream on pages writes to stderr: $(cat "$work/err")"
 [ -e "$work/tall-20.png" ] && [ ! -e "$work/tall-21.png" ] || fail "a tall stream has not 20 pages"
 "$htview" "$work/end.prn" -o "$work/end.png" || fail "the last lines exit with $?"
 cmp -s "$work/end.png" "$work/tall-20.png" || fail "the last page is not the last lines"
@@ -56,6 +67,20 @@ for output in "$work/strip.png" "$work/strip.pdf" -; do
     fail "a strip past 200 inches: $(cat "$work/err")"
   [ ! -e "$output" ] && [ ! -s "$work/out" ] || fail "a strip past 200 inches was written to $output"
 done
+
+# Past 1000 pages (garbage, or form feeds, here on 1-inch pages to be quick): refused after the
+# 1000th, the old pages kept and no temporary left.
+head -c 1001 /dev/zero | tr '\0' '\f' > "$work/feeds.prn"
+printf 'old page' > "$work/feeds-1.png"
+timeout 60 "$htview" "$work/feeds.prn" --page-length 1 -o "$work/feeds.png" 2> "$work/err"
+status=$?
+[ $status = 1 ] || fail "1001 pages exit with $status"
+[ "$(cat "$work/err")" = "htview: $work/feeds.prn: the printout runs to more than 1000 pages, the most that are rendered; nothing was written" ] ||
+  fail "1001 pages: $(cat "$work/err")"
+[ "$(cat "$work/feeds-1.png")" = "old page" ] && [ ! -e "$work/feeds-2.png" ] ||
+  fail "1001 pages replaced or added a page"
+ls "$work" | grep -q tmp && fail "1001 pages left a temporary: $(ls "$work" | grep tmp | head -3)"
+"$htview" --help | tr '\n' ' ' | grep -q "more than 1000 pages" || fail "--help does not tell the page limit"
 
 # Standard input, nothing printable: a blank page, said on stderr.
 printf '\x1b@\x07\r' | "$htview" - -o "$work/blank.png" 2> "$work/err" || fail "blank stream exits"

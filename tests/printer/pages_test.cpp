@@ -92,9 +92,9 @@ TEST(Pages, TornOffPagesAreTheStripCut) {
   }
 }
 
-// Pages have no limit of their own; one continuous strip, a single picture, has one, and a stream
-// that feeds or prints beyond it is refused rather than cut.
-TEST(Pages, OnlyTheContinuousStripHasALimit) {
+// One continuous strip, a single picture, has a length limit, and a stream that feeds or prints
+// beyond it is refused rather than cut; pages have none.
+TEST(Pages, OnlyTheContinuousStripHasALengthLimit) {
   const Bytes past_by_feeding =
       cat({bit_image(39, {all_pins}), bytes({esc, '3', 255}), Bytes(3, lf), bytes({esc, 'J', 1})});
   const Bytes past_by_printing = cat(
@@ -121,12 +121,48 @@ TEST(Pages, OnlyTheContinuousStripHasALimit) {
   EXPECT_EQ(inked_rows(print(up_to_it, short_strip).pages.at(0), 0).back(), 719);
 }
 
+// Pages are limited in number: a stream that reaches a page past the limit, by form feeds, line
+// feeds or a dot printed, is refused once the pages up to the limit are handed over, and no
+// further page is; as many pages as the limit are a printout. The strip is one page whatever the
+// limit.
+TEST(Pages, APrintoutPastThePageLimitIsRefused) {
+  struct Counter : PageReceiver {
+    void take(Page) override { ++pages; }
+    std::size_t pages = 0;
+  };
+  PageOptions three_pages;
+  three_pages.page_length_inches = 1.0;
+  three_pages.page_limit = 3;
+  const Bytes form_feeds(3, 0x0C);
+  Counter up_to_the_limit;
+  render_stream(form_feeds, three_pages, up_to_the_limit);
+  EXPECT_EQ(up_to_the_limit.pages, 3u);
+  for (const Bytes& stream : {Bytes(4, 0x0C), Bytes(19, lf), cat({form_feeds, text("X")})}) {
+    Counter counter;
+    try {
+      render_stream(stream, three_pages, counter);
+      ADD_FAILURE() << "a fourth page was made";
+    } catch (const TooManyPages& error) {
+      EXPECT_STREQ(error.what(),
+                   "the printout runs to more than 3 pages, the most that are rendered");
+    }
+    EXPECT_EQ(counter.pages, 3u);
+  }
+  PageOptions strip_of_one = three_pages;
+  strip_of_one.page_length_inches.reset();
+  strip_of_one.page_limit = 1;
+  EXPECT_EQ(print(Bytes(19, lf), strip_of_one).pages.size(), 1u);
+}
+
 TEST(Pages, OptionsOutOfRangeAreRefused) {
   for (double inches : {0.0, -1.0, 0.5, 101.0, std::nan("")}) {
     PageOptions options;
     options.page_length_inches = inches;
     EXPECT_THROW(print({}, options), std::invalid_argument) << inches;
   }
+  PageOptions no_pages;
+  no_pages.page_limit = 0;
+  EXPECT_THROW(print({}, no_pages), std::invalid_argument);
 }
 
 // A dot at a column (the letter-quality move is one dot) in each ink of `passes`, one over another.

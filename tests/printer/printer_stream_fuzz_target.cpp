@@ -14,6 +14,10 @@ Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
 }  // namespace huetrace::printer::testing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  huetrace::printer::testing::render_fuzz_input({data, size});
+  try {
+    huetrace::printer::testing::render_fuzz_input({data, size});
+  } catch (const huetrace::printer::TooManyPages&) {
+    // A thousand form feeds or so: refused, as it should be.
+  }
   return 0;
 }

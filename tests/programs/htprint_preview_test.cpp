@@ -125,6 +125,9 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err.find("htcfg"), std::string::npos)
       << "no colour of the maps is off the ribbon";
+  // The files are named, as numbered pages of an earlier preview may stand beside them.
+  EXPECT_EQ(result.err,
+            "htprint: preview: " + path("tall.png") + ": 2 pages, tall-1.png and tall-2.png\n");
   const printer::Printout rendered =
       printer::render_stream(testing::TestFolder::read(path("tall.prn")), {});
   ASSERT_EQ(rendered.pages.size(), 2u);
@@ -137,11 +140,12 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
     EXPECT_EQ(preview.height, rendered.pages[page].height);
     EXPECT_TRUE(preview.rgb == rendered.pages[page].rgb()) << "page " << page + 1;
   }
-  // As a PDF, both pages are in one file.
-  ASSERT_EQ(run({"--settings", path("tall.cfg"), "-o", path("tall.prn"), "--preview",
-                 path("tall.pdf"), std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"})
-                .status,
-            0);
+  // As a PDF, both pages are in one file, which needs no naming.
+  const auto pdf_result =
+      run({"--settings", path("tall.cfg"), "-o", path("tall.prn"), "--preview", path("tall.pdf"),
+           std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png"});
+  ASSERT_EQ(pdf_result.status, 0);
+  EXPECT_EQ(pdf_result.err, "");
   const auto pdf = testing::TestFolder::read(path("tall.pdf"));
   ASSERT_GE(pdf.size(), 5u);
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
