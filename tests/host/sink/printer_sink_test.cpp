@@ -375,7 +375,7 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
   }
 }
 
-TEST(PrinterSinkSpec, NamesTheWaysASinkIsWritten) {
+TEST(PrinterSinkName, NamesTheWaysASinkIsWritten) {
   for (const char* sink_name : {"LPT1.PRN", "lpt:/dev/lp0", "file:", "device:", "command:"}) {
     const auto sink = open_printer_sink(sink_name);
     EXPECT_TRUE(std::holds_alternative<std::string>(sink)) << sink_name;
