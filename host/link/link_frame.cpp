@@ -83,6 +83,16 @@ std::variant<Status, FrameError> decode_status(std::span<const std::uint8_t> pay
                                     (status.last_dump_port != 0 || status.last_dump_time != 0))) {
     return FrameError::bad_value;
   }
+  if (payload[14] > 1 || payload[15] >= printer_port_count)
+    return FrameError::bad_value;
+  status.dump_under_way = payload[14] == 1;
+  status.dump_under_way_port = payload[15];
+  status.dump_under_way_since = static_cast<std::int64_t>(quad_at(payload, 16));
+  if (status.dump_under_way_since < 0 ||
+      (!status.dump_under_way &&
+       (status.dump_under_way_port != 0 || status.dump_under_way_since != 0))) {
+    return FrameError::bad_value;
+  }
   std::array<std::string*, status_text_count> texts{&status.screen, &status.keyboard};
   for (std::size_t port = 0; port < printer_port_count; ++port)
     texts[2 + port] = &status.printers[port];
@@ -210,6 +220,9 @@ MessageKind write_payload(const Message& message, PayloadWriter& out) {
       out.byte(static_cast<std::uint8_t>(status.last_dump));
       out.byte(status.last_dump_port);
       out.quad(static_cast<std::uint64_t>(status.last_dump_time));
+      out.byte(status.dump_under_way ? 1 : 0);
+      out.byte(status.dump_under_way_port);
+      out.quad(static_cast<std::uint64_t>(status.dump_under_way_since));
       out.text(status.screen);
       out.text(status.keyboard);
       for (const std::string& printer : status.printers)

@@ -97,15 +97,19 @@ struct StatusRequest {
 enum class DumpResult : std::uint8_t { none = 0, printed = 1, failed = 2 };
 
 // Payload: the process id (4 bytes), the last dump's result (1 byte), its port (1 byte, 0 is
-// LPT1) and its time (8 bytes, seconds since 1970 UTC), then the texts in this order, each a
-// length byte and that many bytes, none of them a control character: the screen, the keyboard,
-// the printer of each port, why the last dump failed. A dump that has not happened has port 0,
-// time 0 and no reason; only a failed one has a reason.
+// LPT1) and its time (8 bytes, seconds since 1970 UTC), whether a dump is under way (1 byte, 0
+// or 1), its port (1 byte) and since when (8 bytes), then the texts in this order, each a length
+// byte and that many bytes, none of them a control character: the screen, the keyboard, the
+// printer of each port, why the last dump failed. A dump that has not happened has port 0,
+// time 0 and no reason; only a failed one has a reason. No dump under way: port 0 and time 0.
 struct Status {
   std::uint32_t pid = 0;
   DumpResult last_dump = DumpResult::none;
   std::uint8_t last_dump_port = 0;
   std::int64_t last_dump_time = 0;
+  bool dump_under_way = false;
+  std::uint8_t dump_under_way_port = 0;
+  std::int64_t dump_under_way_since = 0;
   std::string screen;
   std::string keyboard;
   std::array<std::string, printer_port_count> printers;
@@ -128,7 +132,7 @@ struct StopReply {
 using Message = std::variant<ServiceCall, ServiceReply, KeyBytes, KeyReply, StatusRequest, Status,
                              StopRequest, StopReply>;
 
-inline constexpr std::size_t status_fixed_size = 4 + 1 + 1 + 8;
+inline constexpr std::size_t status_fixed_size = 4 + 1 + 1 + 8 + 1 + 1 + 8;
 inline constexpr std::size_t max_payload_size =
     status_fixed_size + status_text_count * (1 + max_status_text);
 inline constexpr std::size_t max_frame_size = header_size + max_payload_size;

@@ -23,6 +23,7 @@ std::optional<ResidentPrinter::FileIdentity> ResidentPrinter::identity_at_path()
 
 void ResidentPrinter::start_job() {
   in_job_ = true;
+  dump_since_ = std::chrono::system_clock::now();
   job_failure_ = std::exchange(dropped_job_, std::nullopt);
   if (job_failure_)
     return;
@@ -105,6 +106,7 @@ void ResidentPrinter::abandon() {
 
 void ResidentPrinter::end_delivery(const std::optional<std::string>& failure) {
   delivering_ = false;
+  dump_since_.reset();
   if (report_)
     report_(failure);
 }

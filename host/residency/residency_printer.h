@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ class ResidentPrinter final : public PrinterSink {
   // One step of delivering the ended job that never waits.
   void deliver();
   bool delivering() const { return delivering_; }
+  // When the dump under way (taking bytes, or still being delivered) took its first byte; none
+  // between dumps.
+  std::optional<std::chrono::system_clock::time_point> dump_since() const { return dump_since_; }
   // The resident copy is ending: a dump under way is given up as its sink gives up a job (what a
   // printer took stays printed, a file is cut back to the dumps before it), one still being
   // delivered gets one more step of delivery (what the printer takes now); either is reported as
@@ -63,6 +67,7 @@ class ResidentPrinter final : public PrinterSink {
   std::optional<FileIdentity> opened_;      // the file the sink has open, while it stays open
   std::optional<std::string> job_failure_;  // the dump's outcome before delivery: dropped
   std::optional<std::string> dropped_job_;
+  std::optional<std::chrono::system_clock::time_point> dump_since_;
   bool in_job_ = false;
   bool delivering_ = false;
 };

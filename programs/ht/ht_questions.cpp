@@ -70,6 +70,10 @@ int show_status(host::LinkClient& client) {
   std::printf("keyboard: %s\n", status->keyboard.c_str());
   for (std::size_t port = 0; port < status->printers.size(); ++port)
     std::printf("LPT%zu: %s\n", port + 1, status->printers[port].c_str());
+  if (status->dump_under_way) {
+    std::printf("dump: in progress since %s on LPT%u\n",
+                local_time(status->dump_under_way_since).c_str(), status->dump_under_way_port + 1u);
+  }
   std::printf("last dump: %s\n", last_dump_text(*status).c_str());
   return 0;
 }

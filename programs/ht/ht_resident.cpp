@@ -110,6 +110,15 @@ void ResidentAttachments::describe(host::link::Status& status) const {
   status.keyboard = keyboard_ ? keyboard_->describe() : "none (htkeys only)";
   for (unsigned port = 0; port < printer_port_count; ++port)
     status.printers[port] = configuration_.lpt[port];
+  for (unsigned port = 0; port < printer_port_count; ++port) {
+    if (const auto since = printers_[port].dump_since()) {
+      status.dump_under_way = true;
+      status.dump_under_way_port = static_cast<std::uint8_t>(port);
+      status.dump_under_way_since =
+          std::chrono::duration_cast<std::chrono::seconds>(since->time_since_epoch()).count();
+      break;
+    }
+  }
   if (!last_dump_)
     return;
   status.last_dump =

@@ -47,6 +47,8 @@ start=$(date +%s%N)
 expect 0 "" "$htkeys" 2a aa
 [ "$(elapsed_ms "$start")" -lt 1000 ] || fail "htkeys took $(elapsed_ms "$start") ms while the printer stalled"
 expect 0 "HT is resident: process $pid" "$ht" --status
+expect 0 "dump: in progress since $(date +%Y-%m-%d)" "$ht" --status
+expect 0 $'on LPT1\nlast dump: none yet' "$ht" --status
 # SIGTERM in the middle of that dump, and at once a new ht: the old copy is gone within a second,
 # the log names the dump cut short, and the new copy stays resident.
 stalled=$pid

@@ -49,6 +49,9 @@ Status failed_dump_status() {
   status.last_dump = DumpResult::failed;
   status.last_dump_port = 2;
   status.last_dump_time = 0x0000000067000001;
+  status.dump_under_way = true;  // the next dump, still with the printer
+  status.dump_under_way_port = 1;
+  status.dump_under_way_since = 0x0000000067000102;
   status.screen = "tmux:main";
   status.keyboard = "evdev";
   status.printers = {"file:/a", "", "command:lpr"};
@@ -57,7 +60,8 @@ Status failed_dump_status() {
 }
 // The bytes of failed_dump_status() after the header.
 Bytes failed_dump_payload() {
-  return Bytes{0x04, 0x03, 0x02, 0x01, 2, 2, 0x01, 0x00, 0x00, 0x67, 0, 0, 0, 0} +
+  return Bytes{0x04, 0x03, 0x02, 0x01, 2,    2,    0x01, 0x00, 0x00, 0x67, 0, 0,
+               0,    0,    1,    1,    0x02, 0x01, 0x00, 0x67, 0,    0,    0, 0} +
          text("tmux:main") + text("evdev") + text("file:/a") + text("") + text("command:lpr") +
          text("no printer");
 }
@@ -157,6 +161,10 @@ TEST(LinkFrame, MalformedStatusesAreRefused) {
       {"a time before 1970", changed(13, 0x80), FrameError::bad_value},
       {"no dump yet, but a port", changed(4, 0), FrameError::bad_value},
       {"no dump yet, but a reason", none_with_reason, FrameError::bad_value},
+      {"an under-way flag of 2", changed(14, 2), FrameError::bad_value},
+      {"a dump under way on LPT4", changed(15, 3), FrameError::bad_value},
+      {"a dump under way since before 1970", changed(23, 0x80), FrameError::bad_value},
+      {"no dump under way, but a port and a time", changed(14, 0), FrameError::bad_value},
       {"a failure without a reason",
        [&] {
          Bytes bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(failure_at));

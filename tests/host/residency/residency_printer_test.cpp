@@ -196,6 +196,8 @@ TEST(ResidentPrinter, NeverWaitsForAPrinterThatTakesNothing) {
     std::optional<std::string> report;
     ResidentPrinter printer(sink_name, bounds);
     printer.report_to([&](const std::optional<std::string>& failure) { report = failure; });
+    EXPECT_FALSE(printer.dump_since().has_value());
+    const auto first_byte = std::chrono::system_clock::now();
     std::size_t taken = 0;
     while (taken < (1u << 20) && printer.take('x'))
       ++taken;
@@ -204,7 +206,11 @@ TEST(ResidentPrinter, NeverWaitsForAPrinterThatTakesNothing) {
     printer.finish_job();
     EXPECT_TRUE(printer.delivering());
     EXPECT_LT(std::chrono::steady_clock::now() - start, bounds.stall / 3) << sink_name;
+    // The status tells of the stalled dump until its outcome is known.
+    ASSERT_TRUE(printer.dump_since().has_value()) << sink_name;
+    EXPECT_GE(*printer.dump_since(), first_byte);
     deliver_all(printer);
+    EXPECT_FALSE(printer.dump_since().has_value()) << sink_name;
     ASSERT_TRUE(report.has_value()) << sink_name;
     EXPECT_NE(report->find("took nothing for 0.3 seconds"), std::string::npos) << *report;
   }
