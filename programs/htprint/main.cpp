@@ -177,9 +177,13 @@ int run(const htprint::Options& options) {
     result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
   int status = printed;
   const auto finished = sink.finish();
-  if (const auto* error = host::error_of(finished))
-    status = fail(output_failed, *error);
-  if (result.printer_gave_up) {
+  // A stalled printer is one failure: the sink says which printer and what it held, the engine
+  // that it gave up making the rest.
+  if (const auto* error = host::error_of(finished)) {
+    status =
+        fail(output_failed,
+             result.printer_gave_up ? *error + ", and the rest of the dump was abandoned" : *error);
+  } else if (result.printer_gave_up) {
     status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
   }
   if (options.save_settings_file) {
