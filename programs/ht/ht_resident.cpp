@@ -54,7 +54,7 @@ void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
           printer.keep_next_job();
       }
     });
-    screen_->on_note([this](const std::string& line) { log_.write(line); });
+    screen_->on_note(write_to_log_);
     screen_->attach(pc);
   }
   attach_keyboard(pc, machine);
@@ -73,9 +73,8 @@ void ResidentAttachments::attach_keyboard(Pc& pc, host::ResidentMachine& machine
     return;
   const auto devices = source.device ? std::vector{*source.device}
                                      : host::keyboard_devices(configuration_.system_root);
-  keyboard_ =
-      std::make_unique<host::EvdevKeyboard>(host::keyboard_source_name(source), devices,
-                                            [this](const std::string& line) { log_.write(line); });
+  keyboard_ = std::make_unique<host::EvdevKeyboard>(host::keyboard_source_name(source), devices,
+                                                    write_to_log_);
   for (const int fd : keyboard_->descriptors())
     watch_keyboard(pc, machine, fd);
   if (source.device)
@@ -87,8 +86,7 @@ void ResidentAttachments::attach_keyboard(Pc& pc, host::ResidentMachine& machine
   machine.watch_input(arrivals_->fd(), [this, &pc, &machine] {
     arrivals_->drain();
     const auto present = host::keyboard_devices(configuration_.system_root);
-    for (const int fd :
-         keyboard_->open_new(present, [this](const std::string& line) { log_.write(line); })) {
+    for (const int fd : keyboard_->open_new(present, write_to_log_)) {
       watch_keyboard(pc, machine, fd);
     }
     return true;
@@ -99,7 +97,7 @@ void ResidentAttachments::watch_keyboard(Pc& pc, host::ResidentMachine& machine,
   const bool watched = machine.watch_input(fd, [this, &pc, fd] {
     return keyboard_->read_ready(
         fd, [&pc](std::span<const std::uint8_t> codes) { pc.queue_scan_codes(codes); },
-        [this](const std::string& line) { log_.write(line); });
+        write_to_log_);
   });
   if (!watched)
     log_.write("keyboard: more keyboards than the resident copy watches; one is left out");

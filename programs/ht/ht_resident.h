@@ -45,6 +45,10 @@ class ResidentAttachments {
 
   host::MachineConfiguration configuration_;
   host::ResidentLog log_;
+  // What the screen and the keyboards have to say goes into the log.
+  const host::EvdevKeyboard::Note write_to_log_ = [this](const std::string& line) {
+    log_.write(line);
+  };
   std::array<host::ResidentPrinter, printer_port_count> printers_;
   std::optional<DumpOutcome> last_dump_;
   std::optional<host::SnapshotScreen> screen_;
