@@ -1,8 +1,9 @@
 #include "programs/ht/ht_display.h"
 
 #include <unistd.h>
-#include <array>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -38,6 +38,7 @@ gone "$pid" || fail "the resident copy outlived SIGTERM"
 mkfifo "$work/printer"
 sleep 60 <>"$work/printer" &
 reader=$!
+started+=("$reader") # ended by the clean-up too, should the script stop before it does
 printf 'lpt1 = device:%s\nscreen = snapshot:%s\n' "$work/printer" "$samples/ega640x350.png" >"$conf"
 expect 0 "" "$ht"
 record_resident
