@@ -58,12 +58,7 @@ void give_dos_context_back(Pc& pc, FilePrinter& printer) {
 
 // The first `count` bytes of the buffer at the end of the file; how many went in.
 std::uint16_t append_to_file(Pc& pc, FilePrinter& printer, std::uint16_t count) {
-  constexpr std::uint8_t open_for_writing = 0x01;
-  constexpr std::uint16_t file_not_found = 2;
-  const FarPtr path = far_address(pc, printer.file_path.data());
-  DosResult opened = open_file(pc, path, open_for_writing);
-  if (!opened.ok && opened.value == file_not_found)
-    opened = create_file(pc, path);
+  const DosResult opened = open_or_create(pc, far_address(pc, printer.file_path.data()));
   if (!opened.ok)
     return 0;
   std::uint16_t written = 0;
@@ -125,6 +120,15 @@ bool hardware_interrupt_in_service(Pc& pc) {
 }
 
 }  // namespace
+
+DosResult open_or_create(Pc& pc, FarPtr path) {
+  constexpr std::uint8_t open_for_writing = 0x01;
+  constexpr std::uint16_t file_not_found = 2;
+  const DosResult opened = open_file(pc, path, open_for_writing);
+  if (!opened.ok && opened.value == file_not_found)
+    return create_file(pc, path);
+  return opened;
+}
 
 bool append_buffered_bytes(Pc& pc, FilePrinter& printer) {
   disable_interrupts(pc);

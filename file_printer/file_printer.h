@@ -10,6 +10,7 @@
 
 #include "common/dos/dos_flags.h"
 #include "platform/pc.h"
+#include "platform/services.h"
 
 namespace huetrace {
 
@@ -57,6 +58,9 @@ struct FilePrinter {
 // The handlers the installer hooks into int 17h and int 08h.
 bool file_printer_hook(Pc& pc, Registers& regs);
 bool file_printer_tick(Pc& pc, Registers& regs);
+
+// The file at `path` opened for writing, made first if it is not there.
+DosResult open_or_create(Pc& pc, FarPtr path);
 
 // From a handler: appends the buffered bytes to the file now, if DOS may be called and no append
 // runs; false when bytes are left in the buffer. Interrupts are disabled when it returns.

@@ -15,7 +15,6 @@ static_assert(offsetof(HtlptImage, resident) == 0, "the handlers' record begins 
 constexpr std::uint8_t printer_vector = 0x17;
 constexpr std::uint8_t timer_vector = 0x08;
 constexpr std::uint8_t first_dos_with_handles = 2;
-constexpr std::uint16_t file_not_found = 2;
 
 constexpr const char* usage_text =
     "Usage: HTLPT [LPT1|LPT2|LPT3] [FILE]   prints the port into FILE (HTLPTn.PRN)\r\n"
@@ -143,11 +142,7 @@ void settle_file_path(Pc& pc, HtlptImage& image) {
 // the printer device would come back here.
 bool check_file(Pc& pc, HtlptImage& image) {
   HtlptInstaller& installer = image.installer;
-  const FarPtr path = far_address(pc, image.resident.file_path.data());
-  constexpr std::uint8_t open_for_writing = 0x01;
-  DosResult opened = open_file(pc, path, open_for_writing);
-  if (!opened.ok && opened.value == file_not_found)
-    opened = create_file(pc, path);
+  const DosResult opened = open_or_create(pc, far_address(pc, image.resident.file_path.data()));
   if (!opened.ok) {
     add(installer, "HTLPT cannot write ");
     add(installer, image.resident.file_path);

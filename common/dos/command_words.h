@@ -14,9 +14,7 @@ namespace huetrace {
 class CommandWords {
  public:
   explicit CommandWords(Pc& pc)
-      : pc_(pc),
-        tail_{psp::command_tail, far_address(pc, program_data(pc)).segment},
-        length_(read_byte(pc, tail_)) {}
+      : pc_(pc), tail_{psp::command_tail, program_segment(pc)}, length_(read_byte(pc, tail_)) {}
 
   // The next word into `word`, NUL-terminated and cut to fit; false when there is none.
   bool next(std::span<char> word) {
