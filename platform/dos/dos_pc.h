@@ -25,7 +25,7 @@ inline constexpr std::uint8_t handler_slot_count = 12;  // as many stubs as hand
 // of HT's needs about 1 KiB of it; a handler entered from another stack during one starts a
 // reserve further down.
 inline constexpr std::uint16_t resident_stack_offset = 0x110;
-inline constexpr std::uint16_t resident_stack_bytes = 1536;
+inline constexpr std::uint16_t resident_stack_bytes = 2560;
 
 class Pc {
  public:

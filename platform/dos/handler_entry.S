@@ -188,14 +188,11 @@ huetrace_dos_far_call:
   pushl %edi
   pushfw
   pushw %es
-  pushl huetrace_dos_resume_esp
-#define CALL_REGS 28
-#define CALL_TARGET 32
-  leal -FOREIGN_ENTRY_RESERVE(%esp), %eax
-  cmpl huetrace_dos_resume_esp, %eax
-  jae 1f
-  movl %eax, huetrace_dos_resume_esp
-1:
+#define CALL_REGS 24
+#define CALL_TARGET 28
+  // The entry point stays where the call moves it until the handler that made the call returns:
+  // frames this deep may be live again whenever interrupts are enabled.
+  calll lower_foreign_entry
   movl CALL_REGS(%esp), %ebx
   movl CALL_TARGET(%esp), %eax
   pushl %eax
@@ -240,11 +237,33 @@ huetrace_dos_far_call:
   movw %bp, REGS_BP(%ebx)
   movw %es, REGS_ES(%ebx)
   addl $4, %esp
-  popl huetrace_dos_resume_esp
   popw %es
   popfw
   popl %edi
   popl %esi
   popl %ebx
   popl %ebp
+  retl
+
+// --- Enabling interrupts -------------------------------------------------------------------------
+
+// void huetrace_dos_enable_interrupts(): STI, once a handler entered from another stack would
+// start below the caller's frames. Code run with interrupts enabled can be interrupted by another
+// program's handler that moves to its own stack and then leads here.
+  .globl huetrace_dos_enable_interrupts
+huetrace_dos_enable_interrupts:
+  pushl %eax
+  calll lower_foreign_entry
+  popl %eax
+  sti
+  retl
+
+// Moves the start of handlers entered from another stack below FOREIGN_ENTRY_RESERVE under the
+// caller's stack pointer, unless it already lies lower. Changes EAX and the flags.
+lower_foreign_entry:
+  leal -FOREIGN_ENTRY_RESERVE(%esp), %eax
+  cmpl huetrace_dos_resume_esp, %eax
+  jae 1f
+  movl %eax, huetrace_dos_resume_esp
+1:
   retl

@@ -28,6 +28,7 @@ static_assert(sizeof(huetrace::Registers) == REGS_BYTES);
 // The entry code passes and takes arguments on the stack, whatever the compiled code does.
 extern "C" [[gnu::regparm(0)]] void huetrace_dos_far_call(huetrace::Registers* regs,
                                                           std::uint32_t target);
+extern "C" void huetrace_dos_enable_interrupts();
 
 namespace huetrace {
 namespace dos {
@@ -172,7 +173,7 @@ void disable_interrupts(Pc&) {
 }
 
 void enable_interrupts(Pc&) {
-  asm volatile("sti" ::: "memory");
+  huetrace_dos_enable_interrupts();
 }
 
 // One OR or AND with a memory operand: an interrupt comes before or after it, never inside. (A

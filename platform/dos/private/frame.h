@@ -24,7 +24,8 @@
 #define FRAME_FLAGS 6
 #define FRAME_BYTES 8
 
-// Room left below the resident stack pointer for code that is interrupted there (its next frames,
-// the interrupt's own pushes, a foreign handler's pushes before it changes stacks): a handler
-// entered from another stack while HT's stack is in use starts below it.
+// Room left below the stack pointer of a handler entry, an outgoing call or enable_interrupts for
+// the code that is interrupted there (its next frames, the interrupt's own pushes, a foreign
+// handler's pushes before it changes stacks): a handler entered from another stack while the
+// program's stack is in use starts below the lowest such point of the handlers now running.
 #define FOREIGN_ENTRY_RESERVE 256

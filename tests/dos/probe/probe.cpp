@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint8_t returning_vector = 0x61;   // handler answers the caller itself
 constexpr std::uint8_t continuing_vector = 0x62;  // handler continues at returning_vector's
 constexpr std::uint8_t calling_vector = 0x63;     // handler calls returning_vector's first
+constexpr std::uint8_t descending_vector = 0x64;  // handler checks its frames survive entries
 constexpr std::uint8_t timer_vector = 0x08;
 
 constexpr std::uint16_t es_from_handler = 0x1234;
@@ -24,6 +25,8 @@ struct Probe {
   Vector continuing_previous;  // the returning handler
   Vector calling_previous;     // the returning handler
   Vector timer_previous;
+  Vector descending_previous;
+  bool frames_survived = false;
   std::uint16_t ticks_seen = 0;
   std::uint16_t tick_ss = 0;         // SS a tick was handled on
   std::uint16_t tick_caller_ss = 0;  // SS the tick interrupted
@@ -145,15 +148,25 @@ bool ticks_on_own_stack(Pc& pc) {
   return p.ticks_seen >= 2 && tick_low(pc) != bios_start && p.tick_ss == p.code_segment;
 }
 
-// A tick that interrupts code on another program's stack is handled on this program's stack. The
-// other stack is memory of this program reached through another segment, which is all the
-// entry code can tell apart.
-bool ticks_from_foreign_stack(Pc& pc) {
+// Memory of this program reached through another segment, used as another program's stack: all
+// the entry code can tell apart.
+struct ForeignStack {
+  std::uint16_t segment = 0;
+  std::uint16_t top = 0;
+};
+
+ForeignStack foreign_stack(Pc& pc) {
   auto& p = own_record<Probe>(pc);
   const std::uint16_t base = far_address(pc, p.foreign_stack.data()).offset;
   const std::uint16_t paragraphs = static_cast<std::uint16_t>((base + 15) / 16);
-  const auto foreign = static_cast<std::uint16_t>(p.code_segment + paragraphs);
-  const auto top = static_cast<std::uint16_t>((base + foreign_stack_bytes - paragraphs * 16) & ~1u);
+  return {static_cast<std::uint16_t>(p.code_segment + paragraphs),
+          static_cast<std::uint16_t>((base + foreign_stack_bytes - paragraphs * 16) & ~1u)};
+}
+
+// A tick that interrupts code on another program's stack is handled on this program's stack.
+bool ticks_from_foreign_stack(Pc& pc) {
+  auto& p = own_record<Probe>(pc);
+  const ForeignStack foreign = foreign_stack(pc);
   p.ticks_seen = 0;
   p.tick_caller_ss = 0;
   const std::uint16_t start = tick_low(pc);
@@ -175,9 +188,102 @@ bool ticks_from_foreign_stack(Pc& pc) {
       "movl %%ecx, %%esp\n\t"
       "sti"
       :
-      : "r"(foreign), "r"(top), "r"(start)
+      : "r"(foreign.segment), "r"(foreign.top), "r"(start)
       : "ebx", "ecx", "edx", "memory", "cc");
-  return p.ticks_seen >= 2 && p.tick_caller_ss == foreign && p.tick_ss == p.code_segment;
+  return p.ticks_seen >= 2 && p.tick_caller_ss == foreign.segment && p.tick_ss == p.code_segment;
+}
+
+// INT `number` made on the other stack, `below_top` bytes under its top, as another program's
+// handler does that has moved to its own stack and then leads to one of this program's.
+template <std::uint8_t number>
+void interrupt_from_foreign_stack(Pc& pc, std::uint16_t below_top) {
+  const ForeignStack foreign = foreign_stack(pc);
+  asm volatile(
+      "pushfw\n\t"
+      "pushw %%es\n\t"
+      "movw %%ss, %%bx\n\t"
+      "movl %%esp, %%ecx\n\t"
+      "cli\n\t"
+      "movw %w0, %%ss\n\t"
+      "movzwl %w1, %%esp\n\t"
+      "int %2\n\t"
+      "cli\n\t"
+      "movw %%bx, %%ss\n\t"
+      "movl %%ecx, %%esp\n\t"
+      "popw %%es\n\t"
+      "popfw"
+      :
+      : "r"(foreign.segment), "r"(static_cast<std::uint16_t>(foreign.top - below_top)), "i"(number)
+      : "eax", "ebx", "ecx", "memory", "cc");
+}
+
+// Bytes of a frame that must come back as they were left.
+template <std::size_t size>
+struct FramePattern {
+  std::array<std::uint8_t, size> bytes;
+
+  FramePattern() {
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    asm volatile("" : : "r"(bytes.data()) : "memory");
+  }
+  bool intact() {
+    asm volatile("" : : "r"(bytes.data()) : "memory");
+    for (std::size_t i = 0; i < size; ++i) {
+      if (bytes[i] != static_cast<std::uint8_t>(i * 7 + 1))
+        return false;
+    }
+    return true;
+  }
+};
+
+// Where the descending handler is entered, under the top of the other stack: below the frame
+// the probe's own INT left there.
+constexpr std::uint16_t nested_entry_below_top = 64;
+
+// Frames of a handler that runs with interrupts enabled, within the reserve below the point
+// where it enabled them.
+[[gnu::noinline]] bool survives_entry_below_enable(Pc& pc) {
+  FramePattern<150> pattern;
+  interrupt_from_foreign_stack<returning_vector>(pc, nested_entry_below_top);
+  return pattern.intact();
+}
+
+[[gnu::noinline]] void call_another_handler(Pc& pc) {
+  Registers regs = call_registers(pc);
+  interrupt(pc, returning_vector, regs);
+}
+
+// Frames deeper than that, above a call this handler made from further down: they may be live
+// again whenever interrupts are enabled.
+[[gnu::noinline]] bool survives_entry_above_call(Pc& pc) {
+  FramePattern<260> pattern;
+  call_another_handler(pc);
+  interrupt_from_foreign_stack<returning_vector>(pc, nested_entry_below_top);
+  return pattern.intact();
+}
+
+[[gnu::noinline]] bool frames_survive_with_interrupts_enabled(Pc& pc) {
+  FramePattern<120> before_enabling;
+  enable_interrupts(pc);
+  const bool below_enable = survives_entry_below_enable(pc);
+  const bool above_call = survives_entry_above_call(pc);
+  disable_interrupts(pc);
+  return before_enabling.intact() && below_enable && above_call;
+}
+
+bool check_own_frames(Pc& pc, Registers&) {
+  own_record<Probe>(pc).frames_survived = frames_survive_with_interrupts_enabled(pc);
+  return false;
+}
+
+// A handler entered from another stack while one of this program's handlers is half-way starts
+// below that handler's frames.
+bool frames_survive_foreign_entry(Pc& pc) {
+  auto& p = own_record<Probe>(pc);
+  p.frames_survived = false;
+  interrupt_from_foreign_stack<descending_vector>(pc, 0);
+  return p.frames_survived;
 }
 
 bool pixels_through_bios(Pc& pc) {
@@ -219,13 +325,14 @@ struct Check {
   const char* name;
 };
 
-constexpr std::array<Check, 10> checks = {{
+constexpr std::array<Check, 11> checks = {{
     {handler_returns, "handler_returns"},
     {registers_survive, "registers_survive"},
     {handler_continues, "handler_continues"},
     {handler_calls_previous, "handler_calls_previous"},
     {ticks_on_own_stack, "ticks_on_own_stack"},
     {ticks_from_foreign_stack, "ticks_from_foreign_stack"},
+    {frames_survive_foreign_entry, "frames_survive_foreign_entry"},
     {pixels_through_bios, "pixels_through_bios"},
     {far_memory, "far_memory"},
     {constructors_ran, "constructors_ran"},
@@ -255,12 +362,14 @@ int dos_program_main(Pc& pc) {
              handler_vector(pc, add_ten_then_continue, p.continuing_previous));
   set_vector(pc, calling_vector, handler_vector(pc, call_then_add_hundred, p.calling_previous));
   hook(pc, timer_vector, count_tick, p.timer_previous);
+  hook(pc, descending_vector, check_own_frames, p.descending_previous);
 
   for (const Check& check : checks)
     report(pc, check.run(pc), check.name);
 
   set_vector(pc, timer_vector, p.timer_previous);
   set_vector(pc, returning_vector, p.returning_previous);
+  set_vector(pc, descending_vector, p.descending_previous);
   close_file(pc, p.handle);
   return 0;
 }
