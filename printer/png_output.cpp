@@ -44,21 +44,28 @@ void pack_bytes(const std::uint16_t* pixel, int count, std::uint8_t* out) {
   }
 }
 
-// A row of `count` palette numbers packed as pack_bytes packs them. Eight pixels make `depth`
-// whole bytes. Paper is mostly white, which is number 0 where the page shows it: eight white
+// A row of `count` palette numbers packed as pack_bytes packs them, eight pixels (`depth` whole
+// bytes) at a time. Paper is mostly white, which is number 0 where the page shows it: eight white
 // pixels are zero bytes at once.
 template <int depth>
 void pack(const std::uint16_t* pixel, int count, std::uint8_t* out) {
   constexpr int group = 8;
+  constexpr int per_byte = 8 / depth;
   int x = 0;
   for (; x + group <= count; x += group, pixel += group, out += depth) {
     std::uint64_t first_four = 0, last_four = 0;
     std::memcpy(&first_four, pixel, sizeof first_four);
     std::memcpy(&last_four, pixel + 4, sizeof last_four);
-    if ((first_four | last_four) == 0)
+    if ((first_four | last_four) == 0) {
       std::memset(out, 0, depth);
-    else
-      pack_bytes<depth>(pixel, group, out);
+      continue;
+    }
+    for (int byte = 0; byte < depth; ++byte) {
+      unsigned packed = 0;
+      for (int i = 0; i < per_byte; ++i)
+        packed = packed << depth | pixel[byte * per_byte + i];
+      out[byte] = static_cast<std::uint8_t>(packed);
+    }
   }
   pack_bytes<depth>(pixel, count - x, out);
 }
@@ -118,8 +125,11 @@ bool write_rows(png_structp png, png_infop info, const Page& page, int depth,
                static_cast<png_uint_32>(page.height), depth == 0 ? 8 : depth,
                depth == 0 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (depth != 0)
+  if (depth != 0) {
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    // Every pixel is a number in the palette: libpng need not look at each again to check it.
+    png_set_check_for_invalid_index(png, 0);
+  }
   // Speed over the last few per cent of size: mostly white paper compresses well anyway.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
   png_set_compression_level(png, 3);
