@@ -78,17 +78,13 @@ std::uint16_t Paper::new_mix(std::uint16_t colour, std::size_t ink) {
   return number;
 }
 
-void Paper::reach(long long bottom) {
-  const std::size_t needed =
-      static_cast<std::size_t>(bottom - top_) * static_cast<std::size_t>(width_);
-  if (colours_.size() < needed) {
-    // Room for a page at once, and doubling beyond it, keeps a long strip from copying its paper
-    // at every band.
-    if (needed > colours_.capacity()) {
-      colours_.reserve(std::max({needed, colours_.capacity() * 2, page_pixels_}));
-    }
-    colours_.resize(needed);  // white
+void Paper::grow(std::size_t pixels) {
+  // Room for a page at once, and doubling beyond it, keeps a long strip from copying its paper at
+  // every band.
+  if (pixels > colours_.capacity()) {
+    colours_.reserve(std::max({pixels, colours_.capacity() * 2, page_pixels_}));
   }
+  colours_.resize(pixels);  // white
 }
 
 void Paper::print(int x, long long y, int width, int height, Ink ink) {

@@ -196,8 +196,12 @@ class PrinterModel {
     const int left = dot_of(x_);
     const long long top = y_ / units_per_dot;
     for (int row = 0; row < cell_height; ++row) {
-      for (std::uint32_t bits = glyph[row]; bits != 0; bits &= bits - 1) {
-        print(left + std::countr_zero(bits), top + row, 1, 1);
+      // Runs of neighbouring dots go on the paper as one block.
+      for (std::uint32_t bits = glyph[row]; bits != 0;) {
+        const int first = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> first);
+        print(left + first, top + row, length, 1);
+        bits &= ~(((1u << length) - 1) << first);
       }
     }
   }

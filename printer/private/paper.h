@@ -39,7 +39,14 @@ class Paper {
   using Mixes = std::array<std::uint16_t, ink_count>;
 
   // Room for the rows down to `bottom`, white where new.
-  void reach(long long bottom);
+  void reach(long long bottom) {
+    const std::size_t needed =
+        static_cast<std::size_t>(bottom - top_) * static_cast<std::size_t>(width_);
+    if (colours_.size() < needed) {
+      grow(needed);
+    }
+  }
+  void grow(std::size_t pixels);
   // The colour a pass of `ink` leaves on paper of colour `colour`.
   std::uint16_t mixed(std::uint16_t colour, std::size_t ink) {
     const std::uint16_t known = mixes_[colour][ink];
