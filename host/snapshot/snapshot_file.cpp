@@ -195,7 +195,10 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
   auto& picture = std::get<ScreenSnapshot>(loaded);
   if (wanted == ScreensWanted::every)
     picture.notes.push_back("a picture holds one screen: --all-screens does not apply to it");
-  return SnapshotScreens{std::move(picture)};
+  // Moved in: a list of one would copy the picture.
+  SnapshotScreens screens;
+  screens.push_back(std::move(picture));
+  return screens;
 }
 
 SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat format,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into an empty prefix, as a user installs: the programs, the manual pages, the
 # completion, the DOS programs and the samples where they belong, and the installed htprint and
-# htview printing an installed sample on their own.
+# htview printing an installed sample on their own, htprint's PDF preview with the PDF writer it
+# loads from where it was installed.
 set -u
 cmake=$1
 build=$2
@@ -42,4 +43,7 @@ cd "$prefix" || exit 1
   fail "the installed htprint exits with $?"
 "$prefix/bin/htview" colour80.prn || fail "the installed htview exits with $?"
 [ -s colour80.png ] || fail "no picture of the installed sample"
+"$prefix/bin/htprint" -o cga.prn --preview cga.pdf "$prefix/share/huetrace/samples/cga320x200.png" ||
+  fail "the installed htprint's PDF preview exits with $?"
+[ "$(head -c 5 cga.pdf 2>/dev/null)" = "%PDF-" ] || fail "no PDF preview from the installed htprint"
 exit $((failures > 0))

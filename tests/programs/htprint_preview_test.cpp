@@ -14,6 +14,7 @@
 #include "host/snapshot/snapshot.h"
 #include "printer/escp.h"
 #include "printer/printout.h"
+#include "programs/options/build_version.h"
 #include "tests/host/test_folder.h"
 #include "tests/printer/png_picture.h"
 #include "tests/programs/htprint_run.h"
@@ -308,6 +309,61 @@ TEST_F(HtprintPreview, AFailedPreviewSaysWhyAndLeavesTheStreamWhole) {
     EXPECT_EQ(testing::TestFolder::read(c.stream_file), stream) << c.preview;
     EXPECT_EQ(testing::TestFolder::read(path("screen.png")), snapshot);
   }
+}
+
+// cairo writes the time it made a PDF, which is all that may differ between two of the same pages.
+Bytes without_creation_date(Bytes pdf) {
+  const std::string key = "/CreationDate (D:";
+  const auto at = std::search(pdf.begin(), pdf.end(), key.begin(), key.end());
+  if (at != pdf.end())
+    std::fill(at + static_cast<std::ptrdiff_t>(key.size()),
+              at + static_cast<std::ptrdiff_t>(key.size() + 14), '0');
+  return pdf;
+}
+
+// htprint loads its PDF writer only for a PDF preview: its files are those of the writer every
+// other program links in, byte for byte, as are its PNG pages.
+TEST_F(HtprintPreview, IsWrittenAsTheLinkedWritersWriteTheStream) {
+  const std::string sample = std::string(HUETRACE_SAMPLES_PATH) + "/cga640x200.png";
+  for (const char* form : {"png", "pdf"}) {
+    SCOPED_TRACE(form);
+    const std::string preview = path(std::string("preview.") + form);
+    const auto result = run({"-o", path("shot.prn"), "--preview", preview, sample});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string linked = path(std::string("linked.") + form);
+    printer::write_printout(printer::render_stream(testing::TestFolder::read(path("shot.prn")), {}),
+                            linked, printer::dots_per_inch,
+                            {"cga640x200.png", std::string("htprint ") + options::project_version});
+    const Bytes written = testing::TestFolder::read(preview);
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(without_creation_date(written) ==
+                without_creation_date(testing::TestFolder::read(linked)));
+  }
+}
+
+// A copy of htprint away from the PDF writer it loads still prints and previews as PNG; a PDF
+// preview says what is missing, the stream untouched.
+TEST_F(HtprintPreview, WithoutItsPdfWriterOnlyAPdfPreviewFails) {
+  const std::filesystem::path lone = folder_.root() / "elsewhere" / "bin" / "htprint";
+  std::filesystem::create_directories(lone.parent_path());
+  std::filesystem::copy_file(HUETRACE_HTPRINT_PATH, lone);
+  ASSERT_EQ(run({"-o", path("plain.prn"), cga_sample}).status, 0);
+  const auto png = testing::run_program(
+      lone.string(), {"-o", path("lone.prn"), "--preview", path("lone.png"), cga_sample}, folder_);
+  EXPECT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(testing::TestFolder::read(path("lone.prn")),
+            testing::TestFolder::read(path("plain.prn")));
+  const auto pdf = testing::run_program(
+      lone.string(), {"-o", path("lone.prn"), "--preview", path("lone.pdf"), cga_sample}, folder_);
+  EXPECT_EQ(pdf.status, 4);
+  EXPECT_NE(pdf.err.find("cannot load the PDF writer: " +
+                         (folder_.root() / "elsewhere" / "lib").string()),
+            std::string::npos)
+      << pdf.err;
+  EXPECT_NE(pdf.err.find("printer stream is not affected"), std::string::npos) << pdf.err;
+  EXPECT_EQ(testing::TestFolder::read(path("lone.prn")),
+            testing::TestFolder::read(path("plain.prn")));
+  EXPECT_FALSE(std::filesystem::exists(path("lone.pdf")));
 }
 
 TEST_F(HtprintPreview, PaperOptionsNeedAPreview) {
