@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "common/settings/settings_block.h"
@@ -99,6 +100,16 @@ std::string digest_of(const std::vector<Page>& pages) {
   return text;
 }
 
+// A page's palette holds the colours it shows, each once, and no other.
+void expect_palette_of_its_own_colours(const Page& page, const std::string& what) {
+  const std::set<std::uint16_t> shown(page.pixels.begin(), page.pixels.end());
+  std::set<std::uint32_t> colours;
+  for (const Rgb colour : page.palette)
+    colours.insert(static_cast<std::uint32_t>(colour.red << 16 | colour.green << 8 | colour.blue));
+  EXPECT_EQ(shown.size(), page.palette.size()) << what;
+  EXPECT_EQ(colours.size(), page.palette.size()) << what;
+}
+
 TEST(RenderedPages, AreThePagesRecordedPixelForPixel) {
   PageOptions strip;
   strip.page_length_inches.reset();
@@ -145,6 +156,36 @@ TEST(RenderedPages, AreThePagesRecordedPixelForPixel) {
     EXPECT_EQ(digest_of(printout.pages), c.digest)
         << c.what << ", " << printout.pages.size() << " pages";
   }
+}
+
+// Colours the paper made that a page no longer shows: one inked over everywhere, white under a
+// page printed all over, one printed only below the cut.
+TEST(RenderedPages, APageHasNoneOfTheColoursItNoLongerShows) {
+  const Bytes yellow_dot = cat({bytes({esc, 'r', 4}), bit_image(39, {{0x80, 0, 0}})});
+  const Bytes cyan_dot = cat({bytes({cr, esc, 'r', 2}), bit_image(39, {{0x80, 0, 0}})});
+  const Page green = strip(cat({yellow_dot, cyan_dot}));
+  EXPECT_EQ(green.palette.size(), 2u);
+  EXPECT_NE(green.pixel(0, 0), strip(yellow_dot).pixel(0, 0));
+  expect_palette_of_its_own_colours(green, "yellow under cyan");
+
+  const Page black = strip(bit_image(39, std::vector(8 * 180, all_pins)));
+  EXPECT_EQ(black.palette.size(), 1u);
+  expect_palette_of_its_own_colours(black, "printed all over");
+
+  // A yellow band across the cut of one-inch pages, and a magenta dot of its lowest pin below it.
+  PageOptions one_inch;
+  one_inch.page_length_inches = 1.0;
+  const Printout cut =
+      print(cat({bytes({esc, 'J', 170, esc, 'r', 4}), bit_image(39, {all_pins}),
+                 bytes({cr, esc, 'r', 1, esc, '\\', 4, 0}), bit_image(39, {{0, 0, 0x01}})}),
+            one_inch);
+  ASSERT_EQ(cut.pages.size(), 2u);
+  EXPECT_EQ(cut.pages[0].palette.size(), 2u) << "the magenta dot is below the cut";
+  EXPECT_EQ(cut.pages[1].palette.size(), 3u);
+  EXPECT_EQ(cut.pages[1].pixel(0, 0), cut.pages[0].pixel(0, 179));
+  EXPECT_TRUE(inked(cut.pages[1], 6, 13)) << "4/120 inch from the margin, 193 rows down";
+  for (const Page& page : cut.pages)
+    expect_palette_of_its_own_colours(page, "across the cut");
 }
 
 // Letters come from the font: each prints exactly the dots of its glyph, in its cell.
