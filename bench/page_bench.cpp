@@ -2,8 +2,10 @@
 // magnification 2 (the default settings) is one 8 x 11 inch page at 180 dpi, 1440 x 1980 dots of
 // a few colours. "htview_page" renders the stream and writes the page as htview does;
 // "libpng_page" is libpng's own encoder on the same page, already in the same pixel format (a
-// palette PNG of the same bit depth, rows packed, the same fast settings), which htview can never
-// beat. Their ratio is the figure to read (bench/README).
+// palette PNG of the same bit depth, rows packed, the fast settings of libpng's simplified writer).
+// Their ratio is the figure to read (bench/README). htview also tells libpng not to check each
+// pixel's palette number, which libpng otherwise does row by row: "libpng_page_unchecked" is
+// libpng with that setting too, which htview can never beat.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -71,7 +73,8 @@ void append_to(png_structp png, png_bytep data, png_size_t length) {
 }
 
 std::vector<std::uint8_t> libpng_encode(const printer::Page& page, int depth,
-                                        std::vector<std::vector<std::uint8_t>>& rows) {
+                                        std::vector<std::vector<std::uint8_t>>& rows,
+                                        bool check_indexes) {
   std::vector<std::uint8_t> out;
   out.reserve(rows.size() * rows[0].size() / 16 + 4096);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -88,6 +91,8 @@ std::vector<std::uint8_t> libpng_encode(const printer::Page& page, int depth,
   for (const printer::Rgb colour : page.palette)
     palette.push_back(png_color{colour.red, colour.green, colour.blue});
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!check_indexes)
+    png_set_check_for_invalid_index(png, 0);
   // What the simplified writer does for PNG_IMAGE_FLAG_FAST.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
   png_set_compression_level(png, 3);
@@ -111,19 +116,28 @@ void htview_page(benchmark::State& state) {
 }
 BENCHMARK(htview_page)->Unit(benchmark::kMillisecond);
 
-void libpng_page(benchmark::State& state) {
+void encode_with_libpng(benchmark::State& state, bool check_indexes) {
   const printer::Page& page = ega_sample_page();
   const int depth = palette_bit_depth(page.palette.size());
   auto rows = packed_rows(page, depth);
   std::size_t png_bytes = 0;
   for (auto _ : state) {
-    png_bytes = libpng_encode(page, depth, rows).size();
+    png_bytes = libpng_encode(page, depth, rows, check_indexes).size();
     benchmark::DoNotOptimize(png_bytes);
   }
   state.counters["png_bytes"] = static_cast<double>(png_bytes);
   state.counters["bits_per_pixel"] = depth;
 }
+
+void libpng_page(benchmark::State& state) {
+  encode_with_libpng(state, true);
+}
 BENCHMARK(libpng_page)->Unit(benchmark::kMillisecond);
+
+void libpng_page_unchecked(benchmark::State& state) {
+  encode_with_libpng(state, false);
+}
+BENCHMARK(libpng_page_unchecked)->Unit(benchmark::kMillisecond);
 
 // The part of htview_page that is neither rendering nor libpng: the page handed to the encoder.
 void encode_page(benchmark::State& state) {

@@ -26,45 +26,72 @@ int palette_bit_depth(std::size_t colours) {
 
 // `count` palette numbers packed `depth` bits each into as many bytes as they need, leftmost
 // highest, the last byte filled up with zero bits.
-void pack(const std::uint16_t* pixel, int count, int depth, std::uint8_t* out) {
-  const int per_byte = 8 / depth;
-  for (int done = 0; done < count; done += per_byte) {
-    const int here = std::min(per_byte, count - done);
+template <int depth>
+void pack_bytes(const std::uint16_t* pixel, int count, std::uint8_t* out) {
+  constexpr int per_byte = 8 / depth;
+  const int whole_bytes = count / per_byte;
+  for (int byte = 0; byte < whole_bytes; ++byte, pixel += per_byte) {
     unsigned packed = 0;
-    for (int i = 0; i < here; ++i)
-      packed = packed << depth | pixel[done + i];
-    *out++ = static_cast<std::uint8_t>(packed << depth * (per_byte - here));
+    for (int i = 0; i < per_byte; ++i)
+      packed = packed << depth | pixel[i];
+    out[byte] = static_cast<std::uint8_t>(packed);
   }
+  if (const int rest = count - whole_bytes * per_byte; rest != 0) {
+    unsigned packed = 0;
+    for (int i = 0; i < rest; ++i)
+      packed = packed << depth | pixel[i];
+    out[whole_bytes] = static_cast<std::uint8_t>(packed << depth * (per_byte - rest));
+  }
+}
+
+// A row of `count` palette numbers packed as pack_bytes packs them, eight pixels (`depth` whole
+// bytes) at a time. Paper is mostly white, which is number 0 where the page shows it: eight white
+// pixels are zero bytes at once.
+template <int depth>
+void pack(const std::uint16_t* pixel, int count, std::uint8_t* out) {
+  constexpr int group = 8;
+  constexpr int per_byte = 8 / depth;
+  int x = 0;
+  for (; x + group <= count; x += group, pixel += group, out += depth) {
+    std::uint64_t first_four = 0, last_four = 0;
+    std::memcpy(&first_four, pixel, sizeof first_four);
+    std::memcpy(&last_four, pixel + 4, sizeof last_four);
+    if ((first_four | last_four) == 0) {
+      std::memset(out, 0, depth);
+      continue;
+    }
+    for (int byte = 0; byte < depth; ++byte) {
+      unsigned packed = 0;
+      for (int i = 0; i < per_byte; ++i)
+        packed = packed << depth | pixel[byte * per_byte + i];
+      out[byte] = static_cast<std::uint8_t>(packed);
+    }
+  }
+  pack_bytes<depth>(pixel, count - x, out);
 }
 
 // One row of the page as the PNG holds it: palette numbers packed `depth` bits each, or three
 // samples a pixel for an RGB PNG (depth 0).
 void fill_row(const Page& page, int y, int depth, std::vector<std::uint8_t>& row) {
   const std::uint16_t* pixel = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
-  if (depth == 0) {
-    for (int x = 0; x < page.width; ++x) {
-      const Rgb colour = page.palette[pixel[x]];
-      row[3 * x] = colour.red;
-      row[3 * x + 1] = colour.green;
-      row[3 * x + 2] = colour.blue;
-    }
-    return;
+  switch (depth) {
+    case 1:
+      return pack<1>(pixel, page.width, row.data());
+    case 2:
+      return pack<2>(pixel, page.width, row.data());
+    case 4:
+      return pack<4>(pixel, page.width, row.data());
+    case 8:
+      return pack<8>(pixel, page.width, row.data());
+    default:
+      break;
   }
-  // Eight pixels make `depth` whole bytes. Paper is mostly one colour, often number 0 (a printed
-  // page's white): such groups are zero bytes at once.
-  constexpr int group = 8;
-  std::uint8_t* out = row.data();
-  int x = 0;
-  for (; x + group <= page.width; x += group, pixel += group, out += depth) {
-    std::uint64_t first_four = 0, last_four = 0;
-    std::memcpy(&first_four, pixel, sizeof first_four);
-    std::memcpy(&last_four, pixel + 4, sizeof last_four);
-    if ((first_four | last_four) == 0)
-      std::memset(out, 0, static_cast<std::size_t>(depth));
-    else
-      pack(pixel, group, depth, out);
+  for (int x = 0; x < page.width; ++x) {
+    const Rgb colour = page.palette[pixel[x]];
+    row[3 * x] = colour.red;
+    row[3 * x + 1] = colour.green;
+    row[3 * x + 2] = colour.blue;
   }
-  pack(pixel, page.width - x, depth, out);
 }
 
 struct PngOutput {
@@ -98,8 +125,11 @@ bool write_rows(png_structp png, png_infop info, const Page& page, int depth,
                static_cast<png_uint_32>(page.height), depth == 0 ? 8 : depth,
                depth == 0 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (depth != 0)
+  if (depth != 0) {
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    // Every pixel is a number in the palette: libpng need not look at each again to check it.
+    png_set_check_for_invalid_index(png, 0);
+  }
   // Speed over the last few per cent of size: mostly white paper compresses well anyway.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_NO_FILTERS);
   png_set_compression_level(png, 3);

@@ -61,7 +61,7 @@ class PrinterModel {
             options.page_length_inches ? 0 : dot_of(inches_to_units(options.strip_limit_inches))),
         page_rows_(options.page_length_inches ? dot_of(inches_to_units(*options.page_length_inches))
                                               : 0),
-        paper_(static_cast<int>(right_margin_ / units_per_dot)) {}
+        paper_(static_cast<int>(right_margin_ / units_per_dot), page_rows_) {}
 
   void execute(const Command& command) {
     std::visit([this](const auto& c) { apply(c); }, command);
@@ -175,6 +175,18 @@ class PrinterModel {
     paper_.print(x, y, width, height, ink_);
   }
 
+  void print_pins(int x, long long top, std::uint32_t pins, int pin_count, int rows_per_pin) {
+    if (pins == 0) {
+      return;
+    }
+    const long long bottom =
+        top + static_cast<long long>(pin_count - std::countr_zero(pins)) * rows_per_pin;
+    if (strip_limit_rows_ != 0 && bottom > strip_limit_rows_) {
+      strip_too_long();
+    }
+    paper_.print_pins(x, top, pins, pin_count, rows_per_pin, ink_);
+  }
+
   [[noreturn]] void strip_too_long() const {
     throw StripTooLong("the printout feeds more than " + inches(options_.strip_limit_inches) +
                        " inches of paper, the most one continuous picture holds");
@@ -184,8 +196,12 @@ class PrinterModel {
     const int left = dot_of(x_);
     const long long top = y_ / units_per_dot;
     for (int row = 0; row < cell_height; ++row) {
-      for (std::uint32_t bits = glyph[row]; bits != 0; bits &= bits - 1) {
-        print(left + std::countr_zero(bits), top + row, 1, 1);
+      // Runs of neighbouring dots go on the paper as one block.
+      for (std::uint32_t bits = glyph[row]; bits != 0;) {
+        const int first = std::countr_zero(bits);
+        const int length = std::countr_one(bits >> first);
+        print(left + first, top + row, length, 1);
+        bits &= ~(((1u << length) - 1) << first);
       }
     }
   }
@@ -249,19 +265,7 @@ void PrinterModel::print_columns(const BitImage& image, BitImageDensity density,
     for (std::size_t b = 0; b < bytes_per_column; ++b) {
       pins = pins << 8 | image.data[column * bytes_per_column + b];
     }
-    // Runs of neighbouring dots go on the paper as one block.
-    for (int pin = 0; pin < density.pins;) {
-      const auto fires = [&](int p) { return (pins >> (density.pins - 1 - p) & 1u) != 0; };
-      if (!fires(pin)) {
-        ++pin;
-        continue;
-      }
-      const int first = pin;
-      while (pin < density.pins && fires(pin)) {
-        ++pin;
-      }
-      print(left, top + first * rows_per_dot, 1, (pin - first) * rows_per_dot);
-    }
+    print_pins(left, top, pins, density.pins, rows_per_dot);
   }
 }
 
