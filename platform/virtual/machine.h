@@ -103,6 +103,11 @@ class Pc {
   // --- Time -----------------------------------------------------------------------------------
 
   std::chrono::nanoseconds now() const { return clock_.now(); }
+  // A virtual clock is a number in memory and is read at every safe point, so tests stay exact.
+  // A real clock costs about as much as a whole service call of a hundred instructions, so it is
+  // read at every so many safe points, after every wait and after every interrupt served: a tick
+  // is late by at most that much of the machine's work, a few microseconds.
+  static constexpr unsigned safe_points_per_clock_read = 128;
   // The time at the last safe point that read the clock: free to ask, and on a real clock at
   // most a few safe points old.
   std::chrono::nanoseconds recent_time() const { return clock_reading_; }
@@ -245,11 +250,6 @@ class Pc {
   std::function<void(Pc&)> safe_point_hook_;
   bool in_safe_point_hook_ = false;
   std::uint64_t input_serial_ = 0;  // counts arriving input, so a wait step sees what hooks brought
-  // A virtual clock is a number in memory and is read at every safe point, so tests stay exact.
-  // A real clock costs a system call's worth of time against a service call's hundred
-  // instructions, so it is read at every few safe points, after every wait and after every
-  // interrupt served: a tick is late by at most that much of the machine's work, microseconds.
-  static constexpr unsigned safe_points_per_clock_read = 32;
   unsigned safe_points_to_clock_read_ = 1;  // counts down to the safe point that reads it
   // Something besides the clock wants the next safe point: a request or a keyboard byte.
   bool attention_ = false;

@@ -114,12 +114,12 @@ TEST(Clock, OnARealClockServiceCallsSeeEveryTickSoonAndBeforeLaterKeys) {
   set_vector(pc, 0x09, handler_vector(pc, note_arrival<0x09>, arrivals.previous_keyboard));
 
   // Calls that do nearly nothing, for two ticks and more: each tick is delivered at the first
-  // clock reading after it fell, and every 32nd call reads the clock.
+  // clock reading after it fell, and one call in safe_points_per_clock_read reads the clock.
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < 2 * vpc::Timer::period() + 5ms)
     equipment_list(pc);
   const std::chrono::nanoseconds loop_end = pc.now();
-  for (int call = 0; call < 32; ++call)
+  for (unsigned call = 0; call < Pc::safe_points_per_clock_read; ++call)
     equipment_list(pc);
   EXPECT_GE(pc.recent_time(), loop_end);
   std::size_t fallen = 0;
