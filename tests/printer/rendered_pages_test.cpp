@@ -13,26 +13,18 @@
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
 #include "printer/private/glyphs.h"
+#include "tests/dump/dump_machine.h"
 #include "tests/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
 namespace {
-
-class CollectingSink : public PrinterSink {
- public:
-  bool take(std::uint8_t byte) override {
-    bytes.push_back(byte);
-    return true;
-  }
-  Bytes bytes;
-};
 
 Bytes dump_of_sample(const std::string& file, SettingsBlock settings) {
   settings.set(option::no_header);
   const auto snapshot =
       host::load_snapshot_file(std::string(HUETRACE_SAMPLES_PATH) + "/" + file, {});
   EXPECT_EQ(host::error_of(snapshot), nullptr) << file;
-  CollectingSink sink;
+  RecordingPrinter sink;
   host::print_snapshot(std::get<host::ScreenSnapshot>(snapshot), settings, sink,
                        ClockKind::virtual_time);
   return sink.bytes;

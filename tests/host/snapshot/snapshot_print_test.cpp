@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/snapshot/snapshot_display.h"
+#include "tests/dump/dump_machine.h"
 #include "tests/host/snapshot/dump_stream_rules.h"
 
 namespace huetrace::host {
@@ -11,15 +12,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testing::contains;
 using testing::mode_line;
-
-class RecordingPrinter : public PrinterSink {
- public:
-  bool take(std::uint8_t byte) override {
-    bytes.push_back(byte);
-    return true;
-  }
-  Bytes bytes;
-};
 
 ScreenSnapshot text_snapshot(std::uint8_t mode, std::uint8_t page, std::size_t pages) {
   Bytes memory(pages * 4096, 0);
