@@ -3,11 +3,11 @@
 // baseline the hook adds to.
 #include <benchmark/benchmark.h>
 
+#include "pc/ht/installer/hook_handlers.h"
+#include "pc/ht/resident/hot_key.h"
+#include "pc/ht/resident/resident_image.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
-#include "resident/core/hot_key.h"
-#include "resident/core/residency.h"
-#include "resident/core/resident_image.h"
 
 namespace huetrace {
 namespace {

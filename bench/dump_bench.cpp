@@ -5,10 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/ht/dump/dump_screen.h"
+#include "pc/ht/dump/private/printer_channel.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
-#include "resident/dump/dump_screen.h"
-#include "resident/dump/private/printer_channel.h"
 
 namespace huetrace {
 namespace {

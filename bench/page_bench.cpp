@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/settings/settings_block.h"
+#include "host/printer/printout.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
-#include "printer/printout.h"
+#include "pc/common/settings/settings_block.h"
 
 namespace huetrace {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printer/printout.h"
+#include "host/printer/printout.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <variant>
 
-#include "common/settings/resident_service.h"
-#include "common/settings/settings_block.h"
+#include "pc/common/settings/resident_service.h"
+#include "pc/common/settings/settings_block.h"
 #include "platform/pc_layout.h"
 
 namespace huetrace::host::link {

@@ -1,6 +1,6 @@
 #include "host/residency/machine_config.h"
 
-#include "files/user_file.h"
+#include "host/files/user_file.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/settings/resident_service.h"
+#include "pc/common/settings/resident_service.h"
 #include "platform/services.h"
 
 namespace huetrace::host {

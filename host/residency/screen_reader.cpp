@@ -4,8 +4,8 @@
 #include <fstream>
 #include <vector>
 
+#include "host/printer/cp437.h"
 #include "host/residency/program_output.h"
-#include "printer/cp437.h"
 
 namespace huetrace::host {
 

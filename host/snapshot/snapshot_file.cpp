@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "files/user_file.h"
+#include "host/files/user_file.h"
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"

@@ -2,7 +2,7 @@
 
 #include "host/snapshot/snapshot_display.h"
 #include "host/snapshot/snapshot_modes.h"
-#include "resident/dump/dump_screen.h"
+#include "pc/ht/dump/dump_screen.h"
 
 namespace huetrace::host {
 namespace {

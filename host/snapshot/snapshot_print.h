@@ -2,8 +2,8 @@
 // snapshot and whose printer port (the one the settings' lpt_port names) has the given sink.
 #pragma once
 
-#include "common/settings/settings_block.h"
 #include "host/snapshot/snapshot.h"
+#include "pc/common/settings/settings_block.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {

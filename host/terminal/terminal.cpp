@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/printer/cp437.h"
 #include "host/terminal/private/terminal_check.h"
 #include "host/terminal/private/terminal_keys.h"
 #include "platform/virtual/machine.h"
-#include "printer/cp437.h"
 
 // Last: curses defines macros (scroll, ...) that would rename the project's own names.
 #include <ncursesw/curses.h>

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/ht/installer/installer.h"
+#include "pc/ht/resident/resident_image.h"
 #include "platform/dos/dos_pc.h"
-#include "resident/core/installer.h"
-#include "resident/core/resident_image.h"
 
 namespace huetrace {
 namespace {

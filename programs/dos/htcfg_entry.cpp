@@ -1,7 +1,7 @@
 // HTCFG.COM: the settings editor on a DOS PC. Its record is HTCFG's state, the one static of the
 // program.
-#include "config/htcfg_main.h"
-#include "config/htcfg_state.h"
+#include "pc/htcfg/htcfg_main.h"
+#include "pc/htcfg/htcfg_state.h"
 #include "platform/dos/dos_pc.h"
 
 namespace huetrace {

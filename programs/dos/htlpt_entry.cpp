@@ -3,7 +3,7 @@
 // program that staying resident gives back.
 #include <cstddef>
 
-#include "file_printer/htlpt_installer.h"
+#include "pc/htlpt/installer/htlpt_installer.h"
 #include "platform/dos/dos_pc.h"
 
 namespace huetrace {

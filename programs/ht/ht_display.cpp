@@ -10,9 +10,9 @@
 #include <string_view>
 #include <variant>
 
+#include "pc/ht/installer/installer_messages.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
-#include "resident/core/installer_messages.h"
 
 namespace huetrace::ht {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "host/terminal/terminal.h"
+#include "pc/ht/installer/install_screen.h"
 #include "platform/virtual/machine.h"
-#include "resident/core/install_screen.h"
 
 namespace huetrace::ht {
 

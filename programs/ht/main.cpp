@@ -20,20 +20,20 @@
 #include <variant>
 #include <vector>
 
-#include "common/settings/settings_block.h"
-#include "files/replaced_file.h"
-#include "files/user_file.h"
+#include "host/files/replaced_file.h"
+#include "host/files/user_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/residency/machine_config.h"
 #include "host/residency/residency.h"
 #include "host/residency/resident_log.h"
+#include "pc/common/settings/settings_block.h"
+#include "pc/ht/installer/installer.h"
+#include "pc/ht/resident/resident_image.h"
 #include "programs/ht/ht_display.h"
 #include "programs/ht/ht_options.h"
 #include "programs/ht/ht_questions.h"
 #include "programs/ht/ht_resident.h"
-#include "resident/core/installer.h"
-#include "resident/core/resident_image.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <variant>
 
-#include "config/htcfg_main.h"
-#include "config/htcfg_state.h"
-#include "files/replaced_file.h"
+#include "host/files/replaced_file.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
 #include "host/terminal/terminal.h"
+#include "pc/htcfg/htcfg_main.h"
+#include "pc/htcfg/htcfg_state.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
 #include "programs/htcfg/htcfg_options.h"

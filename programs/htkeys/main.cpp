@@ -4,11 +4,11 @@
 #include <string>
 #include <variant>
 
-#include "common/settings/resident_service.h"
 #include "host/link/link_client.h"
 #include "host/link/link_folder.h"
+#include "pc/common/settings/resident_service.h"
+#include "pc/ht/resident/hot_key.h"
 #include "programs/htkeys/htkeys_options.h"
-#include "resident/core/hot_key.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "files/user_file.h"
-#include "printer/printout.h"
+#include "host/files/user_file.h"
+#include "host/printer/printout.h"
 
 namespace huetrace::htprint {
 

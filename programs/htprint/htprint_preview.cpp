@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "files/user_file.h"
+#include "host/files/user_file.h"
 
 namespace huetrace::htprint {
 

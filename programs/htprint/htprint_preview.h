@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/printer/printout.h"
 #include "host/sink/printer_sink.h"
-#include "printer/printout.h"
 
 namespace huetrace::htprint {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "files/replaced_file.h"
-#include "files/user_file.h"
+#include "host/files/replaced_file.h"
+#include "host/files/user_file.h"
 
 namespace huetrace::htprint {
 

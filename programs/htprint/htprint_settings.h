@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/settings/settings_block.h"
 #include "host/expected/expected.h"
+#include "pc/common/settings/settings_block.h"
 
 namespace huetrace::htprint {
 

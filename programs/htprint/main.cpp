@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "files/replaced_file.h"
-#include "files/user_file.h"
+#include "host/files/replaced_file.h"
+#include "host/files/user_file.h"
+#include "host/printer/printout.h"
 #include "host/sink/printer_sink.h"
 #include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
 #include "platform/pc_layout.h"
-#include "printer/printout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
 #include "programs/htprint/htprint_settings.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "files/user_file.h"
-#include "printer/printout.h"
+#include "host/files/user_file.h"
+#include "host/printer/printout.h"
 
 namespace huetrace::htview {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "printer/printout.h"
+#include "host/printer/printout.h"
 #include "programs/options/command_line.h"
 
 namespace huetrace::htview {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "files/replaced_file.h"
-#include "files/user_file.h"
-#include "printer/printout.h"
+#include "host/files/replaced_file.h"
+#include "host/files/user_file.h"
+#include "host/printer/printout.h"
 #include "programs/htview/htview_options.h"
 #include "programs/options/build_version.h"
 

@@ -2,7 +2,7 @@
 // whole stream is on the disk, so a failed run (a full disk) keeps the file that was there.
 #pragma once
 
-#include "files/replaced_file.h"
+#include "host/files/replaced_file.h"
 #include "host/sink/private/printer_sink_stream.h"
 
 namespace huetrace::host {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "printer/cp437.h"
+#include "host/printer/cp437.h"
 
 namespace huetrace::host {
 

@@ -10,9 +10,9 @@
 
 #include "host/residency/residency.h"
 #include "host/residency/residency_printer.h"
+#include "pc/ht/installer/installer.h"
+#include "pc/ht/resident/resident_image.h"
 #include "platform/pc_layout.h"
-#include "resident/core/installer.h"
-#include "resident/core/resident_image.h"
 #include "tests/host/bounded_wait.h"
 #include "tests/host/residency/allocation_count.h"
 #include "tests/host/residency/residency_test_support.h"

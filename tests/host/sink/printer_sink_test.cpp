@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/files/file_size_limit.h"
+#include "tests/host/files/file_size_limit.h"
 #include "tests/host/test_folder.h"
 
 namespace huetrace::host {

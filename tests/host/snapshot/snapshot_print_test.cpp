@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/snapshot/snapshot_display.h"
-#include "tests/dump/dump_machine.h"
 #include "tests/host/snapshot/dump_stream_rules.h"
+#include "tests/pc/ht/dump/dump_machine.h"
 
 namespace huetrace::host {
 namespace {

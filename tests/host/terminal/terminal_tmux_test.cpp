@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "printer/cp437.h"
+#include "host/printer/cp437.h"
 #include "tests/host/terminal/terminal_demo/demo_screen.h"
 
 namespace huetrace {

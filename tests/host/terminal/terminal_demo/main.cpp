@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "common/screen/screen_writer.h"
 #include "host/terminal/terminal.h"
+#include "pc/common/screen/screen_writer.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
 #include "tests/host/terminal/terminal_demo/demo_screen.h"

@@ -1,0 +1,22 @@
+#include <stdexcept>
+
+#include "host/printer/private/palette.h"
+
+namespace huetrace::printer {
+
+std::uint16_t Palette::number_of(Rgb colour) {
+  const std::uint32_t key = static_cast<std::uint32_t>(colour.red) << 16 |
+                            static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
+  if (const auto known = numbers_.find(key); known != numbers_.end()) {
+    return known->second;
+  }
+  if (colours_.size() == no_colour) {
+    throw std::length_error("a page of more than 65535 colours cannot be made");
+  }
+  const auto number = static_cast<std::uint16_t>(colours_.size());
+  colours_.push_back(colour);
+  numbers_.emplace(key, number);
+  return number;
+}
+
+}  // namespace huetrace::printer
