@@ -33,11 +33,10 @@ class CollectingSink : public PrinterSink {
 std::vector<std::uint8_t> ega_sample_stream() {
   const auto snapshot =
       host::load_snapshot_file(std::string(HUETRACE_SAMPLES_PATH) + "/ega640x350.png", {});
-  if (host::error_of(snapshot) != nullptr)
-    throw std::runtime_error(host::error_of(snapshot)->message());
+  if (!snapshot)
+    throw std::runtime_error(snapshot.error().message());
   CollectingSink sink;
-  host::print_snapshot(std::get<host::ScreenSnapshot>(snapshot), builtin_block, sink,
-                       ClockKind::virtual_time);
+  host::print_snapshot(*snapshot, builtin_block, sink, ClockKind::virtual_time);
   return sink.bytes;
 }
 

@@ -33,10 +33,10 @@ bool same_screen(const SampleScreen& sample, const std::vector<std::uint8_t>& co
     return committed == sample.bytes;
   const auto made = huetrace::host::load_png(sample.bytes, {});
   const auto kept = huetrace::host::load_png(committed, {});
-  const auto* made_screen = std::get_if<huetrace::host::ScreenSnapshot>(&made);
-  const auto* kept_screen = std::get_if<huetrace::host::ScreenSnapshot>(&kept);
-  if (made_screen == nullptr || kept_screen == nullptr)
+  if (!made || !kept)
     return false;
+  const auto* made_screen = &*made;
+  const auto* kept_screen = &*kept;
   const auto& made_pixels = std::get<huetrace::host::GraphicsScreen>(made_screen->screen).pixels;
   const auto& kept_pixels = std::get<huetrace::host::GraphicsScreen>(kept_screen->screen).pixels;
   return made_screen->mode == kept_screen->mode && made_pixels == kept_pixels;

@@ -43,8 +43,8 @@ class PngPages final : public PrintoutWriter {
       write(destination_.path, std::exchange(first_, {}));
     // Every page is complete before any replaces its old file, so a failure keeps them all.
     for (files::ReplacedFile& file : written_) {
-      if (const auto error = file.put_in_place())
-        throw std::runtime_error(*error);
+      if (const auto placed = file.put_in_place(); !placed)
+        throw std::runtime_error(placed.error());
     }
   }
 
@@ -55,13 +55,12 @@ class PngPages final : public PrintoutWriter {
     if (destination_.check_name)
       destination_.check_name(name);
     auto created = files::ReplacedFile::create(name);
-    if (const auto* error = std::get_if<std::string>(&created))
-      throw std::runtime_error(*error);
-    files::ReplacedFile& file =
-        written_.emplace_back(std::move(std::get<files::ReplacedFile>(created)));
+    if (!created)
+      throw std::runtime_error(created.error());
+    files::ReplacedFile& file = written_.emplace_back(std::move(*created));
     // Closed at once: a printout of thousands of pages must not run out of descriptors.
-    if (auto error = file.write(png); error || (error = file.close()))
-      throw std::runtime_error(*error);
+    if (auto written = file.write(png).and_then([&](host::Done) { return file.close(); }); !written)
+      throw std::runtime_error(written.error());
   }
 
   Destination destination_;

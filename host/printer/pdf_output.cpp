@@ -25,8 +25,10 @@ struct PdfFile {
 
 bool write_to_file(void* closure, std::span<const std::uint8_t> bytes) {
   auto& pdf = *static_cast<PdfFile*>(closure);
-  if (!pdf.error)
-    pdf.error = pdf.file.write(bytes);
+  if (!pdf.error) {
+    if (auto written = pdf.file.write(bytes); !written)
+      pdf.error = std::move(written).error();
+  }
   return !pdf.error;
 }
 
@@ -61,8 +63,8 @@ class PdfPages final : public PrintoutWriter {
   void finish() override {
     if (const auto problem = document_->finish(); pdf_.error || problem)
       throw failure(problem.value_or(""));
-    if (const auto error = pdf_.file.put_in_place())
-      throw std::runtime_error(*error);
+    if (const auto placed = pdf_.file.put_in_place(); !placed)
+      throw std::runtime_error(placed.error());
   }
 
   std::size_t pages() const override { return pages_; }
@@ -87,10 +89,9 @@ std::unique_ptr<PrintoutWriter> pdf_writer(PrintoutWriter::Destination destinati
   if (destination.check_name)
     destination.check_name(destination.path);
   auto created = files::ReplacedFile::create(destination.path);
-  if (const auto* error = std::get_if<std::string>(&created))
-    throw std::runtime_error(*error);
-  return std::make_unique<PdfPages>(std::move(destination),
-                                    std::move(std::get<files::ReplacedFile>(created)));
+  if (!created)
+    throw std::runtime_error(created.error());
+  return std::make_unique<PdfPages>(std::move(destination), std::move(*created));
 }
 
 }  // namespace huetrace::printer

@@ -210,8 +210,8 @@ std::vector<std::uint8_t> encode_png(const Page& page) {
 }
 
 void write_png(const Page& page, const std::filesystem::path& path) {
-  if (const auto error = files::replace_file(path, encode_png(page)))
-    throw std::runtime_error(*error);
+  if (const auto replaced = files::replace_file(path, encode_png(page)); !replaced)
+    throw std::runtime_error(replaced.error());
 }
 
 Page scale_to_dpi(const Page& page, int dpi) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "host/link/link_socket.h"
 
@@ -29,7 +30,7 @@ struct Pipe {
 Expected<Pipe> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0 || ::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0)
-    return std::string("cannot make a pipe: ") + std::strerror(errno);
+    return Unexpected(std::string("cannot make a pipe: ") + std::strerror(errno));
   return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
@@ -46,12 +47,12 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
   const std::string& program = arguments.at(0);
   auto out = make_pipe();
   auto err = make_pipe();
-  if (const auto* problem = error_of(out))
-    return *problem;
-  if (const auto* problem = error_of(err))
-    return *problem;
-  Pipe& output = std::get<Pipe>(out);
-  Pipe& errors = std::get<Pipe>(err);
+  if (!out)
+    return Unexpected(out.error());
+  if (!err)
+    return Unexpected(err.error());
+  Pipe& output = *out;
+  Pipe& errors = *err;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -69,7 +70,7 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
   output.write.reset();
   errors.write.reset();
   if (started != 0)
-    return program + ": cannot be started: " + std::strerror(started);
+    return Unexpected(program + ": cannot be started: " + std::strerror(started));
 
   std::string text, error_text;
   std::optional<std::string> failure;
@@ -113,13 +114,13 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (failure)
-    return *failure;
+    return Unexpected(*failure);
   if (WIFSIGNALED(status))
-    return program + ": ended by signal " + std::to_string(WTERMSIG(status));
+    return Unexpected(program + ": ended by signal " + std::to_string(WTERMSIG(status)));
   if (WEXITSTATUS(status) != 0) {
     const std::string said = first_line(error_text);
-    return program + ": exit status " + std::to_string(WEXITSTATUS(status)) +
-           (said.empty() ? "" : ": " + said);
+    return Unexpected(program + ": exit status " + std::to_string(WEXITSTATUS(status)) +
+                      (said.empty() ? "" : ": " + said));
   }
   return ProgramOutput{std::move(text)};
 }

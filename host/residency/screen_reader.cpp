@@ -59,17 +59,17 @@ ScreenReader::ScreenReader(ScreenSource source, std::filesystem::path system_roo
 
 ScreenReading ScreenReader::read() const {
   ScreenReading reading = read_source();
-  if (auto* read = std::get_if<std::optional<ScreenSnapshot>>(&reading); read && *read)
-    leave_out_option_hints(**read);
+  if (reading && *reading)
+    leave_out_option_hints(**reading);
   return reading;
 }
 
 ScreenReading ScreenReader::read_source() const {
   if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
     auto loaded = load_snapshot_file(snapshot->file, {});
-    if (auto* error = error_of(loaded))
-      return error->message();
-    return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+    if (!loaded)
+      return Unexpected(loaded.error().message());
+    return std::optional(*std::move(loaded));
   }
   if (std::holds_alternative<ConsoleSource>(source_))
     return read_console();
@@ -85,13 +85,13 @@ ScreenReading ScreenReader::read_console() const {
   std::ifstream file(active);
   std::string name;
   if (!file || !std::getline(file, name))
-    return active.string() + ": cannot be read (no Linux console here?)";
+    return Unexpected(active.string() + ": cannot be read (no Linux console here?)");
   unsigned number = 0;
   const char* digits = name.data() + 3;
   const auto [end, error] = std::from_chars(digits, name.data() + name.size(), number);
   if (!name.starts_with("tty") || error != std::errc() || end != name.data() + name.size() ||
       number < 1 || number > last_console) {
-    return active.string() + ": names no console: '" + name + "'";
+    return Unexpected(active.string() + ": names no console: '" + name + "'");
   }
   return read_vcsa(system_root_ / ("dev/vcsa" + std::to_string(number)));
 }
@@ -100,9 +100,9 @@ ScreenReading ScreenReader::read_vcsa(const std::filesystem::path& device) const
   SnapshotOptions options;
   options.format = SnapshotFormat::vcsa;
   auto loaded = load_snapshot_file(device, options);
-  if (auto* error = error_of(loaded))
-    return error->message();
-  return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+  if (!loaded)
+    return Unexpected(loaded.error().message());
+  return std::optional(*std::move(loaded));
 }
 
 ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
@@ -127,9 +127,9 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
                                      "-p", "-S", "0", "-E", std::to_string(shown_rows - 1)});
   add_target();
   auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
-  if (const auto* error = error_of(output))
-    return name + ": " + *error;
-  const std::string& text = std::get<ProgramOutput>(output).text;
+  if (!output)
+    return Unexpected(name + ": " + output.error());
+  const std::string& text = (*output).text;
   const auto size_end = text.find('\n');
   unsigned width = 0, height = 0;
   const char* const end = text.data() + std::min(size_end, text.size());
@@ -138,20 +138,19 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   const auto height_read = std::from_chars(width_read.ptr + (spaced ? 1 : 0), end, height);
   if (size_end == std::string::npos || width_read.ec != std::errc() || !spaced ||
       height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF) {
-    return name + ": tmux gave no pane size";
+    return Unexpected(name + ": tmux gave no pane size");
   }
   const std::string art =
       utf8_as_cp437(std::string_view(text).substr(size_end + 1)) + sauce_record(width);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
-  if (auto* error = error_of(loaded))
-    return name + ": " + error->message();
+  if (!loaded)
+    return Unexpected(name + ": " + loaded.error().message());
   if (height > shown_rows) {
-    std::get<ScreenSnapshot>(loaded).notes.push_back("the pane is " + std::to_string(height) +
-                                                     " rows tall; its top " +
-                                                     std::to_string(shown_rows) + " are shown");
+    (*loaded).notes.push_back("the pane is " + std::to_string(height) + " rows tall; its top " +
+                              std::to_string(shown_rows) + " are shown");
   }
-  return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+  return std::optional(*std::move(loaded));
 }
 
 std::string ScreenReader::describe() const {

@@ -23,8 +23,8 @@ OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bo
   const int descriptor =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (descriptor < 0) {
-    return "cannot open " + path + ": " +
-           (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+    return Unexpected("cannot open " + path + ": " +
+                      (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno)));
   }
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
@@ -39,7 +39,9 @@ Expected<Done> HostPrinterSink::deliver_waiting(bool ending) {
   constexpr auto step = std::chrono::milliseconds(2);
   while (deliver_now(ending) == Delivery::pending)
     std::this_thread::sleep_for(step);
-  return done_unless(problem());
+  if (auto failure = problem())
+    return Unexpected(std::move(*failure));
+  return Done{};
 }
 
 std::string HostPrinterSink::abandon_job() {
@@ -57,9 +59,9 @@ Expected<Done> HostPrinterSink::finish() {
 
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds) {
   const auto parsed = parse_sink_name(sink_name);
-  if (const auto* error = error_of(parsed))
-    return *error;
-  const auto& [kind, target] = std::get<SinkName>(parsed);
+  if (!parsed)
+    return Unexpected(parsed.error());
+  const auto& [kind, target] = *parsed;
   if (kind == SinkKind::file)
     return open_appended_file_sink(target, bounds);
   if (kind == SinkKind::device)
@@ -69,10 +71,9 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
 
 OpenedSink open_replaced_file_sink(const std::string& path) {
   auto created = files::ReplacedFile::create(path);
-  if (auto* error = std::get_if<std::string>(&created))
-    return *error;
-  return std::unique_ptr<HostPrinterSink>(
-      new ReplacedFileSink(std::move(std::get<files::ReplacedFile>(created)), path));
+  if (!created)
+    return Unexpected(created.error());
+  return std::unique_ptr<HostPrinterSink>(new ReplacedFileSink(std::move(*created), path));
 }
 
 std::unique_ptr<HostPrinterSink> standard_output_sink() {

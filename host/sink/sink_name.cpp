@@ -32,11 +32,11 @@ std::optional<SinkName> split_sink_name(std::string_view text) {
 Expected<SinkName> parse_sink_name(std::string_view text) {
   auto name = split_sink_name(text);
   if (!name) {
-    return "a printer sink is file:PATH, device:PATH or command:CMD, not '" + std::string(text) +
-           "'";
+    return Unexpected("a printer sink is file:PATH, device:PATH or command:CMD, not '" +
+                      std::string(text) + "'");
   }
   if (name->target.empty())
-    return "the printer sink '" + std::string(text) + "' names nothing";
+    return Unexpected("the printer sink '" + std::string(text) + "' names nothing");
   return std::move(*name);
 }
 

@@ -456,7 +456,7 @@ Expected<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> byt
                                                const AnsiLayout& layout) {
   AnsiScreen screen(layout);
   if (auto error = AnsiParser(bytes, screen).run())
-    return *error;
+    return Unexpected(*error);
   return std::move(screen).art();
 }
 

@@ -97,10 +97,10 @@ SnapshotError unknown_format(bool standard_input) {
 
 Expected<SnapshotInput, SnapshotError> read_standard_input(const SnapshotOptions& options) {
   if (!options.format)
-    return unknown_format(true);
+    return Unexpected(unknown_format(true));
   SnapshotInput input{{}, *options.format};
   if (auto error = read_all(stdin, input.bytes))
-    return *error;
+    return Unexpected(*error);
   return input;
 }
 
@@ -115,33 +115,33 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
     // A socket is not opened at all ("No such device or address").
     const int reason = errno;
     if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
-      return unreadable(not_a_file);
+      return Unexpected(unreadable(not_a_file));
     errno = reason;
-    return failed_because_of_errno("cannot be opened");
+    return Unexpected(failed_because_of_errno("cannot be opened"));
   }
   const OpenFile file(::fdopen(descriptor, "rb"));
   if (!file) {
     const SnapshotError error = failed_because_of_errno("cannot be opened");
     ::close(descriptor);
-    return error;
+    return Unexpected(error);
   }
   if (::fstat(descriptor, &status) != 0)
-    return failed_because_of_errno("cannot be read");
+    return Unexpected(failed_because_of_errno("cannot be read"));
   if (S_ISDIR(status.st_mode))
-    return unreadable("is a folder, not a file");
+    return Unexpected(unreadable("is a folder, not a file"));
   // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
   // character device, is read as the file it is meant to be.
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode))
-    return unreadable(not_a_file);
+    return Unexpected(unreadable(not_a_file));
   const std::optional<SnapshotFormat> format =
       options.format ? options.format : format_of_path(path, status);
   if (!format)
-    return unknown_format(false);
+    return Unexpected(unknown_format(false));
   // A device is read as any file is, waiting for its bytes.
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   SnapshotInput input{{}, *format};
   if (auto error = read_all(file.get(), input.bytes))
-    return *error;
+    return Unexpected(*error);
   return input;
 }
 
@@ -156,8 +156,8 @@ std::string name_of_input(const std::filesystem::path& path) {
 
 template <typename Result>
 Result named(const std::filesystem::path& path, Result result) {
-  if (auto* snapshot_error = error_of(result))
-    snapshot_error->file = name_of_input(path);
+  if (!result)
+    result.error().file = name_of_input(path);
   return result;
 }
 
@@ -190,9 +190,9 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
       break;
   }
   auto loaded = load_png(bytes, options);
-  if (auto* error = error_of(loaded))
-    return std::move(*error);
-  auto& picture = std::get<ScreenSnapshot>(loaded);
+  if (!loaded)
+    return Unexpected(std::move(loaded).error());
+  auto& picture = *loaded;
   if (wanted == ScreensWanted::every)
     picture.notes.push_back("a picture holds one screen: --all-screens does not apply to it");
   // Moved in: a list of one would copy the picture.
@@ -209,9 +209,9 @@ SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,
                                   const SnapshotOptions& options) {
   auto input = read_input(path, options);
-  if (auto* error = error_of(input))
-    return named<SnapshotResult>(path, std::move(*error));
-  const auto& [bytes, format] = std::get<SnapshotInput>(input);
+  if (!input)
+    return named<SnapshotResult>(path, Unexpected(std::move(input).error()));
+  const auto& [bytes, format] = *input;
   return named(path, load_snapshot(bytes, format, options));
 }
 
@@ -219,9 +219,9 @@ SnapshotScreensResult load_snapshot_file_screens(const std::filesystem::path& pa
                                                  const SnapshotOptions& options,
                                                  ScreensWanted wanted) {
   auto input = read_input(path, options);
-  if (auto* error = error_of(input))
-    return named<SnapshotScreensResult>(path, std::move(*error));
-  const auto& [bytes, format] = std::get<SnapshotInput>(input);
+  if (!input)
+    return named<SnapshotScreensResult>(path, Unexpected(std::move(input).error()));
+  const auto& [bytes, format] = *input;
   return named(path, load_snapshot_screens(bytes, format, options, wanted));
 }
 

@@ -37,7 +37,7 @@ host::Expected<Preview> write_preview(std::span<const std::uint8_t> stream,
     writer->finish();
     return Preview{printout.ignored_inks, writer->pages()};
   } catch (const std::exception& error) {
-    return error.what();
+    return host::Unexpected(error.what());
   }
 }
 

@@ -92,11 +92,13 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
     const auto& [option, file] = outputs[index];
     for (const auto& [what, input] : inputs) {
       if (files::same_file(file, input))
-        return option + " " + file + " is " + what + ": give " + option + " another name";
+        return host::Unexpected(option + " " + file + " is " + what + ": give " + option +
+                                " another name");
     }
     for (std::size_t later = index + 1; later < outputs.size(); ++later) {
       if (files::same_file(file, outputs[later].second))
-        return option + " and " + outputs[later].first + " name one file, " + file;
+        return host::Unexpected(option + " and " + outputs[later].first + " name one file, " +
+                                file);
     }
   }
   return host::Done{};
@@ -126,14 +128,14 @@ printer::DocumentInfo document_info(const htprint::Options& options) {
 
 int run(const htprint::Options& options) {
   const auto outputs_apart = check_outputs_apart(options);
-  if (const auto* clash = host::error_of(outputs_apart))
-    return fail(bad_usage_or_snapshot, *clash);
+  if (!outputs_apart)
+    return fail(bad_usage_or_snapshot, outputs_apart.error());
   SettingsBlock settings = builtin_block;
   if (options.settings_file) {
     auto read = htprint::read_settings_file(*options.settings_file);
-    if (const auto* error = host::error_of(read))
-      return fail(invalid_settings, *error);
-    settings = std::get<SettingsBlock>(read);
+    if (!read)
+      return fail(invalid_settings, read.error());
+    settings = *read;
     if (settings.lpt_port >= printer_port_count) {
       return fail(invalid_settings, htprint::settings_file_name(*options.settings_file) +
                                         ": its printer port (lpt_port " +
@@ -145,9 +147,9 @@ int run(const htprint::Options& options) {
   const auto loaded = host::load_snapshot_file_screens(
       options.snapshot, options.screen,
       options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
-  if (const auto* error = host::error_of(loaded))
-    return fail(bad_usage_or_snapshot, error->message());
-  const auto& screens = std::get<host::SnapshotScreens>(loaded);
+  if (!loaded)
+    return fail(bad_usage_or_snapshot, loaded.error().message());
+  const auto& screens = *loaded;
   const std::string snapshot_name =
       options.snapshot == files::standard_stream ? "standard input" : options.snapshot;
   for (const std::string& note : screens.front().notes) {
@@ -160,9 +162,9 @@ int run(const htprint::Options& options) {
         "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
   }
   auto opened = open_output(options.output);
-  if (const auto* error = host::error_of(opened))
-    return fail(output_failed, *error);
-  auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
+  if (!opened)
+    return fail(output_failed, opened.error());
+  auto& printer = **opened;
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
   // Screens after the first go on the same paper, as dumps with no header of their own.
@@ -179,29 +181,29 @@ int run(const htprint::Options& options) {
   const auto finished = sink.finish();
   // A stalled printer is one failure: the sink says which printer and what it held, the engine
   // that it gave up making the rest.
-  if (const auto* error = host::error_of(finished)) {
-    status =
-        fail(output_failed,
-             result.printer_gave_up ? *error + ", and the rest of the dump was abandoned" : *error);
+  if (!finished) {
+    status = fail(output_failed, result.printer_gave_up
+                                     ? finished.error() + ", and the rest of the dump was abandoned"
+                                     : finished.error());
   } else if (result.printer_gave_up) {
     status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
   }
   if (options.save_settings_file) {
     const auto saved = htprint::write_settings_file(*options.save_settings_file, result.settings);
-    if (const auto* error = host::error_of(saved))
-      status = fail(output_failed, *error);
+    if (!saved)
+      status = fail(output_failed, saved.error());
   }
   if (options.preview) {
     const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
     const auto previewed = htprint::write_preview(copy.stream(), *options.preview, wide,
                                                   document_info(options), files_in_use(options));
-    if (const auto* error = host::error_of(previewed)) {
-      const int failed =
-          fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
+    if (!previewed) {
+      const int failed = fail(preview_failed, "no preview: " + previewed.error() +
+                                                  " (the printer stream is not affected)");
       if (status == printed)
         status = failed;
     } else {
-      const auto& preview = std::get<htprint::Preview>(previewed);
+      const auto& preview = *previewed;
       tell_ignored_inks(preview.ignored_inks);
       if (const auto files = printer::describe_page_files(*options.preview, preview.pages))
         std::fprintf(stderr, "htprint: preview: %s\n", files->c_str());

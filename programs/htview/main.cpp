@@ -34,9 +34,9 @@ std::vector<std::uint8_t> read_stream(const std::string& name) {
                   ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
                                                 stream_sources)
                   : files::read_user_file(name, {max_stream_bytes}, stream_sources);
-  if (const auto* error = std::get_if<std::string>(&read))
-    throw std::runtime_error(*error);
-  return std::move(std::get<std::vector<std::uint8_t>>(read));
+  if (!read)
+    throw std::runtime_error(read.error());
+  return std::move(*read);
 }
 
 // Whatever its name, no page may be the stream itself (a hard link, a stream named as a page).

@@ -17,7 +17,7 @@ namespace huetrace::host {
 OpenedSink CommandSink::start(const std::string& command, const SinkBounds& bounds) {
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    return "cannot start the command: " + std::string(std::strerror(errno));
+    return Unexpected("cannot start the command: " + std::string(std::strerror(errno)));
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -44,7 +44,8 @@ OpenedSink CommandSink::start(const std::string& command, const SinkBounds& boun
   ::close(pipe_ends[0]);
   if (failed != 0) {
     ::close(pipe_ends[1]);
-    return "cannot start /bin/sh for the command: " + std::string(std::strerror(failed));
+    return Unexpected("cannot start /bin/sh for the command: " +
+                      std::string(std::strerror(failed)));
   }
   // Only this end waits for nobody: the command's own input stays as commands expect it.
   ::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);

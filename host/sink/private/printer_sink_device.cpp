@@ -19,8 +19,8 @@ std::string seconds_text(std::chrono::milliseconds time) {
 OpenedSink DeviceSink::open(const std::string& path, const SinkBounds& bounds) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
-    return "cannot open " + path + ": " +
-           (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+    return Unexpected("cannot open " + path + ": " +
+                      (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno)));
   }
   return adopt(descriptor, path, bounds);
 }

@@ -13,8 +13,8 @@ HostPrinterSink::Delivery ReplacedFileSink::deliver_now(bool ending) {
   StreamSink::deliver_now(ending);
   if (ending && !problem() && !settled_) {
     settled_ = true;
-    if (auto error = file_.put_in_place())
-      record_error(std::move(*error));
+    if (auto placed = file_.put_in_place(); !placed)
+      record_error(std::move(placed).error());
   }
   return Delivery::complete;
 }

@@ -16,45 +16,49 @@ Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& op
                                                        std::optional<unsigned> file_columns,
                                                        std::string_view format) {
   if (file_columns && *file_columns != 40 && *file_columns != 80) {
-    return SnapshotError{SnapshotErrorKind::unsupported_size,
-                         {},
-                         "the screen is " + std::to_string(*file_columns) +
-                             " columns wide; text screens of 40 or 80 columns print"};
+    return Unexpected(SnapshotError{SnapshotErrorKind::unsupported_size,
+                                    {},
+                                    "the screen is " + std::to_string(*file_columns) +
+                                        " columns wide; text screens of 40 or 80 columns print"});
   }
   if (options.columns && *options.columns != 40 && *options.columns != 80) {
-    return conflict("text screens have 40 or 80 columns, not " + std::to_string(*options.columns));
+    return Unexpected(
+        conflict("text screens have 40 or 80 columns, not " + std::to_string(*options.columns)));
   }
   if (options.mono && options.columns == 40) {
-    return conflict("a monochrome screen has 80 columns, not 40");
+    return Unexpected(conflict("a monochrome screen has 80 columns, not 40"));
   }
   if (options.mode) {
     const SnapshotMode* mode = find_snapshot_mode(*options.mode);
     if (mode == nullptr || !mode->text()) {
-      return conflict("mode " + mode_label(*options.mode) + " is not a text mode; a " +
-                      std::string(format) + " snapshot holds a text screen");
+      return Unexpected(conflict("mode " + mode_label(*options.mode) + " is not a text mode; a " +
+                                 std::string(format) + " snapshot holds a text screen"));
     }
     const bool mono = mode->kind == ModeKind::mono_text;
     if (options.mono && !mono) {
-      return conflict("a monochrome screen is mode 07h, not " + mode_label(*options.mode));
+      return Unexpected(
+          conflict("a monochrome screen is mode 07h, not " + mode_label(*options.mode)));
     }
     if (options.columns && *options.columns != mode->width) {
-      return conflict("mode " + mode_label(*options.mode) + " has " + std::to_string(mode->width) +
-                      " columns, not " + std::to_string(*options.columns));
+      return Unexpected(conflict("mode " + mode_label(*options.mode) + " has " +
+                                 std::to_string(mode->width) + " columns, not " +
+                                 std::to_string(*options.columns)));
     }
     if (file_columns && *file_columns != mode->width) {
-      return conflict("the screen is " + std::to_string(*file_columns) +
-                      " columns wide, but mode " + mode_label(*options.mode) + " has " +
-                      std::to_string(mode->width));
+      return Unexpected(conflict("the screen is " + std::to_string(*file_columns) +
+                                 " columns wide, but mode " + mode_label(*options.mode) + " has " +
+                                 std::to_string(mode->width)));
     }
     return TextLayout{*options.mode, static_cast<std::uint8_t>(mode->width), mono};
   }
   if (options.columns && file_columns && *options.columns != *file_columns) {
-    return conflict("the screen is " + std::to_string(*file_columns) + " columns wide, not " +
-                    std::to_string(*options.columns));
+    return Unexpected(conflict("the screen is " + std::to_string(*file_columns) +
+                               " columns wide, not " + std::to_string(*options.columns)));
   }
   const unsigned columns = options.columns ? *options.columns : file_columns.value_or(80);
   if (options.mono && columns != 80) {
-    return conflict("a monochrome screen has 80 columns; this one has " + std::to_string(columns));
+    return Unexpected(
+        conflict("a monochrome screen has 80 columns; this one has " + std::to_string(columns)));
   }
   const std::uint8_t mode = options.mono ? 0x07 : columns == 40 ? 0x01 : 0x03;
   return TextLayout{mode, static_cast<std::uint8_t>(columns), options.mono};
@@ -63,23 +67,24 @@ Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& op
 SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout& layout,
                              const SnapshotOptions& options) {
   if (memory.size() > layout.memory_bytes()) {
-    return SnapshotError{SnapshotErrorKind::oversized,
-                         {},
-                         std::to_string(memory.size()) + " bytes of screen data is more than the " +
-                             std::to_string(layout.memory_bytes()) + " bytes of " +
-                             (layout.mono ? "monochrome text display memory at B000"
-                                          : "colour text display memory at B800")};
+    return Unexpected(SnapshotError{SnapshotErrorKind::oversized,
+                                    {},
+                                    std::to_string(memory.size()) +
+                                        " bytes of screen data is more than the " +
+                                        std::to_string(layout.memory_bytes()) + " bytes of " +
+                                        (layout.mono ? "monochrome text display memory at B000"
+                                                     : "colour text display memory at B800")});
   }
   if (options.page >= layout.pages()) {
-    return conflict("mode " + mode_label(layout.mode) + " has no page " +
-                    std::to_string(options.page) + " (pages 0 to " +
-                    std::to_string(layout.pages() - 1) + ")");
+    return Unexpected(conflict("mode " + mode_label(layout.mode) + " has no page " +
+                               std::to_string(options.page) + " (pages 0 to " +
+                               std::to_string(layout.pages() - 1) + ")"));
   }
   const std::size_t page_start = options.page * layout.page_bytes();
   if (page_start >= memory.size()) {
-    return conflict("page " + std::to_string(options.page) + " starts at byte " +
-                    std::to_string(page_start) + ", beyond the " + std::to_string(memory.size()) +
-                    " bytes of screen data");
+    return Unexpected(conflict("page " + std::to_string(options.page) + " starts at byte " +
+                               std::to_string(page_start) + ", beyond the " +
+                               std::to_string(memory.size()) + " bytes of screen data"));
   }
   return ScreenSnapshot{layout.mode, options.page, TextScreen{std::move(memory)}, {}};
 }
@@ -87,8 +92,8 @@ SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout&
 SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& layout,
                                        const SnapshotOptions& options, ScreensWanted wanted) {
   if (options.page != 0) {
-    return conflict("--page picks a page of display memory; the " + std::string(rows.name) +
-                    "'s screens are its rows, 25 at a time");
+    return Unexpected(conflict("--page picks a page of display memory; the " +
+                               std::string(rows.name) + "'s screens are its rows, 25 at a time"));
   }
   const std::size_t row_bytes = 2 * rows.columns;
   const std::size_t row_count = (rows.cells.size() + row_bytes - 1) / row_bytes;
@@ -111,9 +116,9 @@ SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& l
                 memory.begin() + static_cast<std::ptrdiff_t>(2 * row * layout.columns));
     }
     auto snapshot = text_snapshot(std::move(memory), layout, options);
-    if (auto* error = error_of(snapshot))
-      return std::move(*error);
-    screens.push_back(std::get<ScreenSnapshot>(std::move(snapshot)));
+    if (!snapshot)
+      return Unexpected(std::move(snapshot).error());
+    screens.push_back(*std::move(snapshot));
   }
   const std::string name(rows.name);
   auto& notes = screens.front().notes;
@@ -144,21 +149,22 @@ std::string both_or_all(std::size_t screens) {
 }
 
 SnapshotResult first_screen(SnapshotScreensResult screens) {
-  if (auto* error = error_of(screens))
-    return std::move(*error);
-  return std::move(std::get<SnapshotScreens>(screens).front());
+  if (!screens)
+    return Unexpected(std::move(screens).error());
+  return std::move((*screens).front());
 }
 
 Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,
                                                   std::string_view format) {
   if (options.mono || options.columns) {
-    return conflict(std::string(options.mono ? "--mono" : "--columns") +
-                    " applies to text screens; a " + std::string(format) +
-                    " snapshot holds a graphics screen");
+    return Unexpected(conflict(std::string(options.mono ? "--mono" : "--columns") +
+                               " applies to text screens; a " + std::string(format) +
+                               " snapshot holds a graphics screen"));
   }
   if (options.page != 0) {
-    return conflict("graphics screens print from display page 0; a " + std::string(format) +
-                    " snapshot has no page " + std::to_string(options.page));
+    return Unexpected(conflict("graphics screens print from display page 0; a " +
+                               std::string(format) + " snapshot has no page " +
+                               std::to_string(options.page)));
   }
   return Done{};
 }

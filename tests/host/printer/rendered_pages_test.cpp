@@ -23,10 +23,9 @@ Bytes dump_of_sample(const std::string& file, SettingsBlock settings) {
   settings.set(option::no_header);
   const auto snapshot =
       host::load_snapshot_file(std::string(HUETRACE_SAMPLES_PATH) + "/" + file, {});
-  EXPECT_EQ(host::error_of(snapshot), nullptr) << file;
+  EXPECT_TRUE(snapshot) << file;
   RecordingPrinter sink;
-  host::print_snapshot(std::get<host::ScreenSnapshot>(snapshot), settings, sink,
-                       ClockKind::virtual_time);
+  host::print_snapshot(*snapshot, settings, sink, ClockKind::virtual_time);
   return sink.bytes;
 }
 

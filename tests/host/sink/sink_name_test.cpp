@@ -19,8 +19,8 @@ TEST(SinkName, NamesAKindAndWhatItWritesTo) {
   };
   for (const auto& c : cases) {
     const auto parsed = parse_sink_name(c.text);
-    ASSERT_TRUE(std::holds_alternative<SinkName>(parsed)) << c.text;
-    const auto& name = std::get<SinkName>(parsed);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    const auto& name = *parsed;
     EXPECT_EQ(name.kind, c.kind) << c.text;
     EXPECT_EQ(name.target, c.target) << c.text;
     EXPECT_EQ(name.path(), c.path) << c.text;
@@ -34,18 +34,17 @@ TEST(SinkName, AKindWithNothingToNameIsASinkNameInError) {
   ASSERT_TRUE(split.has_value());
   EXPECT_EQ(split->target, "");
   const auto parsed = parse_sink_name("file:");
-  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-  EXPECT_EQ(std::get<std::string>(parsed), "the printer sink 'file:' names nothing");
+  ASSERT_TRUE(!parsed.has_value());
+  EXPECT_EQ(parsed.error(), "the printer sink 'file:' names nothing");
 }
 
 TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
   for (const char* text : {"LPT1.PRN", "lpt:/dev/lp0", "File:x", "c:\\out.prn", ""}) {
     EXPECT_FALSE(split_sink_name(text).has_value()) << text;
     const auto parsed = parse_sink_name(text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
-    EXPECT_EQ(
-        std::get<std::string>(parsed),
-        "a printer sink is file:PATH, device:PATH or command:CMD, not '" + std::string(text) + "'");
+    ASSERT_TRUE(!parsed.has_value()) << text;
+    EXPECT_EQ(parsed.error(), "a printer sink is file:PATH, device:PATH or command:CMD, not '" +
+                                  std::string(text) + "'");
   }
 }
 

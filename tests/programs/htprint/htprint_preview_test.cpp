@@ -66,9 +66,8 @@ class HtprintPreview : public ::testing::Test {
 
 TEST_F(HtprintPreview, EveryPixelOfACgaSampleIsItsInkAtTheDotsTheRulesGiveIt) {
   const auto loaded = host::load_snapshot_file(cga_sample, {});
-  ASSERT_TRUE(std::holds_alternative<host::ScreenSnapshot>(loaded));
-  const auto& screen =
-      std::get<host::GraphicsScreen>(std::get<host::ScreenSnapshot>(loaded).screen);
+  ASSERT_TRUE(loaded.has_value());
+  const auto& screen = std::get<host::GraphicsScreen>((*loaded).screen);
   ASSERT_EQ(screen.width, 320);
   ASSERT_EQ(screen.height, 200);
   const SettingsBlock base = builtin_block;
