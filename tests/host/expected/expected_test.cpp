@@ -50,7 +50,8 @@ TEST(Expected, KeepsWhichOneItHoldsWhenBothAreOfOneType) {
 
 TEST(Expected, ChainsStepsAndStopsAtTheFirstError) {
   const auto steps = [](const std::string& text) {
-    return parsed(text).and_then(halved).transform([](int half) { return "half " + std::to_string(half); });
+    return parsed(text).and_then(halved).transform(
+        [](int half) { return "half " + std::to_string(half); });
   };
   EXPECT_EQ(steps("84"), std::string("half 42"));
   EXPECT_EQ(steps("21"), Unexpected("21 is odd"));
