@@ -52,9 +52,9 @@ void render_largest_stream_to_png(benchmark::State& state) {
   const huetrace::printer::PageOptions options;
   std::size_t png_bytes = 0;
   for (auto _ : state) {
-    const auto printout = huetrace::printer::render_stream(stream, options);
+    const auto printout = huetrace::printer::render_stream(stream, options).value();
     for (const auto& page : printout.pages) {
-      png_bytes = huetrace::printer::encode_png(page).size();
+      png_bytes = huetrace::printer::encode_png(page).value().size();
       benchmark::DoNotOptimize(png_bytes);
     }
   }

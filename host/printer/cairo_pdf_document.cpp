@@ -24,18 +24,18 @@ struct ContextDestroyer {
 };
 using Context = std::unique_ptr<cairo_t, ContextDestroyer>;
 
-std::optional<std::string> problem_of(cairo_status_t status) {
+host::Expected<host::Done> done_unless_failed(cairo_status_t status) {
   if (status == CAIRO_STATUS_SUCCESS)
-    return std::nullopt;
-  return cairo_status_to_string(status);
+    return host::Done{};
+  return host::Unexpected(cairo_status_to_string(status));
 }
 
 // The page as a cairo image, a pixel to 32 bits (unused, red, green, blue).
-Surface image_of(const Page& page) {
+host::Expected<Surface> image_of(const Page& page) {
   Surface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height));
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error(std::string("cannot make the picture of a page: ") +
-                             cairo_status_to_string(cairo_surface_status(image.get())));
+    return host::Unexpected(std::string("cannot make the picture of a page: ") +
+                            cairo_status_to_string(cairo_surface_status(image.get())));
   }
   cairo_surface_flush(image.get());
   unsigned char* data = cairo_image_surface_get_data(image.get());
@@ -70,10 +70,13 @@ class CairoPdf final : public PdfDocument {
                                    info.creator.c_str());
   }
 
-  std::optional<std::string> add_page(const Page& picture, int dpi, double page_points,
+  host::Expected<host::Done> add_page(const Page& picture, int dpi, double page_points,
                                       double printable_points) override {
     cairo_pdf_surface_set_size(document_.get(), paper_points_, page_points);
-    const Surface image = image_of(picture);
+    const auto made = image_of(picture);
+    if (!made)
+      return host::Unexpected(made.error());
+    const Surface& image = *made;
     const Context context(cairo_create(document_.get()));
     // The printable width in the middle of the fanfold, between its sprocket strips.
     cairo_translate(context.get(), (paper_points_ - printable_points) / 2, 0);
@@ -83,12 +86,12 @@ class CairoPdf final : public PdfDocument {
     cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
     cairo_paint(context.get());
     cairo_show_page(context.get());
-    return problem_of(cairo_status(context.get()));
+    return done_unless_failed(cairo_status(context.get()));
   }
 
-  std::optional<std::string> finish() override {
+  host::Expected<host::Done> finish() override {
     cairo_surface_finish(document_.get());
-    return problem_of(cairo_surface_status(document_.get()));
+    return done_unless_failed(cairo_surface_status(document_.get()));
   }
 
  private:
@@ -106,9 +109,12 @@ class CairoPdf final : public PdfDocument {
 
 }  // namespace
 
-std::unique_ptr<PdfDocument> open_pdf_document(const DocumentInfo& info, double paper_points,
-                                               PdfDocument::WriteBytes write, void* closure) {
-  return std::make_unique<CairoPdf>(info, paper_points, write, closure);
+host::Expected<std::unique_ptr<PdfDocument>> open_pdf_document(const DocumentInfo& info,
+                                                               double paper_points,
+                                                               PdfDocument::WriteBytes write,
+                                                               void* closure) {
+  return std::unique_ptr<PdfDocument>(
+      std::make_unique<CairoPdf>(info, paper_points, write, closure));
 }
 
 }  // namespace huetrace::printer

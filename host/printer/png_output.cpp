@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/files/replaced_file.h"
 #include "host/printer/printout.h"
 #include "host/printer/private/palette.h"
+#include "host/printer/private/printout_errors.h"
 
 namespace huetrace::printer {
 namespace {
@@ -180,7 +180,7 @@ void enlarge_as_pin_dots(const Page& page, Page& out, KeptColour& kept_colour,
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const Page& page) {
+PrintoutResult<std::vector<std::uint8_t>> encode_png(const Page& page) {
   const int depth =
       page.palette.size() <= max_palette_colours ? palette_bit_depth(page.palette.size()) : 0;
   std::vector<png_color> colours;
@@ -199,34 +199,31 @@ std::vector<std::uint8_t> encode_png(const Page& page) {
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot encode the page as PNG: out of memory");
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::too_large,
+                                          "cannot encode the page as PNG: out of memory"});
   }
   png_set_write_fn(png, &output, append_to_output, nullptr);
   const bool written = write_rows(png, info, page, depth, colours, row);
   png_destroy_write_struct(&png, &info);
   if (!written)
-    throw std::runtime_error("cannot encode the page as PNG: " + output.error);
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::too_large,
+                                          "cannot encode the page as PNG: " + output.error});
   return std::move(output.bytes);
 }
 
-void write_png(const Page& page, const std::filesystem::path& path) {
-  if (const auto replaced = files::replace_file(path, encode_png(page)); !replaced)
-    throw std::runtime_error(replaced.error());
+PrintoutResult<host::Done> write_png(const Page& page, const std::filesystem::path& path) {
+  return encode_png(page).and_then(
+      [&](const std::vector<std::uint8_t>& png) -> PrintoutResult<host::Done> {
+        if (auto replaced = files::replace_file(path, png); !replaced)
+          return unwritable(std::move(replaced).error());
+        return host::Done{};
+      });
 }
 
-Page scale_to_dpi(const Page& page, int dpi) {
-  if (dpi <= 0) {
-    throw std::invalid_argument("the resolution must be more than 0 dpi");
-  }
-  const auto scaled = [&](int length) {
-    return std::max(1, static_cast<int>(static_cast<long long>(length) * dpi / page.dpi));
-  };
-  Page out{scaled(page.width), scaled(page.height), dpi, {}, {}};
-  if (static_cast<long long>(out.width) * out.height > max_scaled_pixels) {
-    throw std::length_error("a page of " + std::to_string(out.width) + " x " +
-                            std::to_string(out.height) + " pixels at " + std::to_string(dpi) +
-                            " dpi is too large to make");
-  }
+namespace {
+
+// `page` drawn again on `out`, which has the size and resolution of the result and no pixels yet.
+Page resampled(const Page& page, Page out) {
   out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   Palette palette;
   // A pixel that covers one source pixel keeps its colour: numbered once per source colour.
@@ -238,7 +235,7 @@ Page scale_to_dpi(const Page& page, int dpi) {
     }
     return number;
   };
-  if (dpi > page.dpi) {
+  if (out.dpi > page.dpi) {
     enlarge_as_pin_dots(page, out, kept_colour, palette.number_of(Rgb{}));
     out.palette = std::move(palette).take();
     return out;
@@ -278,6 +275,29 @@ Page scale_to_dpi(const Page& page, int dpi) {
   }
   out.palette = std::move(palette).take();
   return out;
+}
+
+}  // namespace
+
+PrintoutResult<Page> scale_to_dpi(const Page& page, int dpi) {
+  if (dpi <= 0)
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::invalid_options,
+                                          "the resolution must be more than 0 dpi"});
+  const auto scaled = [&](int length) {
+    return std::max(1, static_cast<int>(static_cast<long long>(length) * dpi / page.dpi));
+  };
+  Page out{scaled(page.width), scaled(page.height), dpi, {}, {}};
+  if (static_cast<long long>(out.width) * out.height > max_scaled_pixels) {
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::too_large,
+                                          "a page of " + std::to_string(out.width) + " x " +
+                                              std::to_string(out.height) + " pixels at " +
+                                              std::to_string(dpi) + " dpi is too large to make"});
+  }
+  try {
+    return resampled(page, std::move(out));
+  } catch (const RenderingStopped& stopped) {
+    return host::Unexpected(stopped.error);
+  }
 }
 
 }  // namespace huetrace::printer

@@ -13,6 +13,7 @@
 #include "host/printer/printout.h"
 #include "host/printer/private/glyphs.h"
 #include "host/printer/private/paper.h"
+#include "host/printer/private/printout_errors.h"
 
 namespace huetrace::printer {
 namespace {
@@ -74,7 +75,7 @@ class PrinterModel {
         std::max(paper_.inked_rows(), (y_ + units_per_dot - 1) / units_per_dot);
     if (page_rows_ == 0) {
       const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-      receiver_.take(paper_.tear_off(length > 0 ? static_cast<int>(length) : blank_strip_rows));
+      hand_on(paper_.tear_off(length > 0 ? static_cast<int>(length) : blank_strip_rows));
     } else {
       const long long pages = std::max(1LL, (length + page_rows_ - 1) / page_rows_);
       while (pages_finished_ < pages) {
@@ -161,11 +162,17 @@ class PrinterModel {
 
   void tear_off_page() {
     if (static_cast<std::size_t>(pages_finished_) == options_.page_limit) {
-      throw TooManyPages("the printout runs to more than " + std::to_string(options_.page_limit) +
-                         " pages, the most that are rendered");
+      stop_rendering(PrintoutErrorKind::too_many_pages, "the printout runs to more than " +
+                                                            std::to_string(options_.page_limit) +
+                                                            " pages, the most that are rendered");
     }
-    receiver_.take(paper_.tear_off(page_rows_));
+    hand_on(paper_.tear_off(page_rows_));
     ++pages_finished_;
+  }
+
+  void hand_on(Page page) {
+    if (auto taken = receiver_.take(std::move(page)); !taken)
+      throw RenderingStopped{std::move(taken).error()};
   }
 
   void print(int x, long long y, int width, int height) {
@@ -188,7 +195,8 @@ class PrinterModel {
   }
 
   [[noreturn]] void strip_too_long() const {
-    throw StripTooLong("the printout feeds more than " + inches(options_.strip_limit_inches) +
+    stop_rendering(PrintoutErrorKind::strip_too_long,
+                   "the printout feeds more than " + inches(options_.strip_limit_inches) +
                        " inches of paper, the most one continuous picture holds");
   }
 
@@ -324,20 +332,10 @@ double paper_width_inches(const PageOptions& options) {
   return options.wide_carriage ? wide_paper_inches : narrow_paper_inches;
 }
 
-PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOptions& options,
-                              PageReceiver& receiver) {
-  const auto within = [](double value, double low, double high) {
-    return value >= low && value <= high;  // false for NaN too
-  };
-  if (options.page_length_inches && !within(*options.page_length_inches, 1, 100)) {
-    throw std::invalid_argument("the page length must be from 1 to 100 inches");
-  }
-  if (!within(options.strip_limit_inches, 1, 1000)) {
-    throw std::invalid_argument("the strip limit must be from 1 to 1000 inches");
-  }
-  if (options.page_limit == 0) {
-    throw std::invalid_argument("the page limit must be one page at least");
-  }
+namespace {
+
+PrintoutSummary rendered(std::span<const std::uint8_t> stream, const PageOptions& options,
+                         PageReceiver& receiver) {
   PrinterModel printer(options, receiver);
   Parser parser;
   std::vector<Command> commands;
@@ -357,14 +355,41 @@ PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOp
   return printer.finish();
 }
 
-Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
+}  // namespace
+
+PrintoutResult<PrintoutSummary> render_stream(std::span<const std::uint8_t> stream,
+                                              const PageOptions& options, PageReceiver& receiver) {
+  const auto within = [](double value, double low, double high) {
+    return value >= low && value <= high;  // false for NaN too
+  };
+  const auto invalid = [](std::string message) {
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::invalid_options, std::move(message)});
+  };
+  if (options.page_length_inches && !within(*options.page_length_inches, 1, 100))
+    return invalid("the page length must be from 1 to 100 inches");
+  if (!within(options.strip_limit_inches, 1, 1000))
+    return invalid("the strip limit must be from 1 to 1000 inches");
+  if (options.page_limit == 0)
+    return invalid("the page limit must be one page at least");
+  try {
+    return rendered(stream, options, receiver);
+  } catch (const RenderingStopped& stopped) {
+    return host::Unexpected(stopped.error);
+  }
+}
+
+PrintoutResult<Printout> render_stream(std::span<const std::uint8_t> stream,
+                                       const PageOptions& options) {
   struct Collector : PageReceiver {
-    void take(Page page) override { pages.push_back(std::move(page)); }
+    PrintoutResult<host::Done> take(Page page) override {
+      pages.push_back(std::move(page));
+      return host::Done{};
+    }
     std::vector<Page> pages;
   } collector;
-  Printout printout{render_stream(stream, options, collector), {}};
-  printout.pages = std::move(collector.pages);
-  return printout;
+  return render_stream(stream, options, collector).transform([&](PrintoutSummary summary) {
+    return Printout{std::move(summary), std::move(collector.pages)};
+  });
 }
 
 }  // namespace huetrace::printer

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 namespace {
 
 namespace files = huetrace::files;
+namespace host = huetrace::host;
 namespace printer = huetrace::printer;
 using huetrace::htview::Options;
 
@@ -29,22 +30,20 @@ constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
 // A stream may come through a pipe (standard input, a shell's <(...)).
 constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
 
-std::vector<std::uint8_t> read_stream(const std::string& name) {
-  auto read = name == files::standard_stream
-                  ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
-                                                stream_sources)
-                  : files::read_user_file(name, {max_stream_bytes}, stream_sources);
-  if (!read)
-    throw std::runtime_error(read.error());
-  return std::move(*read);
+host::Expected<std::vector<std::uint8_t>> read_stream(const std::string& name) {
+  return name == files::standard_stream
+             ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
+                                           stream_sources)
+             : files::read_user_file(name, {max_stream_bytes}, stream_sources);
 }
 
 // Whatever its name, no page may be the stream itself (a hard link, a stream named as a page).
-void refuse_page_over_the_stream(const std::filesystem::path& page, const std::string& stream) {
-  if (stream != files::standard_stream && files::same_file(page, stream)) {
-    throw std::runtime_error("the image " + page.string() + " would overwrite the stream " +
-                             stream + ": give -o FILE");
-  }
+host::Expected<host::Done> refuse_page_over_the_stream(const std::filesystem::path& page,
+                                                       const std::string& stream) {
+  if (stream != files::standard_stream && files::same_file(page, stream))
+    return host::Unexpected("the image " + page.string() + " would overwrite the stream " + stream +
+                            ": give -o FILE");
+  return host::Done{};
 }
 
 // A PDF's title: the stream file's name, as a document viewer shows it in its title bar.
@@ -60,21 +59,26 @@ class StandardOutput final : public printer::PageReceiver {
  public:
   explicit StandardOutput(int dpi) : dpi_(dpi) {}
 
-  void take(printer::Page page) override {
+  printer::PrintoutResult<host::Done> take(printer::Page page) override {
     if (pages_++ == 0)
       first_ = std::move(page);
+    return host::Done{};
   }
 
-  void finish() const {
+  host::Expected<host::Done> finish() const {
     if (pages_ != 1) {
-      throw std::runtime_error("the printout has " + std::to_string(pages_) +
-                               " pages: standard output takes one (name a file for the pages, or "
-                               "use --page-length continuous)");
+      return host::Unexpected("the printout has " + std::to_string(pages_) +
+                              " pages: standard output takes one (name a file for the pages, or "
+                              "use --page-length continuous)");
     }
-    const std::vector<std::uint8_t> png = printer::encode_png(printer::scale_to_dpi(first_, dpi_));
-    if (std::fwrite(png.data(), 1, png.size(), stdout) != png.size() || std::fflush(stdout) != 0)
-      throw std::runtime_error(std::string("cannot write standard output: ") +
-                               std::strerror(errno));
+    const auto png = printer::scale_to_dpi(first_, dpi_).and_then([](const printer::Page& page) {
+      return printer::encode_png(page);
+    });
+    if (!png)
+      return host::Unexpected(png.error().message);
+    if (std::fwrite(png->data(), 1, png->size(), stdout) != png->size() || std::fflush(stdout) != 0)
+      return host::Unexpected(std::string("cannot write standard output: ") + std::strerror(errno));
+    return host::Done{};
   }
 
  private:
@@ -94,44 +98,71 @@ void tell_about(const printer::PrintoutSummary& printout, const std::string& nam
   }
 }
 
-// Each page goes to its file as the printer finishes it, so that a long printout is never held
-// whole.
+// What a user is told of a printout that was not made: the limits say what to do about them.
+std::string message_of(const printer::PrintoutError& error, const std::string& name) {
+  switch (error.kind) {
+    case printer::PrintoutErrorKind::strip_too_long:
+      return name + ": " + error.message + "; print it on pages (--page-length INCHES)";
+    case printer::PrintoutErrorKind::too_many_pages:
+      return name + ": " + error.message + "; nothing was written";
+    default:
+      return error.message;
+  }
+}
+
+// The printout's pages, and whether nothing printed: each page goes to its file as the printer
+// finishes it, so that a long printout is never held whole.
+struct Rendered {
+  std::size_t pages = 1;
+  bool blank = false;
+};
+host::Expected<Rendered> render(const Options& arguments, std::span<const std::uint8_t> stream,
+                                const std::string& name, const std::filesystem::path& output) {
+  if (arguments.output == files::standard_stream) {
+    StandardOutput standard_output(arguments.dpi);
+    const auto printout = printer::render_stream(stream, arguments.page, standard_output);
+    if (!printout)
+      return host::Unexpected(message_of(printout.error(), name));
+    tell_about(*printout, name);
+    return standard_output.finish().transform([&](host::Done) {
+      return Rendered{1, printout->blank};
+    });
+  }
+  printer::PrintoutWriter::Destination destination{
+      .path = output,
+      .dpi = arguments.dpi,
+      .info = {title_of(name), creator()},
+      .paper_width_inches = printer::paper_width_inches(arguments.page),
+      .check_name = [&](const std::filesystem::path& page) {
+        return refuse_page_over_the_stream(page, arguments.stream);
+      }};
+  const auto writer = printer::PrintoutWriter::to(std::move(destination));
+  if (!writer)
+    return host::Unexpected(message_of(writer.error(), name));
+  const auto printout = printer::render_stream(stream, arguments.page, **writer);
+  if (!printout)
+    return host::Unexpected(message_of(printout.error(), name));
+  tell_about(*printout, name);
+  if (const auto finished = (*writer)->finish(); !finished)
+    return host::Unexpected(message_of(finished.error(), name));
+  return Rendered{(*writer)->pages(), printout->blank};
+}
+
 int run(const Options& arguments) {
-  const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
+  const auto stream = read_stream(arguments.stream);
+  if (!stream) {
+    std::cerr << "htview: " << stream.error() << "\n";
+    return unreadable_or_unwritable;
+  }
   const std::string name =
       arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
   const std::filesystem::path output = huetrace::htview::image_path(arguments);
-  std::size_t pages = 1;
-  bool blank = false;
-  try {
-    if (arguments.output == files::standard_stream) {
-      StandardOutput standard_output(arguments.dpi);
-      const auto printout = printer::render_stream(stream, arguments.page, standard_output);
-      tell_about(printout, name);
-      standard_output.finish();
-      blank = printout.blank;
-    } else {
-      printer::PrintoutWriter::Destination destination{
-          .path = output,
-          .dpi = arguments.dpi,
-          .info = {title_of(name), creator()},
-          .paper_width_inches = printer::paper_width_inches(arguments.page),
-          .check_name = [&](const std::filesystem::path& page) {
-            refuse_page_over_the_stream(page, arguments.stream);
-          }};
-      const auto writer = printer::PrintoutWriter::to(std::move(destination));
-      const auto printout = printer::render_stream(stream, arguments.page, *writer);
-      tell_about(printout, name);
-      writer->finish();
-      pages = writer->pages();
-      blank = printout.blank;
-    }
-  } catch (const printer::StripTooLong& error) {
-    throw std::runtime_error(name + ": " + error.what() +
-                             "; print it on pages (--page-length INCHES)");
-  } catch (const printer::TooManyPages& error) {
-    throw std::runtime_error(name + ": " + error.what() + "; nothing was written");
+  const auto rendered = render(arguments, *stream, name, output);
+  if (!rendered) {
+    std::cerr << "htview: " << rendered.error() << "\n";
+    return unreadable_or_unwritable;
   }
+  const auto [pages, blank] = *rendered;
   if (blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
               << (pages == 1 ? "wrote a blank page to " +
@@ -159,10 +190,5 @@ int main(int argc, char** argv) {
     return bad_usage;
   }
   huetrace::files::report_size_limit_as_write_error();
-  try {
-    return run(arguments);
-  } catch (const std::exception& error) {
-    std::cerr << "htview: " << error.what() << "\n";
-    return unreadable_or_unwritable;
-  }
+  return run(arguments);
 }

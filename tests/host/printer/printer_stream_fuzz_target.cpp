@@ -2,9 +2,11 @@
 // the test binary, whose robustness test runs it, and, with clang, into a libFuzzer program.
 #include "tests/host/printer/printer_stream_fuzz_target.h"
 
+#include <cstdlib>
+
 namespace huetrace::printer::testing {
 
-Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
+PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream) {
   PageOptions options;
   // The shortest pages, so that many are torn off, lines and images across the cuts.
   options.page_length_inches = 1.0;
@@ -14,10 +16,9 @@ Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
 }  // namespace huetrace::printer::testing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    huetrace::printer::testing::render_fuzz_input({data, size});
-  } catch (const huetrace::printer::TooManyPages&) {
-    // A thousand form feeds or so: refused, as it should be.
-  }
+  // A thousand form feeds or so are refused, as they should be: any other error is a fault.
+  const auto printout = huetrace::printer::testing::render_fuzz_input({data, size});
+  if (!printout && printout.error().kind != huetrace::printer::PrintoutErrorKind::too_many_pages)
+    std::abort();
   return 0;
 }

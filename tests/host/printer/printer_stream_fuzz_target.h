@@ -7,6 +7,6 @@
 
 namespace huetrace::printer::testing {
 
-Printout render_fuzz_input(std::span<const std::uint8_t> stream);
+PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream);
 
 }  // namespace huetrace::printer::testing

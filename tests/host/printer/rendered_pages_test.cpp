@@ -142,7 +142,7 @@ TEST(RenderedPages, AreThePagesRecordedPixelForPixel) {
        "a4e9722b2bb9bc84"},
   };
   for (const Case& c : cases) {
-    const Printout printout = render_stream(c.stream, c.options);
+    const Printout printout = render_stream(c.stream, c.options).value();
     EXPECT_EQ(printout.pages.size(), c.pages) << c.what;
     EXPECT_EQ(digest_of(printout.pages), c.digest)
         << c.what << ", " << printout.pages.size() << " pages";
