@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "host/files/replaced_file.h"
 #include "host/files/user_file.h"
 #include "host/printer/printout.h"
+#include "programs/htview/htview_follow.h"
 #include "programs/htview/htview_options.h"
 #include "programs/options/build_version.h"
 
@@ -116,9 +118,11 @@ struct Rendered {
   std::size_t pages = 1;
   bool blank = false;
 };
-host::Expected<Rendered> render(const Options& arguments, std::span<const std::uint8_t> stream,
-                                const std::string& name, const std::filesystem::path& output) {
-  if (arguments.output == files::standard_stream) {
+// Renders `stream` (`name` in messages) into `output`.
+host::Expected<Rendered> render_into(std::span<const std::uint8_t> stream, const std::string& name,
+                                     const Options& arguments,
+                                     const std::filesystem::path& output) {
+  if (output == files::standard_stream) {
     StandardOutput standard_output(arguments.dpi);
     const auto printout = printer::render_stream(stream, arguments.page, standard_output);
     if (!printout)
@@ -157,7 +161,7 @@ int run(const Options& arguments) {
   const std::string name =
       arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
   const std::filesystem::path output = huetrace::htview::image_path(arguments);
-  const auto rendered = render(arguments, *stream, name, output);
+  const auto rendered = render_into(*stream, name, arguments, output);
   if (!rendered) {
     std::cerr << "htview: " << rendered.error() << "\n";
     return unreadable_or_unwritable;
@@ -176,6 +180,27 @@ int run(const Options& arguments) {
   return 0;
 }
 
+// Each printout of a file that grows, as it ends, into the folder -o names.
+int follow(const Options& arguments) {
+  const huetrace::htview::FollowSettings settings{
+      .stream = arguments.stream,
+      .folder = arguments.output,
+      .extension = arguments.png_pages ? ".png" : ".pdf",
+      .times = {.idle =
+                    std::chrono::milliseconds(static_cast<long>(arguments.idle_seconds * 1000))},
+      .once = arguments.once};
+  const auto write = [&](std::span<const std::uint8_t> printout,
+                         const std::filesystem::path& first_file) {
+    huetrace::htview::Written written;
+    if (const auto rendered = render_into(printout, arguments.stream, arguments, first_file))
+      written.files = printer::page_files(first_file, rendered->pages);
+    else
+      written.error = rendered.error();
+    return written;
+  };
+  return huetrace::htview::follow(settings, write, stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,5 +215,5 @@ int main(int argc, char** argv) {
     return bad_usage;
   }
   huetrace::files::report_size_limit_as_write_error();
-  return run(arguments);
+  return arguments.follow ? follow(arguments) : run(arguments);
 }

@@ -16,6 +16,8 @@ TEST(SinkName, NamesAKindAndWhatItWritesTo) {
       {"device:/dev/usb/lp0", SinkKind::device, "/dev/usb/lp0", "/dev/usb/lp0"},
       {"command:lpr -P colour -o raw", SinkKind::command, "lpr -P colour -o raw", std::nullopt},
       {"file:device:x", SinkKind::file, "device:x", "device:x"},
+      {"pdf:printouts", SinkKind::pdf, "printouts", std::nullopt},
+      {"pdf+prn:/home/me/out", SinkKind::pdf_and_stream, "/home/me/out", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_sink_name(c.text);
@@ -42,9 +44,11 @@ TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
   for (const char* text : {"LPT1.PRN", "lpt:/dev/lp0", "File:x", "c:\\out.prn", ""}) {
     EXPECT_FALSE(split_sink_name(text).has_value()) << text;
     const auto parsed = parse_sink_name(text);
-    ASSERT_TRUE(!parsed.has_value()) << text;
-    EXPECT_EQ(parsed.error(), "a printer sink is file:PATH, device:PATH or command:CMD, not '" +
-                                  std::string(text) + "'");
+    ASSERT_FALSE(parsed.has_value()) << text;
+    EXPECT_EQ(parsed.error(),
+              "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER or "
+              "pdf+prn:FOLDER, not '" +
+                  std::string(text) + "'");
   }
 }
 
