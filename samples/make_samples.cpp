@@ -3,7 +3,6 @@
 // make_samples --print HTPRINT FOLDER OUT
 //                                      prints every sample in FOLDER with HTPRINT into
 //                                      OUT/NAME.prn, with its preview beside it in OUT/NAME.png
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <iterator>
 #include <variant>
 
+#include "host/posix/spawn.h"
 #include "host/snapshot/snapshot.h"
 #include "samples/sample_screens.h"
 
@@ -55,14 +55,9 @@ int print_samples(const char* htprint, const fs::path& folder, const fs::path& o
     std::vector<std::string> args{htprint};
     args.insert(args.end(), sample.print_args.begin(), sample.print_args.end());
     args.insert(args.end(), {"-o", stream, "--preview", preview, snapshot});
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
+    const auto child = huetrace::host::spawn(args);
     int child_status = 0;
-    if (posix_spawn(&child, htprint, nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &child_status, 0) != child || !WIFEXITED(child_status) ||
+    if (!child || waitpid(*child, &child_status, 0) != *child || !WIFEXITED(child_status) ||
         WEXITSTATUS(child_status) != 0) {
       std::fprintf(stderr, "make_samples: %s did not print %s\n", htprint, snapshot.c_str());
       status = 1;

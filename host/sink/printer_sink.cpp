@@ -22,16 +22,16 @@ namespace {
 
 OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bounds) {
   // Opened without waiting, so a FIFO that nobody reads is an error at once, not a hang.
-  const int descriptor =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
+  UniqueFd descriptor(::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!descriptor) {
     return Unexpected("cannot open " + path + ": " +
                       (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno)));
   }
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
-    return DeviceSink::adopt(descriptor, path, bounds);
-  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(descriptor, path));
+  if (::fstat(descriptor.get(), &status) == 0 && !S_ISREG(status.st_mode))
+    return DeviceSink::adopt(std::move(descriptor), path, bounds);
+  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(std::move(descriptor), path));
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ OpenedSink open_replaced_file_sink(const std::string& path) {
 }
 
 std::unique_ptr<HostPrinterSink> standard_output_sink() {
-  return std::make_unique<StreamSink>(STDOUT_FILENO, false, "standard output");
+  return std::make_unique<StreamSink>(STDOUT_FILENO, "standard output");
 }
 
 }  // namespace huetrace::host

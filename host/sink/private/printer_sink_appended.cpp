@@ -17,8 +17,8 @@ std::string bytes_text(off_t count) {
 
 }  // namespace
 
-AppendedFileSink::AppendedFileSink(int descriptor, std::string path)
-    : StreamSink(descriptor, true, std::move(path)) {}
+AppendedFileSink::AppendedFileSink(UniqueFd descriptor, std::string path)
+    : StreamSink(std::move(descriptor), std::move(path)) {}
 
 AppendedFileSink::~AppendedFileSink() {
   drop_buffered();

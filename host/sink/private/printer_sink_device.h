@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/unique_fd.h"
 #include "host/sink/printer_sink.h"
 
 namespace huetrace::host {
@@ -20,9 +21,8 @@ class DeviceSink : public HostPrinterSink {
  public:
   static OpenedSink open(const std::string& path, const SinkBounds& bounds);
   // Over `descriptor`, already open without blocking; `name` says what it is in errors.
-  static std::unique_ptr<HostPrinterSink> adopt(int descriptor, const std::string& name,
+  static std::unique_ptr<HostPrinterSink> adopt(UniqueFd descriptor, const std::string& name,
                                                 const SinkBounds& bounds);
-  ~DeviceSink() override;
 
   bool take(std::uint8_t byte) override;
   // Writes what the output takes now; ending, and all of it written, closes the output. A stall
@@ -35,7 +35,7 @@ class DeviceSink : public HostPrinterSink {
  protected:
   using Clock = std::chrono::steady_clock;
   // `descriptor` is non-blocking and owned; `name` says what it is in errors.
-  DeviceSink(int descriptor, std::string name, const SinkBounds& bounds);
+  DeviceSink(UniqueFd descriptor, std::string name, const SinkBounds& bounds);
   // The first error is the result, unless one replaces it. Either drops what is buffered.
   void record_error(std::string error);
   void replace_error(std::string error);
@@ -46,7 +46,7 @@ class DeviceSink : public HostPrinterSink {
   void write_ready();
   void close_output();
 
-  int descriptor_;
+  UniqueFd descriptor_;
   std::string name_;
   SinkBounds bounds_;
   std::vector<std::uint8_t> buffer_;

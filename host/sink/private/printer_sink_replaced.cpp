@@ -3,7 +3,7 @@
 namespace huetrace::host {
 
 ReplacedFileSink::ReplacedFileSink(files::ReplacedFile file, const std::string& path)
-    : StreamSink(file.descriptor(), false, path), file_(std::move(file)) {}
+    : StreamSink(file.descriptor(), path), file_(std::move(file)) {}
 
 ReplacedFileSink::~ReplacedFileSink() {
   StreamSink::deliver_now(false);
