@@ -130,7 +130,7 @@ TEST(TextScreens, EveryTextFormatShowsItsRowsAScreenAtATimeCroppedWithNotes) {
 
 TEST(TextScreens, APictureHoldsOneScreenAndSaysAllScreensDoesNotApply) {
   const PngPicture black{320, 200, {}, Bytes(320 * 200 * 3, 0)};
-  const auto every = testing::every_screen(encode_png(black), SnapshotFormat::png);
+  const auto every = testing::every_screen(encode_png(black).value(), SnapshotFormat::png);
   ASSERT_EQ(testing::error_kind(every), std::nullopt);
   const auto& screens = *every;
   ASSERT_EQ(screens.size(), 1u);

@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
     if (pixel >= picture.palette.size())
       return fail("a pixel has colour " + std::to_string(pixel) + ", which the mode lacks");
   }
-  const std::vector<std::uint8_t> png = huetrace::host::encode_png(picture);
+  const auto png = huetrace::host::encode_png(picture);
+  if (!png)
+    return fail(png.error());
   std::ofstream out(argv[5], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   return out.good() ? 0 : fail(std::string("cannot write ") + argv[5]);
 }
