@@ -54,31 +54,31 @@ std::optional<SnapshotFormat> format_of_path(const std::filesystem::path& path,
 
 constexpr std::string_view not_a_file = "is a FIFO or socket, not a file";
 
-SnapshotError unreadable(std::string_view reason) {
-  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::string(reason)};
+Unexpected<SnapshotError> unreadable(std::string_view reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::unreadable, {}, std::string(reason)});
 }
 
 // What the system says went wrong, after the words that say what was being done.
-SnapshotError failed_because_of_errno(std::string_view doing) {
+Unexpected<SnapshotError> failed_because_of_errno(std::string_view doing) {
   return unreadable(std::string(doing) + ": " + std::strerror(errno));
 }
 
 // Reads in pieces rather than by the size, which devices such as /dev/vcsa and pipes do not report.
-std::optional<SnapshotError> read_all(std::FILE* file, std::vector<std::uint8_t>& bytes) {
+Expected<Done, SnapshotError> read_all(std::FILE* file, std::vector<std::uint8_t>& bytes) {
   std::array<std::uint8_t, 64 * 1024> piece;
   std::size_t count = 0;
   while ((count = std::fread(piece.data(), 1, piece.size(), file)) > 0) {
     bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count));
     if (bytes.size() > largest_snapshot_file) {
-      return SnapshotError{SnapshotErrorKind::oversized,
-                           {},
-                           "is larger than " + std::to_string(largest_snapshot_file) +
-                               " bytes, far more than any screen"};
+      return Unexpected(SnapshotError{SnapshotErrorKind::oversized,
+                                      {},
+                                      "is larger than " + std::to_string(largest_snapshot_file) +
+                                          " bytes, far more than any screen"});
     }
   }
   if (std::ferror(file))
     return failed_because_of_errno("cannot be read");
-  return std::nullopt;
+  return Done{};
 }
 
 struct ClosesFile {
@@ -86,21 +86,21 @@ struct ClosesFile {
 };
 using OpenFile = std::unique_ptr<std::FILE, ClosesFile>;
 
-SnapshotError unknown_format(bool standard_input) {
-  return SnapshotError{SnapshotErrorKind::unknown_format,
-                       {},
-                       standard_input
-                           ? "no format: name the format of standard input with --format"
-                           : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
-                             ".png, .ans) or with --format"};
+Unexpected<SnapshotError> unknown_format(bool standard_input) {
+  return Unexpected(SnapshotError{
+      SnapshotErrorKind::unknown_format,
+      {},
+      standard_input ? "no format: name the format of standard input with --format"
+                     : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
+                       ".png, .ans) or with --format"});
 }
 
 Expected<SnapshotInput, SnapshotError> read_standard_input(const SnapshotOptions& options) {
   if (!options.format)
-    return Unexpected(unknown_format(true));
+    return unknown_format(true);
   SnapshotInput input{{}, *options.format};
-  if (auto error = read_all(stdin, input.bytes))
-    return Unexpected(*error);
+  if (auto read = read_all(stdin, input.bytes); !read)
+    return Unexpected(std::move(read).error());
   return input;
 }
 
@@ -115,33 +115,33 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
     // A socket is not opened at all ("No such device or address").
     const int reason = errno;
     if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode))
-      return Unexpected(unreadable(not_a_file));
+      return unreadable(not_a_file);
     errno = reason;
-    return Unexpected(failed_because_of_errno("cannot be opened"));
+    return failed_because_of_errno("cannot be opened");
   }
   const OpenFile file(::fdopen(descriptor, "rb"));
   if (!file) {
-    const SnapshotError error = failed_because_of_errno("cannot be opened");
+    const auto error = failed_because_of_errno("cannot be opened");
     ::close(descriptor);
-    return Unexpected(error);
+    return error;
   }
   if (::fstat(descriptor, &status) != 0)
-    return Unexpected(failed_because_of_errno("cannot be read"));
+    return failed_because_of_errno("cannot be read");
   if (S_ISDIR(status.st_mode))
-    return Unexpected(unreadable("is a folder, not a file"));
+    return unreadable("is a folder, not a file");
   // A FIFO would keep the reader waiting for whoever writes it; a console's /dev/vcsa, a
   // character device, is read as the file it is meant to be.
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISBLK(status.st_mode))
-    return Unexpected(unreadable(not_a_file));
+    return unreadable(not_a_file);
   const std::optional<SnapshotFormat> format =
       options.format ? options.format : format_of_path(path, status);
   if (!format)
-    return Unexpected(unknown_format(false));
+    return unknown_format(false);
   // A device is read as any file is, waiting for its bytes.
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   SnapshotInput input{{}, *format};
-  if (auto error = read_all(file.get(), input.bytes))
-    return Unexpected(*error);
+  if (auto read = read_all(file.get(), input.bytes); !read)
+    return Unexpected(std::move(read).error());
   return input;
 }
 

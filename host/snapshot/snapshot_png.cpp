@@ -24,8 +24,8 @@ constexpr std::uint32_t tallest_picture = 400;
 // Bounds what ancillary chunks (text, colour profiles) may make libpng allocate.
 constexpr png_alloc_size_t largest_chunk_bytes = 1 << 20;
 
-SnapshotError png_error_of(SnapshotErrorKind kind, std::string reason) {
-  return SnapshotError{kind, {}, std::move(reason)};
+Unexpected<SnapshotError> png_error_of(SnapshotErrorKind kind, std::string reason) {
+  return Unexpected(SnapshotError{kind, {}, std::move(reason)});
 }
 
 // A picture as colours in order of first appearance, each pixel naming one of them. Colours are
@@ -184,12 +184,11 @@ Expected<Picture, SnapshotError> picture_of(const PngReader& reader) {
     for (std::size_t pixel = 0; pixel < samples.size(); ++pixel) {
       const std::uint8_t entry = samples[pixel];
       if (entry >= palette.size()) {
-        return Unexpected(png_error_of(SnapshotErrorKind::malformed,
-                                       "pixel (" + std::to_string(pixel % picture.width) + ", " +
-                                           std::to_string(pixel / picture.width) +
-                                           ") uses palette entry " + std::to_string(entry) +
-                                           ", but the palette has " +
-                                           std::to_string(palette.size()) + " entries"));
+        return png_error_of(SnapshotErrorKind::malformed,
+                            "pixel (" + std::to_string(pixel % picture.width) + ", " +
+                                std::to_string(pixel / picture.width) + ") uses palette entry " +
+                                std::to_string(entry) + ", but the palette has " +
+                                std::to_string(palette.size()) + " entries");
       }
       std::uint32_t& index = index_of_entry[entry];
       if (index == not_found)
@@ -226,7 +225,7 @@ void drop_doubled_rows(Picture& picture) {
   picture.height /= 2;
 }
 
-SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
+Unexpected<SnapshotError> text_screenshot(SnapshotErrorKind kind, std::string what) {
   return png_error_of(kind, what +
                                 ": a text screen's screenshot cannot be printed as text, its "
                                 "characters are only pixels there; print the text screen itself, "
@@ -280,7 +279,7 @@ const SnapshotMode& mode_for_size(const Picture& picture) {
   return *find_snapshot_mode(0x10);
 }
 
-SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
+Unexpected<SnapshotError> unsupported_size(std::uint32_t width, std::uint32_t height) {
   return png_error_of(SnapshotErrorKind::unsupported_size,
                       "the picture is " + size_text(width, height) +
                           " pixels; pictures of 320x200, 640x200 or 640x350 pixels print, and "
@@ -295,30 +294,26 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
     return Unexpected(options_fit.error());
   const SnapshotMode* given_mode = options.mode ? find_snapshot_mode(*options.mode) : nullptr;
   if (given_mode != nullptr && given_mode->text())
-    return Unexpected(text_screenshot(SnapshotErrorKind::conflicting_option,
-                                      "mode " + mode_label(*options.mode) + " is a text mode"));
+    return text_screenshot(SnapshotErrorKind::conflicting_option,
+                           "mode " + mode_label(*options.mode) + " is a text mode");
   if (options.mode && given_mode == nullptr) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::conflicting_option,
-                     "mode " + mode_label(*options.mode) +
-                         " is not a graphics mode that prints; a .png snapshot holds a "
-                         "graphics screen"));
+    return png_error_of(SnapshotErrorKind::conflicting_option,
+                        "mode " + mode_label(*options.mode) +
+                            " is not a graphics mode that prints; a .png snapshot holds a "
+                            "graphics screen");
   }
   constexpr std::size_t signature_bytes = 8;
   if (bytes.size() < signature_bytes || png_sig_cmp(bytes.data(), 0, signature_bytes) != 0) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::malformed, "not a PNG file (no PNG signature)"));
+    return png_error_of(SnapshotErrorKind::malformed, "not a PNG file (no PNG signature)");
   }
   // The size decides before libpng allocates anything: IHDR is the first chunk, its width and
   // height (4 bytes each, high byte first) right after the chunk's length and type.
   constexpr std::size_t ihdr_size_end = signature_bytes + 8 + 8;
   if (bytes.size() < ihdr_size_end) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::truncated, "the file ends inside the PNG header"));
+    return png_error_of(SnapshotErrorKind::truncated, "the file ends inside the PNG header");
   }
   if (std::memcmp(bytes.data() + signature_bytes + 4, "IHDR", 4) != 0) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::malformed, "the PNG does not begin with its header"));
+    return png_error_of(SnapshotErrorKind::malformed, "the PNG does not begin with its header");
   }
   const auto big_endian = [&](std::size_t at) {
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
@@ -327,21 +322,19 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   const std::uint32_t width = big_endian(signature_bytes + 8);
   const std::uint32_t height = big_endian(signature_bytes + 12);
   if (width == 720 && height == 400)
-    return Unexpected(text_screenshot(SnapshotErrorKind::unsupported_size,
-                                      "the picture is 720x400 pixels, the size of a text screen"));
+    return text_screenshot(SnapshotErrorKind::unsupported_size,
+                           "the picture is 720x400 pixels, the size of a text screen");
   const bool printed_size = (width == 320 && height == 200) ||
                             (width == 640 && (height == 200 || height == 350 || height == 400));
   if (!printed_size)
-    return Unexpected(unsupported_size(width, height));
+    return unsupported_size(width, height);
 
   PngReader reader(bytes);
   if (!reader.read_header()) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure()));
+    return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
   }
   if (!reader.read_pixels()) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure()));
+    return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
   }
   auto decoded = picture_of(reader);
   if (!decoded)
@@ -349,24 +342,23 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   Picture& picture = *decoded;
   if (picture.height == 400) {
     if (!has_doubled_rows(picture)) {
-      return Unexpected(text_screenshot(
+      return text_screenshot(
           SnapshotErrorKind::unsupported_size,
           "the picture is 640x400 pixels and its rows do not come in identical pairs, as a "
-          "text screen's do"));
+          "text screen's do");
     }
     drop_doubled_rows(picture);
   }
 
   if (given_mode != nullptr &&
       (given_mode->width != picture.width || given_mode->height != picture.height)) {
-    return Unexpected(
-        png_error_of(SnapshotErrorKind::conflicting_option,
-                     "mode " + mode_label(*options.mode) + " is " +
-                         size_text(given_mode->width, given_mode->height) + "; the picture is " +
-                         size_text(picture.width, picture.height) +
-                         (width != picture.width || height != picture.height
-                              ? " (" + size_text(width, height) + " with its rows doubled)"
-                              : "")));
+    return png_error_of(SnapshotErrorKind::conflicting_option,
+                        "mode " + mode_label(*options.mode) + " is " +
+                            size_text(given_mode->width, given_mode->height) + "; the picture is " +
+                            size_text(picture.width, picture.height) +
+                            (width != picture.width || height != picture.height
+                                 ? " (" + size_text(width, height) + " with its rows doubled)"
+                                 : ""));
   }
   const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
   Numbering numbering = number_colours(picture, mode, options.mode);
@@ -380,12 +372,12 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
       const Rgb colour = picture.colours[picture.pixels[pixel]];
       char hex[8];
       std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
-      return Unexpected(png_error_of(
-          SnapshotErrorKind::unmatched_colour,
-          "pixel (" + std::to_string(pixel % picture.width) + ", " +
-              std::to_string(pixel / picture.width * (height / picture.height)) + ") has colour " +
-              hex + ", which is not within " + std::to_string(colour_tolerance) + " of " +
-              numbering.colours_of_mode + " in mode " + mode_label(reported_mode)));
+      return png_error_of(SnapshotErrorKind::unmatched_colour,
+                          "pixel (" + std::to_string(pixel % picture.width) + ", " +
+                              std::to_string(pixel / picture.width * (height / picture.height)) +
+                              ") has colour " + hex + ", which is not within " +
+                              std::to_string(colour_tolerance) + " of " +
+                              numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
     }
     screen.pixels.push_back(*number);
   }

@@ -33,11 +33,11 @@ constexpr std::uint8_t same_cell = 3;
 constexpr std::size_t longest = length_field + 1;
 }  // namespace xbin_run
 
-SnapshotError truncated(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::truncated, {}, std::move(reason)};
+Unexpected<SnapshotError> truncated(std::string reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::truncated, {}, std::move(reason)});
 }
-SnapshotError malformed(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::malformed, {}, std::move(reason)};
+Unexpected<SnapshotError> malformed(std::string reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::malformed, {}, std::move(reason)});
 }
 
 // The cells of rows `width` wide, of which only the first `kept_columns` of each row are kept:
@@ -72,22 +72,21 @@ Expected<Done, SnapshotError> expand_runs(ByteReader& reader, KeptCells& kept) {
   // Each run takes at least one byte for at most 64 cells: checked before the runs are read, so
   // a header claiming millions of cells is refused at once.
   if (cells > xbin_run::longest * reader.remaining()) {
-    return Unexpected(truncated("the compressed cells end before the " + std::to_string(cells) +
-                                " cells of the screen"));
+    return truncated("the compressed cells end before the " + std::to_string(cells) +
+                     " cells of the screen");
   }
   std::size_t cell = 0;
   while (cell < cells) {
     const auto control = reader.byte();
     if (!control) {
-      return Unexpected(truncated("the compressed cells end after " + std::to_string(cell) +
-                                  " of " + std::to_string(cells) + " cells"));
+      return truncated("the compressed cells end after " + std::to_string(cell) + " of " +
+                       std::to_string(cells) + " cells");
     }
     const unsigned kind = *control >> xbin_run::kind_shift;
     const std::size_t length = (*control & xbin_run::length_field) + 1u;
     if (length > cells - cell) {
-      return Unexpected(malformed("a compressed run of " + std::to_string(length) +
-                                  " cells at cell " + std::to_string(cell) +
-                                  " goes past the last cell"));
+      return malformed("a compressed run of " + std::to_string(length) + " cells at cell " +
+                       std::to_string(cell) + " goes past the last cell");
     }
     const std::size_t repeated = kind == xbin_run::same_cell ? 2 : kind == xbin_run::plain ? 0 : 1;
     const std::size_t following = kind == xbin_run::plain       ? 2 * length
@@ -96,8 +95,7 @@ Expected<Done, SnapshotError> expand_runs(ByteReader& reader, KeptCells& kept) {
     const auto fixed = reader.take(repeated);
     const auto varying = fixed ? reader.take(following) : std::nullopt;
     if (!varying) {
-      return Unexpected(
-          truncated("the compressed cells end inside the run at cell " + std::to_string(cell)));
+      return truncated("the compressed cells end inside the run at cell " + std::to_string(cell));
     }
     for (std::size_t i = 0; i < length; ++i, ++cell) {
       switch (kind) {
@@ -125,18 +123,18 @@ SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
   ByteReader reader(bytes);
   const auto id = reader.take(xbin_id.size());
   if (id && !std::equal(id->begin(), id->end(), xbin_id.begin())) {
-    return Unexpected(malformed("not an XBin file: it does not begin with XBIN and 1Ah"));
+    return malformed("not an XBin file: it does not begin with XBIN and 1Ah");
   }
   const auto width = reader.word();
   const auto height = reader.word();
   const auto font_height = reader.byte();
   const auto flags = reader.byte();
   if (!id || !width || !height || !font_height || !flags) {
-    return Unexpected(truncated("the file ends inside the XBin header"));
+    return truncated("the file ends inside the XBin header");
   }
   if (*width == 0 || *height == 0) {
-    return Unexpected(malformed("an XBin screen of " + std::to_string(*width) + "x" +
-                                std::to_string(*height) + " holds no cells"));
+    return malformed("an XBin screen of " + std::to_string(*width) + "x" + std::to_string(*height) +
+                     " holds no cells");
   }
   const auto chosen = choose_text_layout(
       options, *width == 40 || *width == 80 ? std::optional<unsigned>(*width) : std::nullopt,
@@ -147,16 +145,16 @@ SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
   if (auto error = refuse_taller_than_any_art(*height, "art"))
     return Unexpected(*error);
   if ((*flags & xbin_flag::palette) && !reader.take(palette_bytes)) {
-    return Unexpected(truncated("the file ends inside the XBin palette"));
+    return truncated("the file ends inside the XBin palette");
   }
   if (*flags & xbin_flag::font) {
     if (*font_height == 0 || *font_height > largest_font_height) {
-      return Unexpected(malformed("the XBin font is " + std::to_string(*font_height) +
-                                  " lines tall; fonts of 1 to 32 lines exist"));
+      return malformed("the XBin font is " + std::to_string(*font_height) +
+                       " lines tall; fonts of 1 to 32 lines exist");
     }
     const std::size_t characters = (*flags & xbin_flag::font_512_characters) ? 512 : 256;
     if (!reader.take(characters * *font_height)) {
-      return Unexpected(truncated("the file ends inside the XBin font"));
+      return truncated("the file ends inside the XBin font");
     }
   }
   KeptCells kept(*width, *height, std::min<std::size_t>(*width, layout.columns));
@@ -167,8 +165,8 @@ SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
   } else {
     const auto cells = reader.take(2 * kept.count());
     if (!cells) {
-      return Unexpected(truncated("the cells end after " + std::to_string(reader.remaining() / 2) +
-                                  " of " + std::to_string(kept.count()) + " cells"));
+      return truncated("the cells end after " + std::to_string(reader.remaining() / 2) + " of " +
+                       std::to_string(kept.count()) + " cells");
     }
     for (std::size_t cell = 0; cell < kept.count(); ++cell)
       kept.put(cell, (*cells)[2 * cell], (*cells)[2 * cell + 1]);

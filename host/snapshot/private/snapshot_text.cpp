@@ -6,8 +6,8 @@
 namespace huetrace::host {
 namespace {
 
-SnapshotError conflict(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::conflicting_option, {}, std::move(reason)};
+Unexpected<SnapshotError> conflict(std::string reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::conflicting_option, {}, std::move(reason)});
 }
 
 }  // namespace
@@ -22,43 +22,39 @@ Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& op
                                         " columns wide; text screens of 40 or 80 columns print"});
   }
   if (options.columns && *options.columns != 40 && *options.columns != 80) {
-    return Unexpected(
-        conflict("text screens have 40 or 80 columns, not " + std::to_string(*options.columns)));
+    return conflict("text screens have 40 or 80 columns, not " + std::to_string(*options.columns));
   }
   if (options.mono && options.columns == 40) {
-    return Unexpected(conflict("a monochrome screen has 80 columns, not 40"));
+    return conflict("a monochrome screen has 80 columns, not 40");
   }
   if (options.mode) {
     const SnapshotMode* mode = find_snapshot_mode(*options.mode);
     if (mode == nullptr || !mode->text()) {
-      return Unexpected(conflict("mode " + mode_label(*options.mode) + " is not a text mode; a " +
-                                 std::string(format) + " snapshot holds a text screen"));
+      return conflict("mode " + mode_label(*options.mode) + " is not a text mode; a " +
+                      std::string(format) + " snapshot holds a text screen");
     }
     const bool mono = mode->kind == ModeKind::mono_text;
     if (options.mono && !mono) {
-      return Unexpected(
-          conflict("a monochrome screen is mode 07h, not " + mode_label(*options.mode)));
+      return conflict("a monochrome screen is mode 07h, not " + mode_label(*options.mode));
     }
     if (options.columns && *options.columns != mode->width) {
-      return Unexpected(conflict("mode " + mode_label(*options.mode) + " has " +
-                                 std::to_string(mode->width) + " columns, not " +
-                                 std::to_string(*options.columns)));
+      return conflict("mode " + mode_label(*options.mode) + " has " + std::to_string(mode->width) +
+                      " columns, not " + std::to_string(*options.columns));
     }
     if (file_columns && *file_columns != mode->width) {
-      return Unexpected(conflict("the screen is " + std::to_string(*file_columns) +
-                                 " columns wide, but mode " + mode_label(*options.mode) + " has " +
-                                 std::to_string(mode->width)));
+      return conflict("the screen is " + std::to_string(*file_columns) +
+                      " columns wide, but mode " + mode_label(*options.mode) + " has " +
+                      std::to_string(mode->width));
     }
     return TextLayout{*options.mode, static_cast<std::uint8_t>(mode->width), mono};
   }
   if (options.columns && file_columns && *options.columns != *file_columns) {
-    return Unexpected(conflict("the screen is " + std::to_string(*file_columns) +
-                               " columns wide, not " + std::to_string(*options.columns)));
+    return conflict("the screen is " + std::to_string(*file_columns) + " columns wide, not " +
+                    std::to_string(*options.columns));
   }
   const unsigned columns = options.columns ? *options.columns : file_columns.value_or(80);
   if (options.mono && columns != 80) {
-    return Unexpected(
-        conflict("a monochrome screen has 80 columns; this one has " + std::to_string(columns)));
+    return conflict("a monochrome screen has 80 columns; this one has " + std::to_string(columns));
   }
   const std::uint8_t mode = options.mono ? 0x07 : columns == 40 ? 0x01 : 0x03;
   return TextLayout{mode, static_cast<std::uint8_t>(columns), options.mono};
@@ -76,15 +72,15 @@ SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout&
                                                      : "colour text display memory at B800")});
   }
   if (options.page >= layout.pages()) {
-    return Unexpected(conflict("mode " + mode_label(layout.mode) + " has no page " +
-                               std::to_string(options.page) + " (pages 0 to " +
-                               std::to_string(layout.pages() - 1) + ")"));
+    return conflict("mode " + mode_label(layout.mode) + " has no page " +
+                    std::to_string(options.page) + " (pages 0 to " +
+                    std::to_string(layout.pages() - 1) + ")");
   }
   const std::size_t page_start = options.page * layout.page_bytes();
   if (page_start >= memory.size()) {
-    return Unexpected(conflict("page " + std::to_string(options.page) + " starts at byte " +
-                               std::to_string(page_start) + ", beyond the " +
-                               std::to_string(memory.size()) + " bytes of screen data"));
+    return conflict("page " + std::to_string(options.page) + " starts at byte " +
+                    std::to_string(page_start) + ", beyond the " + std::to_string(memory.size()) +
+                    " bytes of screen data");
   }
   return ScreenSnapshot{layout.mode, options.page, TextScreen{std::move(memory)}, {}};
 }
@@ -92,8 +88,8 @@ SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout&
 SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& layout,
                                        const SnapshotOptions& options, ScreensWanted wanted) {
   if (options.page != 0) {
-    return Unexpected(conflict("--page picks a page of display memory; the " +
-                               std::string(rows.name) + "'s screens are its rows, 25 at a time"));
+    return conflict("--page picks a page of display memory; the " + std::string(rows.name) +
+                    "'s screens are its rows, 25 at a time");
   }
   const std::size_t row_bytes = 2 * rows.columns;
   const std::size_t row_count = (rows.cells.size() + row_bytes - 1) / row_bytes;
@@ -157,14 +153,13 @@ SnapshotResult first_screen(SnapshotScreensResult screens) {
 Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,
                                                   std::string_view format) {
   if (options.mono || options.columns) {
-    return Unexpected(conflict(std::string(options.mono ? "--mono" : "--columns") +
-                               " applies to text screens; a " + std::string(format) +
-                               " snapshot holds a graphics screen"));
+    return conflict(std::string(options.mono ? "--mono" : "--columns") +
+                    " applies to text screens; a " + std::string(format) +
+                    " snapshot holds a graphics screen");
   }
   if (options.page != 0) {
-    return Unexpected(conflict("graphics screens print from display page 0; a " +
-                               std::string(format) + " snapshot has no page " +
-                               std::to_string(options.page)));
+    return conflict("graphics screens print from display page 0; a " + std::string(format) +
+                    " snapshot has no page " + std::to_string(options.page));
   }
   return Done{};
 }
