@@ -94,12 +94,14 @@ void Pc::spend(std::chrono::nanoseconds duration) {
   spend_until(clock_.now() + duration);
 }
 
+// Nothing here needs the microsecond (the delay loop, which times the speaker, does): the waits
+// sleep, so an idle machine costs the host next to nothing.
 void Pc::spend_until(std::chrono::nanoseconds when) {
   while (timer_.next_tick_time() <= when) {
-    clock_.wait_until(timer_.next_tick_time());
+    clock_.sleep_until(timer_.next_tick_time());
     safe_point_after_wait();
   }
-  clock_.wait_until(when);
+  clock_.sleep_until(when);
   safe_point_after_wait();
 }
 
