@@ -285,6 +285,10 @@ void Terminal::draw(const TextFrame& frame) {
     too_small_ = false;
     redraw_all_ = true;
   }
+  // The program's pauses come many times a second while it waits for a key; a screen that did
+  // not change costs the terminal nothing.
+  if (!redraw_all_ && frame == shown_)
+    return;
   if (redraw_all_)
     clearok(stdscr, TRUE);
   for (int row = 0; row < TextFrame::rows; ++row) {
