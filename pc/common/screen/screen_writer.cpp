@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/services.h"
 
 namespace huetrace {
@@ -266,7 +267,7 @@ void run_code(Pc& pc, ScreenWriter& writer, ScreenCode code,
       repeat_character(pc, writer, argument[0], argument[1]);
       break;
     case ScreenCode::bell:
-      teletype_output(pc, static_cast<std::uint8_t>(ScreenCode::bell));
+      teletype_output(pc, ascii::bell);
       break;
     case ScreenCode::backspace:
     case ScreenCode::left:

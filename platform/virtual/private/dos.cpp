@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 
@@ -18,7 +19,6 @@ constexpr std::uint16_t min_resident_paragraphs = 6;
 // Owner of a block while its program is being built, before its PSP segment is known.
 constexpr std::uint16_t owner_being_loaded = 0xFFFF;
 constexpr std::size_t max_command_tail = 126;
-constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::string_view environment{"COMSPEC=C:\\COMMAND.COM\0\0", 25};
 
 // PSP fields beyond those programs read (platform/pc_layout.h).
@@ -128,7 +128,7 @@ std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view comma
                        static_cast<std::uint8_t>(command_tail[i]));
   }
   memory_.write_byte(tail.plus(static_cast<std::uint16_t>(1 + command_tail.size())),
-                     carriage_return);
+                     ascii::carriage_return);
 
   current_psp_ = *psp;
   dta_ = FarPtr{psp::default_dta, *psp};
