@@ -169,7 +169,7 @@ void Dos::fail(Registers& regs, DosError error) {
   extended_error_ = {regs.ax, error_class_and_action(error), make_word(2, 0), 0, 0, 0, 0, 0};
 }
 
-const std::array<Dos::Service, 256> Dos::services_ = [] {
+constexpr std::array<Dos::Service, 256> Dos::services_ = [] {
   const std::pair<std::uint8_t, Service> rows[] = {
       {dos_function::read_character_no_echo, &Dos::read_character},
       {dos_function::set_dta, &Dos::set_dta},
