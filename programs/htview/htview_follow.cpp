@@ -1,5 +1,7 @@
 #include "programs/htview/htview_follow.h"
 
+#include "host/printer/printout_name.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -163,7 +165,7 @@ class Follower {
   void take_printout(std::size_t length, bool prints) {
     if (prints) {
       const fs::path name =
-          printout_name(settings_.folder, std::time(nullptr), settings_.extension);
+          printer::printout_name(settings_.folder, std::time(nullptr), settings_.extension);
       const Written written = write_(std::span<const std::uint8_t>(in_hand_).first(length), name);
       if (!written.error.empty())
         report(written.error);
@@ -195,17 +197,6 @@ class Follower {
 };
 
 }  // namespace
-
-fs::path printout_name(const fs::path& folder, std::time_t when, const std::string& extension) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "printout-%Y%m%d-%H%M%S", &local);
-  fs::path name = folder / (std::string(stamp) + extension);
-  for (int number = 2; fs::exists(name); ++number)
-    name = folder / (std::string(stamp) + "-" + std::to_string(number) + extension);
-  return name;
-}
 
 int follow(const FollowSettings& settings, const WritePrintout& write, std::FILE* said) {
   std::error_code made;

@@ -39,9 +39,4 @@ using WritePrintout =
 // when a printout could not be written or the file could not be read (told on standard error).
 int follow(const FollowSettings& settings, const WritePrintout& write, std::FILE* said);
 
-// The name of the printout that ended at `when`: printout-YYYYMMDD-HHMMSS.EXT in local time,
-// with -2, -3... before the extension where that is taken already.
-std::filesystem::path printout_name(const std::filesystem::path& folder, std::time_t when,
-                                    const std::string& extension);
-
 }  // namespace huetrace::htview
