@@ -25,11 +25,12 @@ class PngPages final : public PrintoutWriter {
   explicit PngPages(Destination destination) : destination_(std::move(destination)) {}
 
   PrintoutResult<host::Done> take(Page page) override {
-    auto png = page.dpi == destination_.dpi
-                   ? encode_png(page)
-                   : scale_to_dpi(page, destination_.dpi).and_then([](const Page& scaled) {
-                       return encode_png(scaled);
-                     });
+    auto png =
+        page.dpi == destination_.dpi
+            ? encode_png(page)
+            : scale_to_dpi(std::move(page), destination_.dpi).and_then([](const Page& scaled) {
+                return encode_png(scaled);
+              });
     if (!png)
       return host::Unexpected(std::move(png).error());
     ++pages_;
