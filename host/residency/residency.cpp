@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/posix/pipe_pair.h"
 #include "pc/common/settings/resident_service.h"
 #include "platform/services.h"
 
@@ -294,13 +295,13 @@ Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
     claimed.emplace(std::move(*taken));
   }
   LinkServer& server = *claimed;
-  int ready_pipe[2];
-  if (::pipe2(ready_pipe, O_CLOEXEC) != 0) {
+  auto ready_pipe = make_pipe();
+  if (!ready_pipe) {
     server.remove_socket();
-    return Unexpected(std::string("cannot start the resident process: ") + std::strerror(errno));
+    return Unexpected("cannot start the resident process: " + ready_pipe.error().message());
   }
-  const UniqueFd ready_read(ready_pipe[0]);
-  UniqueFd ready_write(ready_pipe[1]);
+  const UniqueFd& ready_read = ready_pipe->read;
+  UniqueFd& ready_write = ready_pipe->write;
 
   std::fflush(nullptr);  // what the parent wrote must not be written again by the child
   const pid_t child = ::fork();
