@@ -3,7 +3,10 @@
 //
 // Expected and Unexpected have the interface of std::expected and std::unexpected, and become
 // aliases of them once every compiler the project is built with has <expected> (clang 14 with
-// Debian 12's libstdc++ has not). Code uses nothing here that std::expected lacks.
+// Debian 12's libstdc++ has not): code uses nothing here that std::expected lacks, and makes an
+// error as `Unexpected(error)`, which needs deduction through an alias template then (or
+// `Unexpected` kept as a function giving std::unexpected). Unexpect, unexpect and
+// BadExpectedAccess are std::unexpect_t, std::unexpect and std::bad_expected_access.
 #pragma once
 
 #include <cassert>
