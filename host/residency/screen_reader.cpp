@@ -4,7 +4,6 @@
 #include <fstream>
 #include <vector>
 
-#include "host/printer/cp437.h"
 #include "host/residency/program_output.h"
 
 namespace huetrace::host {
@@ -140,10 +139,12 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
       height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF) {
     return name + ": tmux gave no pane size";
   }
-  const std::string art =
-      utf8_as_cp437(std::string_view(text).substr(size_end + 1)) + sauce_record(width);
+  // Its text as tmux wrote it, in UTF-8.
+  const std::string art = text.substr(size_end + 1) + sauce_record(width);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
-  auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
+  SnapshotOptions options;
+  options.utf8 = true;
+  auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, options);
   if (auto* error = error_of(loaded))
     return name + ": " + error->message();
   if (height > shown_rows) {
@@ -166,31 +167,6 @@ std::optional<std::filesystem::path> tmux_socket_of(const char* tmux_variable) {
     return std::nullopt;
   const std::string_view value(tmux_variable);
   return std::filesystem::path(value.substr(0, value.find(',')));
-}
-
-std::string utf8_as_cp437(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++at;
-      continue;
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t character = length == 1 ? 0 : lead & (0x7F >> length);
-    bool whole = length > 1 && lead < 0xF8 && at + length <= text.size();
-    for (std::size_t i = 1; whole && i < length; ++i) {
-      const auto next = static_cast<std::uint8_t>(text[at + i]);
-      whole = (next & 0xC0) == 0x80;
-      character = character << 6 | (next & 0x3F);
-    }
-    const auto byte = whole ? cp437_byte(character) : std::nullopt;
-    out.push_back(byte && *byte >= 0x80 ? static_cast<char>(*byte) : '?');
-    at += whole ? length : 1;
-  }
-  return out;
 }
 
 }  // namespace huetrace::host

@@ -24,6 +24,7 @@ struct SnapshotOptions {
   std::uint8_t page = 0;                 // the active display page
   bool mono = false;                     // a text screen on the monochrome adapter (mode 7)
   std::optional<std::uint8_t> columns;   // 40 or 80, for text
+  bool utf8 = false;                     // ANSI text in UTF-8, else UTF-8 only when its bytes say so
 };
 
 // Display memory of a text mode from its first byte: character and attribute pairs, row by row,
@@ -87,7 +88,8 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
                                             SnapshotFormat format, const SnapshotOptions& options,
                                             ScreensWanted wanted);
 
-// "bin", "xb", "vcsa", "png", "ans" or "ansi" (the extensions without their dot, any case).
+// "bin", "xb", "vcsa", "png", "ans" or "ansi" (the extensions without their dot, any case); text
+// art's "asc", "diz" and "nfo" are ANSI too.
 std::optional<SnapshotFormat> snapshot_format_named(std::string_view name);
 
 // Reads the file (a device such as /dev/vcsa too, or standard input for "-",

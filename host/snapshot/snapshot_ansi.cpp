@@ -7,6 +7,7 @@
 #include "host/snapshot/private/snapshot_sauce.h"
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
+#include "host/snapshot/private/snapshot_utf8.h"
 
 namespace huetrace::host {
 
@@ -38,7 +39,8 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
   const TextLayout text = std::get<TextLayout>(chosen);
   const auto wrap_columns = static_cast<std::uint16_t>(art_columns.value_or(text.columns));
   const AnsiLayout layout{wrap_columns, std::min<std::uint16_t>(wrap_columns, text.columns),
-                          record && (record->flags & sauce_flag::ice_colours) != 0};
+                          record && (record->flags & sauce_flag::ice_colours) != 0,
+                          options.utf8 || reads_as_utf8(art_bytes)};
 
   const auto read = read_ansi_art(art_bytes, layout);
   if (const auto* error = error_of(read))

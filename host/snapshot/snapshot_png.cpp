@@ -286,9 +286,8 @@ SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
                           "640x400 ones whose rows come in identical pairs");
 }
 
-}  // namespace
-
-SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
+// The mode given with --mode, when it is one a picture can be in; none when no mode was given.
+Expected<const SnapshotMode*, SnapshotError> check_options(const SnapshotOptions& options) {
   const auto options_fit = refuse_text_options(options, ".png");
   if (const auto* refused = error_of(options_fit))
     return *refused;
@@ -302,12 +301,21 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
                             " is not a graphics mode that prints; a .png snapshot holds a "
                             "graphics screen");
   }
+  return given_mode;
+}
+
+struct PictureSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The size decides before libpng allocates anything: IHDR is the first chunk, its width and
+// height (4 bytes each, high byte first) right after the chunk's length and type.
+Expected<PictureSize, SnapshotError> peek_at_size(std::span<const std::uint8_t> bytes) {
   constexpr std::size_t signature_bytes = 8;
   if (bytes.size() < signature_bytes || png_sig_cmp(bytes.data(), 0, signature_bytes) != 0) {
     return png_error_of(SnapshotErrorKind::malformed, "not a PNG file (no PNG signature)");
   }
-  // The size decides before libpng allocates anything: IHDR is the first chunk, its width and
-  // height (4 bytes each, high byte first) right after the chunk's length and type.
   constexpr std::size_t ihdr_size_end = signature_bytes + 8 + 8;
   if (bytes.size() < ihdr_size_end) {
     return png_error_of(SnapshotErrorKind::truncated, "the file ends inside the PNG header");
@@ -319,50 +327,60 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
            std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
   };
-  const std::uint32_t width = big_endian(signature_bytes + 8);
-  const std::uint32_t height = big_endian(signature_bytes + 12);
-  if (width == 720 && height == 400)
+  const PictureSize size{big_endian(signature_bytes + 8), big_endian(signature_bytes + 12)};
+  if (size.width == 720 && size.height == 400)
     return text_screenshot(SnapshotErrorKind::unsupported_size,
                            "the picture is 720x400 pixels, the size of a text screen");
-  const bool printed_size = (width == 320 && height == 200) ||
-                            (width == 640 && (height == 200 || height == 350 || height == 400));
+  const bool printed_size =
+      (size.width == 320 && size.height == 200) ||
+      (size.width == 640 && (size.height == 200 || size.height == 350 || size.height == 400));
   if (!printed_size)
-    return unsupported_size(width, height);
+    return unsupported_size(size.width, size.height);
+  return size;
+}
 
+Expected<Picture, SnapshotError> decode(std::span<const std::uint8_t> bytes) {
   PngReader reader(bytes);
-  if (!reader.read_header()) {
+  if (!reader.read_header() || !reader.read_pixels())
     return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
-  }
-  if (!reader.read_pixels()) {
-    return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
-  }
-  auto decoded = picture_of(reader);
-  if (const auto* error = error_of(decoded))
-    return *error;
-  Picture& picture = std::get<Picture>(decoded);
-  if (picture.height == 400) {
-    if (!has_doubled_rows(picture)) {
-      return text_screenshot(
-          SnapshotErrorKind::unsupported_size,
-          "the picture is 640x400 pixels and its rows do not come in identical pairs, as a "
-          "text screen's do");
-    }
-    drop_doubled_rows(picture);
-  }
+  return picture_of(reader);
+}
 
-  if (given_mode != nullptr &&
-      (given_mode->width != picture.width || given_mode->height != picture.height)) {
-    return png_error_of(SnapshotErrorKind::conflicting_option,
-                        "mode " + mode_label(*options.mode) + " is " +
-                            size_text(given_mode->width, given_mode->height) + "; the picture is " +
-                            size_text(picture.width, picture.height) +
-                            (width != picture.width || height != picture.height
-                                 ? " (" + size_text(width, height) + " with its rows doubled)"
-                                 : ""));
+// A 640x400 picture is a 200-line screen with its rows doubled, or a text screen's.
+std::optional<SnapshotError> undouble(Picture& picture) {
+  if (picture.height != 400)
+    return std::nullopt;
+  if (!has_doubled_rows(picture)) {
+    return text_screenshot(
+        SnapshotErrorKind::unsupported_size,
+        "the picture is 640x400 pixels and its rows do not come in identical pairs, as a text "
+        "screen's do");
   }
-  const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
-  Numbering numbering = number_colours(picture, mode, options.mode);
-  const std::uint8_t reported_mode = options.mode.value_or(numbering.mode);
+  drop_doubled_rows(picture);
+  return std::nullopt;
+}
+
+std::optional<SnapshotError> check_given_size(const Picture& picture, PictureSize file_size,
+                                              const SnapshotMode& given_mode,
+                                              std::uint8_t given_number) {
+  if (given_mode.width == picture.width && given_mode.height == picture.height)
+    return std::nullopt;
+  const bool doubled = file_size.width != picture.width || file_size.height != picture.height;
+  return png_error_of(SnapshotErrorKind::conflicting_option,
+                      "mode " + mode_label(given_number) + " is " +
+                          size_text(given_mode.width, given_mode.height) + "; the picture is " +
+                          size_text(picture.width, picture.height) +
+                          (doubled ? " (" + size_text(file_size.width, file_size.height) +
+                                         " with its rows doubled)"
+                                   : ""));
+}
+
+// Every pixel's colour number; an error names the first pixel (as the file has it) whose colour
+// the mode does not have.
+Expected<GraphicsScreen, SnapshotError> numbered_screen(const Picture& picture,
+                                                        const Numbering& numbering,
+                                                        std::uint8_t reported_mode,
+                                                        std::uint32_t file_height) {
   GraphicsScreen screen{
       static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height), {}};
   screen.pixels.reserve(picture.pixels.size());
@@ -374,31 +392,71 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
       std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
       return png_error_of(SnapshotErrorKind::unmatched_colour,
                           "pixel (" + std::to_string(pixel % picture.width) + ", " +
-                              std::to_string(pixel / picture.width * (height / picture.height)) +
+                              std::to_string(pixel / picture.width * (file_height / picture.height)) +
                               ") has colour " + hex + ", which is not within " +
                               std::to_string(colour_tolerance) + " of " +
                               numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
     }
     screen.pixels.push_back(*number);
   }
-  ScreenSnapshot snapshot{reported_mode, 0, std::move(screen), {}};
+  return screen;
+}
+
+// What the user should know of a picture whose mode its size and colours chose.
+std::vector<std::string> notes_on(const Picture& picture, const SnapshotMode& mode,
+                                  Numbering& numbering, bool mode_given) {
+  std::vector<std::string> notes;
   if (numbering.note)
-    snapshot.notes.push_back(std::move(*numbering.note));
+    notes.push_back(std::move(*numbering.note));
+  if (mode_given)
+    return notes;
   const ColourNumbers monochrome = number_ega_monochrome(picture.colours);
-  if (!options.mode && mode.number == 0x10 && all_numbered(monochrome) &&
+  if (mode.number == 0x10 && all_numbered(monochrome) &&
       std::any_of(monochrome.begin(), monochrome.end(), [](auto number) { return number != 0; })) {
-    snapshot.notes.push_back(
+    notes.push_back(
         "the picture has only black, grey and white, as mode 0Fh shows; printed as mode 10h "
         "(--mode 0x0F prints it as mode 0Fh)");
   }
   // An EGA shows its text screens in the size of mode 10h, so only the picture can tell.
-  if (!options.mode && looks_like_ega_text(picture.pixels, picture.width, picture.height)) {
-    snapshot.notes.push_back(
+  if (looks_like_ega_text(picture.pixels, picture.width, picture.height)) {
+    notes.push_back(
         "the picture looks like a screenshot of an EGA text screen, characters in 8x14 cells; if "
         "it is one, it prints as graphics, not as text: print the text screen itself, saved as "
         ".bin, .xb, .vcsa or .ans");
   }
-  return snapshot;
+  return notes;
+}
+
+}  // namespace
+
+SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
+  const auto checked = check_options(options);
+  if (const auto* error = error_of(checked))
+    return *error;
+  const SnapshotMode* given_mode = std::get<const SnapshotMode*>(checked);
+  const auto peeked = peek_at_size(bytes);
+  if (const auto* error = error_of(peeked))
+    return *error;
+  const PictureSize file_size = std::get<PictureSize>(peeked);
+  auto decoded = decode(bytes);
+  if (const auto* error = error_of(decoded))
+    return *error;
+  Picture& picture = std::get<Picture>(decoded);
+  if (auto error = undouble(picture))
+    return *error;
+  if (given_mode != nullptr) {
+    if (auto error = check_given_size(picture, file_size, *given_mode, *options.mode))
+      return *error;
+  }
+
+  const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
+  Numbering numbering = number_colours(picture, mode, options.mode);
+  const std::uint8_t reported_mode = options.mode.value_or(numbering.mode);
+  auto screen = numbered_screen(picture, numbering, reported_mode, file_size.height);
+  if (const auto* error = error_of(screen))
+    return *error;
+  return ScreenSnapshot{reported_mode, 0, std::get<GraphicsScreen>(std::move(screen)),
+                        notes_on(picture, mode, numbering, options.mode.has_value())};
 }
 
 }  // namespace huetrace::host

@@ -141,12 +141,13 @@ const options::CommandLine<Options> command_line{
      "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n\n"
      "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa "
      "(a Linux console dump; /dev/vcsa itself too), .png (a DOS emulator's screenshot) or .ans "
-     "(ANSI art, or a terminal's output with its escape sequences) file, or - for standard "
-     "input (then with --format).",
+     "(ANSI art, or a terminal's output with its escape sequences; also .asc, .diz and .nfo) "
+     "file, or - for standard input (then with --format). Text that is UTF-8 throughout is read "
+     "as UTF-8, in code page 437's characters.",
      "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer "
      "stream or the saved settings could not be written, or the printer took nothing for 30 "
      "seconds; 4 the stream was printed but the preview could not be made.",
-     options::files_ending("bin xb vcsa png ans")},
+     options::files_ending("bin xb vcsa png ans asc diz nfo")},
     rows,
     [](Options& o, std::string_view word) -> Problem {
       if (word.empty())

@@ -123,22 +123,14 @@ TEST(ScreenReader, ANoteLeavesOutTheOptionsOfHtprint) {
             (std::vector<std::string>{"the art is 30 rows tall; its first 25 are shown"}));
 }
 
-TEST(ScreenReader, Utf8BecomesCodePage437AndEscapesStay) {
-  EXPECT_EQ(utf8_as_cp437("\x1B[31mé─█\x1B[0m"), "\x1B[31m\x82\xC4\xDB\x1B[0m");
-  EXPECT_EQ(utf8_as_cp437("日"), "?");            // no PC glyph
-  EXPECT_EQ(utf8_as_cp437("\xC3"), "?");          // cut short
-  EXPECT_EQ(utf8_as_cp437("\x80x"), "?x");        // a continuation byte alone
-  EXPECT_EQ(utf8_as_cp437("\xE2\x80\xA2"), "?");  // a bullet: only the control-range picture
-}
-
 TEST(ScreenReader, TheTmuxSocketIsTheOneOfTheTmuxVariable) {
   EXPECT_EQ(tmux_socket_of("/tmp/tmux-1000/default,1234,0"), "/tmp/tmux-1000/default");
   EXPECT_FALSE(tmux_socket_of(nullptr));
   EXPECT_FALSE(tmux_socket_of(""));
 }
 
-// A private tmux server with one pane of 100 columns: its text, in its colours, read as the
-// pane's first 80 columns.
+// A private tmux server with one pane of 100 columns: its text, in its colours and in code page
+// 437, read as the pane's first 80 columns.
 TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   if (::system("command -v tmux >/dev/null") != 0)
     GTEST_SKIP() << "tmux is not installed";
@@ -147,6 +139,7 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   const auto script = folder.path() / "pane.sh";
   std::ofstream(script) << "printf '\\033[31mred\\033[0m plain \\303\\251'\n"
                            "printf '%.0sx' $(seq 100)\n"
+                           "printf '\\n\342\230\272\342\224\203\346\227\245x'\n"
                            "sleep 30\n";
   const std::string start = "tmux -S '" + socket.string() +
                             "' -f /dev/null new-session -d -x 100 -y 30 -s pane 'sh " +
@@ -179,6 +172,9 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   EXPECT_EQ(memory[2 * 80], 'x');
   EXPECT_EQ(memory[2 * (80 + 10)], 'x');
   EXPECT_EQ(memory[2 * (80 + 11)], ' ');
+  // ☺┃日x: the face's own code, the nearest light line, a wide character in two cells.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&memory[2 * 160]), 10),
+            std::string("\x01\x07\xB3\x07?\x07 \x07x\x07", 10));
   EXPECT_EQ(snapshot.notes,
             (std::vector<std::string>{"the art is 100 columns wide; its first 80 are shown",
                                       "the pane is 30 rows tall; its top 25 are shown"}));
