@@ -12,6 +12,8 @@ inline constexpr std::uint8_t bel = 0x07;
 inline constexpr std::uint8_t bs = 0x08;
 inline constexpr std::uint8_t lf = 0x0A;
 inline constexpr std::uint8_t cr = 0x0D;
+inline constexpr std::uint8_t si = 0x0F;
+inline constexpr std::uint8_t dc2 = 0x12;
 inline constexpr std::uint8_t esc = 0x1B;
 }  // namespace control
 
