@@ -11,7 +11,6 @@ namespace huetrace::host {
 namespace {
 
 constexpr unsigned last_console = 63;
-constexpr unsigned shown_rows = 25;  // of a tmux pane: those of the PC's text screen
 
 // The SAUCE record that art tools append to a file: its id, and the fields that say what the text
 // before it is.
@@ -118,12 +117,12 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
       arguments.push_back(pane.target);
     }
   };
-  // The pane's size, then the text of its top rows with its colours: one tmux command line, one
+  // The pane's size, then the text of its rows with its colours: one tmux command line, one
   // client.
   arguments.insert(arguments.end(), {"display-message", "-p"});
   add_target();
   arguments.insert(arguments.end(), {"#{pane_width} #{pane_height}", ";", "capture-pane", "-e",
-                                     "-p", "-S", "0", "-E", std::to_string(shown_rows - 1)});
+                                     "-p", "-S", "0", "-E", "-"});
   add_target();
   auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
   if (const auto* error = error_of(output))
@@ -136,7 +135,8 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   const bool spaced = width_read.ptr != end && *width_read.ptr == ' ';
   const auto height_read = std::from_chars(width_read.ptr + (spaced ? 1 : 0), end, height);
   if (size_end == std::string::npos || width_read.ec != std::errc() || !spaced ||
-      height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF) {
+      height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF ||
+      height == 0 || height > 0xFFFF) {
     return name + ": tmux gave no pane size";
   }
   // Its text as tmux wrote it, in UTF-8.
@@ -144,14 +144,10 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
   SnapshotOptions options;
   options.utf8 = true;
+  options.screen_rows = static_cast<std::uint16_t>(height);
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, options);
   if (auto* error = error_of(loaded))
     return name + ": " + error->message();
-  if (height > shown_rows) {
-    std::get<ScreenSnapshot>(loaded).notes.push_back("the pane is " + std::to_string(height) +
-                                                     " rows tall; its top " +
-                                                     std::to_string(shown_rows) + " are shown");
-  }
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
+#include "pc/ht/dump/dump_screen.h"
 #include "platform/pc_layout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
@@ -124,6 +126,19 @@ printer::DocumentInfo document_info(const htprint::Options& options) {
           std::string("htprint ") + options::project_version};
 }
 
+// Text wider than the 8-inch carriage holds in condensed type prints its left part there.
+std::optional<std::string> narrow_carriage_note(const host::ScreenSnapshot& snapshot,
+                                                const SettingsBlock& settings) {
+  const auto* text = std::get_if<host::TextScreen>(&snapshot.screen);
+  const std::uint16_t printed = carriage_columns(settings.has(option::wide_printer)).condensed;
+  if (text == nullptr || text->columns <= printed)
+    return std::nullopt;
+  return "the screen is " + std::to_string(text->columns) + " columns wide; the 8-inch carriage " +
+         "prints its first " + std::to_string(printed) + ", in condensed type (the 132-column " +
+         "printer of the settings prints " + std::to_string(carriage_columns(true).condensed) +
+         ")";
+}
+
 int run(const htprint::Options& options) {
   const auto outputs_apart = check_outputs_apart(options);
   if (const auto* clash = host::error_of(outputs_apart))
@@ -153,6 +168,8 @@ int run(const htprint::Options& options) {
   for (const std::string& note : screens.front().notes) {
     std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
   }
+  if (const auto note = narrow_carriage_note(screens.front(), settings))
+    std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note->c_str());
 
   if (!options.output && ::isatty(STDOUT_FILENO)) {
     return fail(
@@ -165,13 +182,18 @@ int run(const htprint::Options& options) {
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
-  // Screens after the first go on the same paper, as dumps with no header of their own.
+  // Screens after the first go on the same paper, as dumps with no header of their own, and the
+  // credit line comes after the last.
   host::PrintedSnapshot result{settings, false};
   for (std::size_t screen = 0; screen < screens.size() && !result.printer_gave_up; ++screen) {
     SettingsBlock dump_settings = result.settings;
     if (screen > 0)
       dump_settings.set(option::no_header);
-    result = host::print_snapshot(screens[screen], dump_settings, sink);
+    const bool last = screen + 1 == screens.size();
+    const SeriesPlace place = !last                       ? SeriesPlace::more_follow
+                              : screen == 0 || settings.has(option::no_header) ? SeriesPlace::alone
+                                                                               : SeriesPlace::last;
+    result = host::print_snapshot(screens[screen], dump_settings, sink, ClockKind::real_time, place);
   }
   if (!settings.has(option::no_header))
     result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
