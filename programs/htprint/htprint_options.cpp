@@ -52,7 +52,7 @@ Problem take_paper(Options& o, bool wide) {
   return std::nullopt;
 }
 
-constexpr std::array<options::Option<Options>, 12> rows = {{
+constexpr std::array<options::Option<Options>, 13> rows = {{
     {{"output", 'o', "OUTPUT",
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
@@ -122,6 +122,14 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"page", 0, "N", "the active display page of a .bin of display memory",
       options::no_completion},
      [](Options& o, std::string_view v) { return take_byte(o.screen.page, v); }},
+    {{"dither", 0, "",
+      "a picture in 256 colours (mode 13h) keeps its shading, by error diffusion over the 16 PC "
+      "colours; else each pixel prints in the nearest of them",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.screen.dither = true;
+       return std::nullopt;
+     }},
     {{"mono", 0, "", "a monochrome text screen (mode 7)", options::no_completion},
      [](Options& o, std::string_view) -> Problem {
        o.screen.mono = true;
