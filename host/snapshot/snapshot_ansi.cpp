@@ -8,6 +8,7 @@
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/private/snapshot_utf8.h"
+#include "platform/ascii.h"
 
 namespace huetrace::host {
 
@@ -24,8 +25,8 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
                          "its SAUCE record describes data type " +
                              std::to_string(record->data_type) + ", not character art (1)"};
   }
-  const auto art_bytes =
-      content.first(std::find(content.begin(), content.end(), end_of_file_mark) - content.begin());
+  const auto art_bytes = content.first(
+      std::find(content.begin(), content.end(), ascii::end_of_file) - content.begin());
   if (art_bytes.empty())
     return SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no art"};
 
