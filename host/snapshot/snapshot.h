@@ -25,7 +25,7 @@ struct SnapshotOptions {
   bool mono = false;                     // a text screen on the monochrome adapter (mode 7)
   std::optional<std::uint8_t> columns;   // 40 or 80, for text
   bool dither = false;  // a 256-colour picture's shading kept by error diffusion over 16 colours
-  bool utf8 = false;                     // ANSI text in UTF-8, else UTF-8 only when its bytes say so
+  bool utf8 = false;    // ANSI text in UTF-8, else UTF-8 only when its bytes say so
   // Text that is one screen this tall (a terminal's), else a screen every 25 rows.
   std::optional<std::uint16_t> screen_rows;
 };

@@ -39,11 +39,11 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
     return *error;
   const TextLayout text = std::get<TextLayout>(chosen);
   const auto wrap_columns = static_cast<std::uint16_t>(art_columns.value_or(text.columns));
-  const AnsiLayout layout{wrap_columns,
-                          static_cast<std::uint16_t>(
-                              std::min<std::size_t>(wrap_columns, text.widest_columns())),
-                          record && (record->flags & sauce_flag::ice_colours) != 0,
-                          options.utf8 || reads_as_utf8(art_bytes)};
+  const AnsiLayout layout{
+      wrap_columns,
+      static_cast<std::uint16_t>(std::min<std::size_t>(wrap_columns, text.widest_columns())),
+      record && (record->flags & sauce_flag::ice_colours) != 0,
+      options.utf8 || reads_as_utf8(art_bytes)};
 
   const auto read = read_ansi_art(art_bytes, layout);
   if (const auto* error = error_of(read))

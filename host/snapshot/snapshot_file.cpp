@@ -28,10 +28,16 @@ struct NamedFormat {
   SnapshotFormat format;
 };
 constexpr NamedFormat named_formats[] = {
-    {"bin", SnapshotFormat::bin}, {"xb", SnapshotFormat::xbin},  {"vcsa", SnapshotFormat::vcsa},
-    {"png", SnapshotFormat::png}, {"ans", SnapshotFormat::ansi}, {"ansi", SnapshotFormat::ansi},
+    {"bin", SnapshotFormat::bin},
+    {"xb", SnapshotFormat::xbin},
+    {"vcsa", SnapshotFormat::vcsa},
+    {"png", SnapshotFormat::png},
+    {"ans", SnapshotFormat::ansi},
+    {"ansi", SnapshotFormat::ansi},
     // Text art as art viewers take it: ANSI art, or plain text with its line ends.
-    {"asc", SnapshotFormat::ansi}, {"diz", SnapshotFormat::ansi}, {"nfo", SnapshotFormat::ansi},
+    {"asc", SnapshotFormat::ansi},
+    {"diz", SnapshotFormat::ansi},
+    {"nfo", SnapshotFormat::ansi},
 };
 
 // The Linux console's devices, /dev/vcsa and /dev/vcsa1 to /dev/vcsa63.

@@ -293,7 +293,7 @@ const SnapshotMode& mode_for_size(const Picture& picture) {
     if (all_numbered(number_cga_colours(picture.colours, std::nullopt).numbers))
       return *find_snapshot_mode(0x04);
     return *find_snapshot_mode(all_numbered(number_standard_colours(picture.colours)) ? 0x0D
-                                                                                       : 0x13);
+                                                                                      : 0x13);
   }
   if (size_is(640, 200)) {
     return *find_snapshot_mode(all_numbered(number_black_and_white(picture.colours)) ? 0x06 : 0x0E);
@@ -353,10 +353,9 @@ Expected<PictureSize, SnapshotError> peek_at_size(std::span<const std::uint8_t> 
   if (size.width == 720 && size.height == 400)
     return text_screenshot(SnapshotErrorKind::unsupported_size,
                            "the picture is 720x400 pixels, the size of a text screen");
-  const bool printed_size =
-      (size.width == 320 && size.height == 200) ||
-      (size.width == 640 &&
-       (size.height == 200 || size.height == 350 || size.height == 400 || size.height == 480));
+  const bool printed_size = (size.width == 320 && size.height == 200) ||
+                            (size.width == 640 && (size.height == 200 || size.height == 350 ||
+                                                   size.height == 400 || size.height == 480));
   if (!printed_size)
     return unsupported_size(size.width, size.height);
   return size;
@@ -403,15 +402,13 @@ std::optional<SnapshotError> check_given_size(const Picture& picture, PictureSiz
   if (given_mode.width == picture.width && given_mode.height == picture.height)
     return std::nullopt;
   const bool doubled = file_size.width != picture.width || file_size.height != picture.height;
-  return png_error_of(SnapshotErrorKind::conflicting_option,
-                      "mode " + mode_label(given_number) + " is " +
-                          size_text(given_mode.width, given_mode.height) + "; the picture is " +
-                          size_text(picture.width, picture.height) +
-                          (doubled ? " (" + size_text(file_size.width, file_size.height) +
-                                         " with its " +
-                                         (file_size.width != picture.width ? "pixels" : "rows") +
-                                         " doubled)"
-                                   : ""));
+  return png_error_of(
+      SnapshotErrorKind::conflicting_option,
+      "mode " + mode_label(given_number) + " is " + size_text(given_mode.width, given_mode.height) +
+          "; the picture is " + size_text(picture.width, picture.height) +
+          (doubled ? " (" + size_text(file_size.width, file_size.height) + " with its " +
+                         (file_size.width != picture.width ? "pixels" : "rows") + " doubled)"
+                   : ""));
 }
 
 // Every pixel's colour number; an error names the first pixel (as the file has it) whose colour
@@ -429,12 +426,12 @@ Expected<GraphicsScreen, SnapshotError> numbered_screen(const Picture& picture,
       const Rgb colour = picture.colours[picture.pixels[pixel]];
       char hex[8];
       std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
-      return png_error_of(SnapshotErrorKind::unmatched_colour,
-                          "pixel (" + std::to_string(pixel % picture.width) + ", " +
-                              std::to_string(pixel / picture.width * (file_height / picture.height)) +
-                              ") has colour " + hex + ", which is not within " +
-                              std::to_string(colour_tolerance) + " of " +
-                              numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
+      return png_error_of(
+          SnapshotErrorKind::unmatched_colour,
+          "pixel (" + std::to_string(pixel % picture.width) + ", " +
+              std::to_string(pixel / picture.width * (file_height / picture.height)) +
+              ") has colour " + hex + ", which is not within " + std::to_string(colour_tolerance) +
+              " of " + numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
     }
     screen.pixels.push_back(*number);
   }
@@ -459,7 +456,9 @@ GraphicsScreen dithered_screen(const Picture& picture) {
     to.green += error.green * sixteenths / 16;
     to.blue += error.blue * sixteenths / 16;
   };
-  const auto channel = [](int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); };
+  const auto channel = [](int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+  };
   for (std::size_t y = 0; y < picture.height; ++y) {
     std::fill(next_errors.begin(), next_errors.end(), Error{});
     for (std::size_t x = 0; x < width; ++x) {
@@ -497,14 +496,17 @@ std::vector<std::string> notes_on(const Picture& picture, std::uint32_t file_wid
                     "keeps the shading of gradients and photographs)");
   }
   if (options.dither && !in_256_colours) {
-    notes.push_back("--dither applies to pictures in 256 colours (mode 13h); this one's colours "
-                    "are those of mode " + mode_label(mode.number));
+    notes.push_back(
+        "--dither applies to pictures in 256 colours (mode 13h); this one's colours "
+        "are those of mode " +
+        mode_label(mode.number));
   }
   if (options.mode)
     return notes;
   if (picture.width == 320 && file_width == 640 && !in_256_colours) {
-    notes.push_back("every pixel of the 640x400 picture is a 2x2 block: printed as the 320x200 "
-                    "screen shown doubled (--mode 0x0E or 0x06 prints it as 640x200)");
+    notes.push_back(
+        "every pixel of the 640x400 picture is a 2x2 block: printed as the 320x200 "
+        "screen shown doubled (--mode 0x0E or 0x06 prints it as 640x200)");
   }
   const ColourNumbers monochrome = number_ega_monochrome(picture.colours);
   if (mode.number == 0x10 && all_numbered(monochrome) &&

@@ -135,8 +135,7 @@ std::optional<std::string> narrow_carriage_note(const host::ScreenSnapshot& snap
     return std::nullopt;
   return "the screen is " + std::to_string(text->columns) + " columns wide; the 8-inch carriage " +
          "prints its first " + std::to_string(printed) + ", in condensed type (the 132-column " +
-         "printer of the settings prints " + std::to_string(carriage_columns(true).condensed) +
-         ")";
+         "printer of the settings prints " + std::to_string(carriage_columns(true).condensed) + ")";
 }
 
 // HT's built-in settings, or a settings file's when one is given, with a port the PC has.
@@ -187,7 +186,8 @@ host::PrintedSnapshot print_screens(const host::SnapshotScreens& screens,
     const SeriesPlace place = !last ? SeriesPlace::more_follow
                               : screen == 0 || settings.has(option::no_header) ? SeriesPlace::alone
                                                                                : SeriesPlace::last;
-    result = host::print_snapshot(screens[screen], dump_settings, sink, ClockKind::real_time, place);
+    result =
+        host::print_snapshot(screens[screen], dump_settings, sink, ClockKind::real_time, place);
   }
   if (!settings.has(option::no_header))
     result.settings.options &= static_cast<std::uint8_t>(~option::no_header);

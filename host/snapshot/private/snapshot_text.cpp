@@ -92,8 +92,8 @@ SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& l
   }
   const std::size_t row_bytes = 2 * rows.columns;
   const std::size_t row_count = (rows.cells.size() + row_bytes - 1) / row_bytes;
-  const std::size_t columns = std::clamp<std::size_t>(rows.width, layout.columns,
-                                                      layout.widest_columns());
+  const std::size_t columns =
+      std::clamp<std::size_t>(rows.width, layout.columns, layout.widest_columns());
   // The BIOS data area counts the rows in a byte.
   constexpr std::size_t most_bios_rows = 256;
   const std::size_t rows_in_memory =

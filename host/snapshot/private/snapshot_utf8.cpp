@@ -85,6 +85,7 @@ struct NearForm {
   char32_t character;
   std::string_view codes;
 };
+// clang-format off
 constexpr NearForm near_forms[] = {
     // Letters and symbols with a look-alike among the PC's.
     {0x03B2, "\xE1"}, {0x03BC, "\xE6"}, {0x2126, "\xEA"}, {0x03D5, "\xED"}, {0x2205, "\xED"},
@@ -109,6 +110,7 @@ constexpr NearForm near_forms[] = {
     {0x2215, "/"}, {0x2217, "*"}, {0x2223, "|"}, {0x2236, ":"}, {0x223C, "~"}, {0x2260, "/="},
     {0x2022, "\x07"},
 };
+// clang-format on
 
 // The ASCII letter of each of U+00A0 to U+017F with its accent or stroke left out ('*': none);
 // those the PC has are found among its own glyphs first.
@@ -151,8 +153,8 @@ constexpr std::pair<char32_t, char32_t> wide_ranges[] = {
 // Characters that take no cell of their own: the combining marks a terminal puts over the cell
 // before, the variation selectors and the zero-width spaces and joiners.
 constexpr std::pair<char32_t, char32_t> zero_width_ranges[] = {
-    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},   {0x200B, 0x200D},
-    {0x2060, 0x2060}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
+    {0x0300, 0x036F}, {0x1AB0, 0x1AFF},   {0x1DC0, 0x1DFF},   {0x200B, 0x200D},
+    {0x2060, 0x2060}, {0x20D0, 0x20FF},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},
     {0xFEFF, 0xFEFF}, {0x1F3FB, 0x1F3FF}, {0xE0100, 0xE01EF},
 };
 
@@ -213,7 +215,8 @@ std::optional<Utf8Character> decode_utf8(std::span<const std::uint8_t> bytes, st
     std::size_t length;
     char32_t least;
   };
-  constexpr Form forms[] = {{0xC2, 0xDF, 2, 0x80}, {0xE0, 0xEF, 3, 0x800}, {0xF0, 0xF4, 4, 0x10000}};
+  constexpr Form forms[] = {
+      {0xC2, 0xDF, 2, 0x80}, {0xE0, 0xEF, 3, 0x800}, {0xF0, 0xF4, 4, 0x10000}};
   const auto form = std::find_if(std::begin(forms), std::end(forms), [lead](const Form& f) {
     return lead >= f.lead_low && lead <= f.lead_high;
   });

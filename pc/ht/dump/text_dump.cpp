@@ -55,7 +55,8 @@ std::uint16_t printed_columns(const DumpContext& context, const SettingsBlock& s
 
 bool prints_condensed(const DumpContext& context, const SettingsBlock& settings) {
   if constexpr (screens_beyond_bios)
-    return context.geometry.width > carriage_columns(settings.has(option::wide_printer)).at_ten_per_inch;
+    return context.geometry.width >
+           carriage_columns(settings.has(option::wide_printer)).at_ten_per_inch;
   return false;
 }
 
@@ -74,8 +75,8 @@ void print_text_screen(Dump& dump) {
       cell = cell.plus(cell_bytes);
     }
     if constexpr (screens_beyond_bios) {
-      cell = cell.plus(
-          static_cast<std::uint16_t>((context.geometry.width - printed_columns(context, dump.settings)) * cell_bytes));
+      cell = cell.plus(static_cast<std::uint16_t>(
+          (context.geometry.width - printed_columns(context, dump.settings)) * cell_bytes));
     }
     send_string(dump, printer_strings::carriage_return);
     send_string(dump, printer_strings::line_feed);

@@ -469,11 +469,10 @@ TEST(PngSnapshot, A320x200ScreenShownDoubledIsTheScreen) {
     const auto number_at = [&](std::uint32_t x, std::uint32_t y) {
       return c.colours[(x / 3 + y / 5 + x * y) % c.colours.size()];
     };
-    const auto own_size = load_png(rgb_png(320, 200,
-                                           [&](std::uint32_t x, std::uint32_t y) {
-                                             return six_bit_scaled(number_at(x, y));
-                                           }),
-                                   {});
+    const auto own_size = load_png(
+        rgb_png(320, 200,
+                [&](std::uint32_t x, std::uint32_t y) { return six_bit_scaled(number_at(x, y)); }),
+        {});
     const Bytes doubled = rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) {
       return standard_colours[number_at(x / 2, y / 2)];
     });
@@ -504,9 +503,9 @@ TEST(PngSnapshot, VgaPicturesAreMode12hAnd13h) {
       {{0xF0, 0x40, 0x40}, 12}, {{0x40, 0xD0, 0xE0}, 11},
   };
   const auto photo_at = [&](std::uint32_t x, std::uint32_t y) {
-    return y == 0 && x < std::size(nearest) ? nearest[x].colour
-                                             : Rgb{static_cast<std::uint8_t>(x), 0x40,
-                                                   static_cast<std::uint8_t>(y)};
+    return y == 0 && x < std::size(nearest)
+               ? nearest[x].colour
+               : Rgb{static_cast<std::uint8_t>(x), 0x40, static_cast<std::uint8_t>(y)};
   };
   const Bytes photo = rgb_png(320, 200, photo_at);
   const auto shown = load_png(photo, {});
@@ -528,7 +527,9 @@ TEST(PngSnapshot, VgaPicturesAreMode12hAnd13h) {
 
   // A grey halfway between black and dark grey: the nearest is one of them everywhere; dithered,
   // about half the pixels are each.
-  const Bytes grey = rgb_png(320, 200, [](std::uint32_t, std::uint32_t) { return Rgb{42, 42, 42}; });
+  const Bytes grey = rgb_png(320, 200, [](std::uint32_t, std::uint32_t) {
+    return Rgb{42, 42, 42};
+  });
   const auto flat = graphics(load_png(grey, {})).pixels;
   EXPECT_EQ(std::count(flat.begin(), flat.end(), flat[0]), static_cast<long>(flat.size()));
   SnapshotOptions dither;

@@ -64,14 +64,31 @@ TEST(Utf8AsCodePage437, OtherCharactersTakeTheirNearestFormOrAQuestionMark) {
     char32_t character;
     std::string_view cells;
   } cases[] = {
-      {U'—', "-"},       {U'–', "-"},   {U'“', "\""},  {U'”', "\""},   {U'‘', "'"},
-      {U'…', "..."},     {U'™', "TM"},  {U'Ł', "L"},   {U'ő', "o"},    {U'Ø', "O"},
-      {U'œ', "oe"},      {U'β', "\xE1"}, {U'●', "\x07"}, {U'▁', "\xDC"}, {U'✓', "\xFB"},
-      {U'Ж', "?"},       {U'ﬁ', "?"},
+      {U'—', "-"},
+      {U'–', "-"},
+      {U'“', "\""},
+      {U'”', "\""},
+      {U'‘', "'"},
+      {U'…', "..."},
+      {U'™', "TM"},
+      {U'Ł', "L"},
+      {U'ő', "o"},
+      {U'Ø', "O"},
+      {U'œ', "oe"},
+      {U'β', "\xE1"},
+      {U'●', "\x07"},
+      {U'▁', "\xDC"},
+      {U'✓', "\xFB"},
+      {U'Ж', "?"},
+      {U'ﬁ', "?"},
       // Wide characters take two cells, as a terminal shows them.
-      {U'日', "? "},     {U'😀', "? "}, {U'Ａ', "A "},
+      {U'日', "? "},
+      {U'😀', "? "},
+      {U'Ａ', "A "},
       // Combining marks, variation selectors and joiners take none.
-      {0x0301, ""},      {0xFE0F, ""},  {0x200D, ""},
+      {0x0301, ""},
+      {0xFE0F, ""},
+      {0x200D, ""},
   };
   for (const auto& [character, cells] : cases) {
     EXPECT_EQ(cells_text(cp437_cells(character)), cells) << std::hex << int(character);
@@ -122,8 +139,8 @@ std::string first_cells(const SnapshotResult& result, std::size_t count, std::si
 // is not taken for UTF-8 by its frames and blocks.
 TEST(Utf8AsCodePage437, AnsiTextInUtf8IsReadAsUtf8) {
   SnapshotOptions options;
-  const auto pane = load_snapshot(bytes_of("\x1B[31m☺┏━┓日x\n╰─é\x1B[0m"), SnapshotFormat::ansi,
-                                  options);
+  const auto pane =
+      load_snapshot(bytes_of("\x1B[31m☺┏━┓日x\n╰─é\x1B[0m"), SnapshotFormat::ansi, options);
   EXPECT_EQ(first_cells(pane, 8), "\x01\xDA\xC4\xBF? x ");
   EXPECT_EQ(testing::text_memory(pane)[2 * 6 + 1], 0x04);  // the x is red
   EXPECT_EQ(first_cells(pane, 3, 1), "\xC0\xC4\x82");
@@ -142,9 +159,9 @@ TEST(Utf8AsCodePage437, AnsiTextInUtf8IsReadAsUtf8) {
   };
   for (const auto& [text, said_utf8, cells] : cases) {
     options.utf8 = said_utf8;
-    EXPECT_EQ(first_cells(load_snapshot(bytes_of(text), SnapshotFormat::ansi, options),
-                          cells.size()),
-              cells)
+    EXPECT_EQ(
+        first_cells(load_snapshot(bytes_of(text), SnapshotFormat::ansi, options), cells.size()),
+        cells)
         << ::testing::PrintToString(text);
   }
 }

@@ -435,11 +435,13 @@ TEST_F(Htprint, AllScreensPrintsEveryScreenOfArtAsOnePrintout) {
     EXPECT_EQ(read_all(path("every.cfg")), read_all(path("one.cfg"))) << file;
   }
   // Without the header, no credit line either, as for one screen.
-  const Bytes headless = stream_of({"--all-screens", "--settings", path("no_header.cfg")}, "tall.bin");
+  const Bytes headless =
+      stream_of({"--all-screens", "--settings", path("no_header.cfg")}, "tall.bin");
   EXPECT_FALSE(testing::contains(headless, credit));
   EXPECT_TRUE(testing::ends_with_reset(headless));
 
-  for (const auto& options : {std::vector<std::string>{}, std::vector<std::string>{"--all-screens"}}) {
+  for (const auto& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--all-screens"}}) {
     const Bytes whole = stream_of(options, "tall.vcsa");
     EXPECT_TRUE(testing::contains(whole, testing::mode_line(3, 80, 30)));
     EXPECT_TRUE(testing::contains(whole, "row 29"));

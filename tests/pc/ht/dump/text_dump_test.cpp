@@ -173,9 +173,9 @@ TEST(TextDump, ScreensOfTheirOwnSizePrintWholeInCondensedTypeWhereWide) {
     bool wide_printer;
     int pica_columns, printed_columns;
   } cases[] = {
-      {80, 50, false, 80, 80},     {81, 25, false, 80, 81},    {137, 30, false, 80, 137},
-      {200, 60, false, 80, 137},   {136, 25, true, 136, 136},  {200, 60, true, 136, 200},
-      {233, 40, true, 136, 233},   {240, 30, true, 136, 233},
+      {80, 50, false, 80, 80},   {81, 25, false, 80, 81},   {137, 30, false, 80, 137},
+      {200, 60, false, 80, 137}, {136, 25, true, 136, 136}, {200, 60, true, 136, 200},
+      {233, 40, true, 136, 233}, {240, 30, true, 136, 233},
   };
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.rows) +
@@ -191,8 +191,8 @@ TEST(TextDump, ScreensOfTheirOwnSizePrintWholeInCondensedTypeWhereWide) {
                     {{1, c.width - 1}, {'#', 0x01}}};  // beyond the carriage where it is cropped
     show(machine, screen);
     const Bytes printed = machine.dump();
-    EXPECT_EQ(body_of(printed), expected_body(screen, machine.settings, c.pica_columns,
-                                              c.printed_columns))
+    EXPECT_EQ(body_of(printed),
+              expected_body(screen, machine.settings, c.pica_columns, c.printed_columns))
         << what;
     char mode_line[40];
     std::snprintf(mode_line, sizeof mode_line, " Screen mode = 03  %03d x %03d ", c.width, c.rows);
