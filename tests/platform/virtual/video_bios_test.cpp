@@ -46,7 +46,7 @@ TEST(VideoBios, ModeWithoutAdapterSupportIsIgnored) {
   pc.start_program<Program>("");
   set_video_mode(pc, 0x0A);
   EXPECT_EQ(get_video_mode(pc).mode, 0x03);
-  set_video_mode(pc, 0x13);
+  set_video_mode(pc, 0x11);
   EXPECT_EQ(get_video_mode(pc).mode, 0x03);
 }
 
