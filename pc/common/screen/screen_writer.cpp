@@ -67,6 +67,16 @@ void show_cursor(Pc& pc, ScreenWriter& writer) {
   place_hardware_cursor(pc, writer.state.cursor);
 }
 
+// The BIOS's teletype scrolls the screen up when it finds its cursor below the last row, where
+// the hidden cursor sits, even for a bell; so the bell rings with the cursor on the screen.
+void ring_bell(Pc& pc, const ScreenWriter& writer) {
+  if (writer.state.cursor_hidden)
+    place_hardware_cursor(pc, writer.state.cursor);
+  teletype_output(pc, static_cast<std::uint8_t>(ScreenCode::bell));
+  if (writer.state.cursor_hidden)
+    place_hardware_cursor(pc, off_screen);
+}
+
 void apply_cursor_shape(Pc& pc, ScreenWriter& writer, std::uint16_t shape) {
   writer.state.cursor_shape = shape;
   set_cursor_shape(pc, high_byte(shape), low_byte(shape));
@@ -266,7 +276,7 @@ void run_code(Pc& pc, ScreenWriter& writer, ScreenCode code,
       repeat_character(pc, writer, argument[0], argument[1]);
       break;
     case ScreenCode::bell:
-      teletype_output(pc, static_cast<std::uint8_t>(ScreenCode::bell));
+      ring_bell(pc, writer);
       break;
     case ScreenCode::backspace:
     case ScreenCode::left:
