@@ -1,4 +1,4 @@
-// HTTEST.COM: the test suite's hands on a resident HT in DOSBox.
+// HTTEST.COM: the test suite's hands on a resident HT in DOSBox and on FreeDOS.
 //
 //   HTTEST TEXT FILE   draws a text screen through the BIOS, has HT dump it, saves it to FILE
 //   HTTEST CGA FILE    the same with a CGA graphics screen; FILE gets a colour number per pixel
