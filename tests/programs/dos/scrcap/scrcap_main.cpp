@@ -57,17 +57,8 @@ bool keyboard_service(Pc& pc, Registers& regs) {
   return true;
 }
 
-// The resident copy's record: at the same offset as this one's, in the segment int 16h leads to.
 bool find_resident(Pc& pc, FarPtr& resident) {
-  resident =
-      FarPtr{far_address(pc, &capture).offset, get_vector(pc, keyboard_vector).address.segment};
-  if (resident.segment == far_address(pc, &capture).segment)
-    return false;
-  for (std::uint16_t i = 0; i < signature.size(); ++i) {
-    if (read_byte(pc, resident.plus(i)) != static_cast<std::uint8_t>(signature[i]))
-      return false;
-  }
-  return true;
+  return dos_test::find_resident_copy(pc, keyboard_vector, &capture, signature, resident);
 }
 
 int write_kept(Pc& pc, FarPtr name) {
