@@ -72,3 +72,8 @@ expect_resident_size() {
     echo "HT keeps $kept bytes resident (at most $ht_resident_bytes)"
   fi
 }
+
+# What PRINTS.COM prints, a line for each way of printing, in its order.
+printed_by_prints() {
+  printf 'BIOS\r\nFN05\r\nOPEN PRN\r\nCREATE LPT1\r\nDEV PRN\r\nDUPLICATE\r\nHANDLE 4\r\nBIOS\r\n' > "$1"
+}
