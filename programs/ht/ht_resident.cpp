@@ -33,6 +33,9 @@ void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
     machine.attach_printer(port, printer, [&printer] { printer.finish_job(); });
     printer.report_to(
         [this, port](const std::optional<std::string>& failure) { record_dump(port, failure); });
+    printer.note_to([this, port](const std::string& note) {
+      log_.write("LPT" + std::to_string(port + 1) + ": " + note);
+    });
   }
   // Printers deliver step by step, so that the link is answered while one is slow.
   machine.on_each_turn([this] {
