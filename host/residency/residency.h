@@ -75,6 +75,7 @@ class ResidentMachine final : public LinkMachine {
   // waiting longer than the link allows.
   std::optional<KeyCount> take_keys(const link::KeyBytes& keys) override;
   KeyCount keys_fed() const override { return keys_fed_; }
+  void drop_keys(KeyCount fed_at) override;
   link::Status status() override;
   void stop() override;
 
@@ -82,6 +83,8 @@ class ResidentMachine final : public LinkMachine {
   struct ScheduledKey {
     std::uint8_t code = 0;
     std::chrono::nanoseconds due{0};  // machine time
+    KeyCount request_end = 0;         // the count its request is answered at
+    bool dropped = false;             // its sender has gone: counted in its turn, never fed
   };
   // A printer sink that notes whether a dump printed on it.
   class WatchedPrinter final : public PrinterSink {

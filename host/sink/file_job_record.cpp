@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 #include <utility>
 
 #include "host/files/state_folder.h"
@@ -47,7 +49,7 @@ std::string bytes_text(off_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-bool write_all(int descriptor, const std::string& text) {
+bool write_all(int descriptor, std::string_view text) {
   std::size_t sent = 0;
   while (sent < text.size()) {
     const ssize_t written = ::write(descriptor, text.data() + sent, text.size() - sent);
@@ -71,10 +73,15 @@ void sync_folder(const fs::path& folder) {
 }  // namespace
 
 FileJobRecord::FileJobRecord(int descriptor, const std::string& path, fs::path folder)
-    : descriptor_(descriptor), path_(path) {
+    : descriptor_(descriptor), path_(path), folder_(std::move(folder)) {
   struct stat status {};
-  if (!folder.empty() && ::fstat(descriptor, &status) == 0)
-    record_ = folder / record_name(status);
+  if (folder_.empty() || ::fstat(descriptor, &status) != 0)
+    return;
+  record_ = folder_ / record_name(status);
+  written_ = record_.string() + being_written;
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path_, error);
+  contents_after_start_ = "\n" + (error ? path_ : absolute.string()) + "\n";
 }
 
 fs::path FileJobRecord::default_folder() {
@@ -83,7 +90,7 @@ fs::path FileJobRecord::default_folder() {
 }
 
 std::optional<std::string> FileJobRecord::cut_unfinished() const {
-  if (record_.empty())
+  if (record_.empty() || ::access(record_.c_str(), F_OK) != 0)
     return std::nullopt;
   const auto recorded = read_record(record_);
   // A record of another file that had this one's inode before (it was removed since) cuts
@@ -112,36 +119,38 @@ std::optional<std::string> FileJobRecord::cut_unfinished() const {
 std::optional<std::string> FileJobRecord::begin(off_t start) const {
   if (record_.empty())
     return std::nullopt;
-  std::error_code error;
-  if (fs::create_directories(record_.parent_path(), error))
-    ::chmod(record_.parent_path().c_str(), 0700);
-  std::string absolute = fs::absolute(path_, error).string();
-  if (error)
-    absolute = path_;
-  const fs::path written = record_.string() + being_written;
-  const int descriptor =
-      ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const auto create = [&] {
+    return ::open(written_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  };
+  int descriptor = create();
+  if (descriptor < 0 && errno == ENOENT) {
+    std::error_code ignored;
+    if (fs::create_directories(folder_, ignored))
+      ::chmod(folder_.c_str(), 0700);
+    descriptor = create();
+  }
+  std::array<char, 24> number{};
+  const auto printed = std::to_chars(number.begin(), number.end(), start).ptr;
   bool kept = descriptor >= 0;
-  kept = kept && write_all(descriptor, std::to_string(start) + "\n" + absolute + "\n");
+  kept = kept && write_all(descriptor, {number.data(), printed});
+  kept = kept && write_all(descriptor, contents_after_start_);
   kept = kept && ::fsync(descriptor) == 0;
   if (descriptor >= 0)
     kept = ::close(descriptor) == 0 && kept;
-  kept = kept && ::rename(written.c_str(), record_.c_str()) == 0;
+  kept = kept && ::rename(written_.c_str(), record_.c_str()) == 0;
   if (!kept) {
     const std::string reason = std::strerror(errno);
-    fs::remove(written, error);
-    return "no record of this printout could be kept in " + record_.parent_path().string() +
-           " (" + reason + "): were it cut short, its part would stay in " + path_;
+    ::unlink(written_.c_str());
+    return "no record of this printout could be kept in " + folder_.string() + " (" + reason +
+           "): were it cut short, its part would stay in " + path_;
   }
-  sync_folder(record_.parent_path());
+  sync_folder(folder_);
   return std::nullopt;
 }
 
 void FileJobRecord::end() const {
-  if (record_.empty())
-    return;
-  std::error_code ignored;
-  fs::remove(record_, ignored);
+  if (!record_.empty())
+    ::unlink(record_.c_str());
 }
 
 std::vector<std::string> cut_unfinished_jobs(const fs::path& folder) {

@@ -7,6 +7,8 @@
 //
 // Records are read and written only by a process that holds the file's lock (flock), which every
 // Huetrace writer takes for a job's whole length: a record found under the lock is a dead writer's.
+// A job's record is made and removed without allocating: the resident copy's dumps allocate
+// nothing.
 #pragma once
 
 #include <sys/types.h>
@@ -39,7 +41,10 @@ class FileJobRecord {
  private:
   int descriptor_;
   std::string path_;
-  std::filesystem::path record_;  // empty: none is kept
+  std::string contents_after_start_;  // "\nPATH\n", the file's absolute path
+  std::filesystem::path folder_;
+  std::filesystem::path record_;   // empty: none is kept
+  std::filesystem::path written_;  // the record until it is complete
 };
 
 // For the next resident copy as it starts: cuts back every file that a recorded job was left

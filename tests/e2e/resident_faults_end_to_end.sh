@@ -2,8 +2,8 @@
 # The resident HT when things go wrong, as a user meets it: the log and `ht --status` say why a
 # dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
 # in a dump at once and a new `ht` then stays resident, `ht --stop` ends one within a second, a
-# screen that cannot be read prints nothing, and an `ht` that cannot stay resident never says it
-# was installed.
+# screen that cannot be read prints nothing, an `ht` that cannot stay resident never says it
+# was installed, and a key sender killed with its keys queued holds up no other.
 #   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 samples=$4
@@ -109,6 +109,22 @@ wait_for_log "LPT1: screen snapshot:$work/broken.png: nothing printed" ||
   fail "the log does not say why nothing printed: $(cat "$log" 2>/dev/null)"
 [ -e LPT1.PRN ] && fail "a snapshot that cannot be read printed: $(head -c 80 LPT1.PRN)"
 expect 0 "failed: screen snapshot:$work/broken.png: nothing printed" "$ht" --status
+expect 0 "has ended" "$ht" --stop
+
+# --- A key sender that is killed: the keys it queued go with it, and the next htkeys is fed. -----
+printf 'screen = snapshot:%s\n' "$samples/colour80.bin" >"$conf"
+expect 0 "" "$ht"
+record_resident
+"$htkeys" --spacing 10000 $(for _ in $(seq 32); do printf '39 b9 '; done) &
+sender=$!
+started+=("$sender")
+sleep 0.5 # its 64 bytes are queued: 10 minutes of them
+kill -KILL "$sender"
+wait "$sender" 2>/dev/null
+start=$(date +%s%N)
+expect 0 "" "$htkeys" --hotkey
+[ "$(elapsed_ms "$start")" -lt 2000 ] || fail "htkeys --hotkey took $(elapsed_ms "$start") ms after a killed sender"
+wait_for_size LPT1.PRN 1 || fail "htkeys --hotkey after a killed sender printed nothing"
 expect 0 "has ended" "$ht" --stop
 
 finish "printer faults end to end"
