@@ -98,6 +98,10 @@ expect 3 "HT cannot stay resident" "$ht"
 output=$("$ht" </dev/null 2>&1)
 [[ "$output" == *"$installed"* ]] && fail "ht said it was installed, and could not stay: $output"
 rm -f "$socket"
+# Nor on DOS 1, which it refuses with the exit status of the other refusals to run on this DOS.
+printf 'dos_version = 1.25\n' >"$conf"
+expect 2 "Must use DOS version 2.00 or later!" "$ht"
+[ -e "$socket" ] && fail "ht on DOS 1 left a socket behind"
 
 # --- A snapshot that cannot be read: nothing is printed, not another screen. --------------------
 printf 'not a picture' >"$work/broken.png"
