@@ -92,6 +92,8 @@ void ResidentMachine::WatchedPrinter::deliver_if_printed() {
 }
 
 link::ServiceReply ResidentMachine::call(const link::ServiceCall& call) {
+  if (call.ax == service_function::put_settings && settings_put_)
+    settings_put_(settings_from_bytes(call.block));
   copy_to_far(pc_, call_block_, call.block.data(), link::settings_size);
   Registers regs;
   regs.ax = call.ax;
