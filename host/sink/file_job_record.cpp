@@ -38,8 +38,8 @@ std::optional<Recorded> read_record(const fs::path& record) {
   if (!std::getline(file, start) || !std::getline(file, path) || path.empty())
     return std::nullopt;
   Recorded recorded{0, path};
-  const auto [end, error] = std::from_chars(start.data(), start.data() + start.size(),
-                                            recorded.start);
+  const auto [end, error] =
+      std::from_chars(start.data(), start.data() + start.size(), recorded.start);
   if (error != std::errc() || end != start.data() + start.size() || recorded.start < 0)
     return std::nullopt;
   return recorded;
@@ -95,7 +95,8 @@ std::optional<std::string> FileJobRecord::cut_unfinished() const {
   const auto recorded = read_record(record_);
   // A record of another file that had this one's inode before (it was removed since) cuts
   // nothing.
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   const bool same_file = recorded && ::fstat(descriptor_, &here) == 0 &&
                          ::stat(recorded->path.c_str(), &there) == 0 &&
                          here.st_dev == there.st_dev && here.st_ino == there.st_ino;

@@ -61,8 +61,9 @@ void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
     const auto unusual = host::values_htcfg_cannot_make(block);
     if (unusual.empty())
       return;
-    std::string line = "settings put into HT with values HTCFG could not have made, taken as "
-                       "they are:";
+    std::string line =
+        "settings put into HT with values HTCFG could not have made, taken as "
+        "they are:";
     for (const std::string& value : unusual)
       line += (&value == &unusual.front() ? " " : "; ") + value;
     log_.write(line);

@@ -46,8 +46,8 @@ std::variant<std::vector<std::uint8_t>, std::string> read_fifo(const std::string
 
 std::vector<std::uint8_t> read_stream(const std::string& name) {
   struct stat status {};
-  const bool fifo =
-      name != files::standard_stream && ::stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  const bool fifo = name != files::standard_stream && ::stat(name.c_str(), &status) == 0 &&
+                    S_ISFIFO(status.st_mode);
   auto read = name == files::standard_stream
                   ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
                                                 stream_sources)

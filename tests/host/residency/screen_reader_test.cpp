@@ -218,9 +218,8 @@ bool is_running(pid_t process) {
 TEST(ProgramOutput, GivingUpEndsWhatTheProgramStartedToo) {
   TemporaryFolder folder;
   const std::string started = (folder.path() / "started").string();
-  const auto output = program_output(
-      {"sh", "-c", "sleep 100 & echo $! > '" + started + "'; wait"}, std::chrono::milliseconds(200),
-      100);
+  const auto output = program_output({"sh", "-c", "sleep 100 & echo $! > '" + started + "'; wait"},
+                                     std::chrono::milliseconds(200), 100);
   ASSERT_TRUE(std::holds_alternative<std::string>(output));
   EXPECT_EQ(std::get<std::string>(output), "sh: gave no answer within 200 ms");
   pid_t sleeper = 0;

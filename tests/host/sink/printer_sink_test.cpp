@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,8 +248,9 @@ TEST_F(PrinterSinks, AppendedJobWaitsForTheJobThatHoldsTheFile) {
     EXPECT_LT(held, second.size());
     EXPECT_EQ(waiter->deliver_now(false), HostPrinterSink::Delivery::pending);
     ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes.front(), "waiting for " + path.string() + ": another printout is being "
-                             "written to it");
+    EXPECT_EQ(notes.front(), "waiting for " + path.string() +
+                                 ": another printout is being "
+                                 "written to it");
     if (!first_ends) {
       const auto finished = waiter->finish();
       const auto* error = error_of(finished);
@@ -287,9 +288,9 @@ TEST_F(PrinterSinks, JobOfAWriterThatDiedIsCutOffOnceByWhoeverTakesTheFileNext) 
     ASSERT_EQ(::write(descriptor, partial.data(), partial.size()), 500);
     ::close(descriptor);
   };
-  const std::string cut =
-      path.string() + ": the 500 bytes of an unfinished printout were cut off (the program "
-                      "writing it ended in the middle of it)";
+  const std::string cut = path.string() +
+                          ": the 500 bytes of an unfinished printout were cut off (the program "
+                          "writing it ended in the middle of it)";
 
   die_in_the_middle();
   auto sink = opened(open_printer_sink("file:" + path.string()));

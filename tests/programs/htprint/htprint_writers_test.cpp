@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,8 +129,8 @@ TEST_F(HtprintWriters, RacingPrintoutsLandWholeEachOnceAndAFailedOneTakesOnlyIts
     bool last_fails;  // its disk fills: its job is cut off again
   };
   for (const Case c : {Case{2, false}, Case{4, false}, Case{4, true}}) {
-    const std::string what = std::to_string(c.writers) + " writers" +
-                             (c.last_fails ? ", the last one failing" : "");
+    const std::string what =
+        std::to_string(c.writers) + " writers" + (c.last_fails ? ", the last one failing" : "");
     std::vector<std::string> snapshots;
     std::vector<Bytes> printed;
     for (int writer = 0; writer < c.writers; ++writer) {
@@ -185,8 +185,7 @@ TEST_F(HtprintWriters, PrintoutOfAKilledRunIsCutOffByTheNextRun) {
   ASSERT_TRUE(killed_in_the_middle) << "every run ended before it was killed";
   ASSERT_GT(fs::file_size(file), earlier.size());
 
-  const auto run = testing::run_htprint({"--all-screens", "-o", "file:" + file, next_art},
-                                        folder_);
+  const auto run = testing::run_htprint({"--all-screens", "-o", "file:" + file, next_art}, folder_);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("htprint: " + file + ": the "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("of an unfinished printout were cut off"), std::string::npos) << run.err;
