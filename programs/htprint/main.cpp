@@ -245,6 +245,8 @@ int run(const htprint::Options& options) {
   if (const auto* error = host::error_of(opened))
     return fail(output_failed, *error);
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
+  printer.tell_notes_to(
+      [](const std::string& note) { std::fprintf(stderr, "htprint: %s\n", note.c_str()); });
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
   const host::PrintedSnapshot result = print_screens(std::get<host::SnapshotScreens>(loaded),

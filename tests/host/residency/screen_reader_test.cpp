@@ -2,6 +2,7 @@
 // its vcsa device (in a folder standing for /), a tmux pane through tmux and the ANSI reader, and
 // what a source that cannot be read says.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -211,6 +212,32 @@ TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
     ASSERT_TRUE(std::holds_alternative<std::string>(output)) << reason;
     EXPECT_TRUE(std::get<std::string>(output).starts_with(reason)) << std::get<std::string>(output);
   }
+}
+
+// Whether the process runs, not counting one that has ended and waits to be reaped.
+bool is_running(pid_t process) {
+  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat;
+  if (!std::getline(stat_file, stat) || stat.rfind(')') == std::string::npos)
+    return false;
+  return stat.substr(stat.rfind(')') + 2, 1) != "Z";
+}
+
+// Given up on, a program ends with what it started, which holds its output open.
+TEST(ProgramOutput, GivingUpEndsWhatTheProgramStartedToo) {
+  TemporaryFolder folder;
+  const std::string started = (folder.path() / "started").string();
+  const auto output = program_output({"sh", "-c", "sleep 100 & echo $! > '" + started + "'; wait"},
+                                     std::chrono::milliseconds(200), 100);
+  ASSERT_TRUE(std::holds_alternative<std::string>(output));
+  EXPECT_EQ(std::get<std::string>(output), "sh: gave no answer within 200 ms");
+  pid_t sleeper = 0;
+  std::ifstream(started) >> sleeper;
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(testing::wait_until([&] { return !is_running(sleeper); }, std::chrono::seconds(2)))
+      << "the program's sleep runs on";
+  if (is_running(sleeper))
+    ::kill(sleeper, SIGKILL);
 }
 
 }  // namespace
