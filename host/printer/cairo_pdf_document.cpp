@@ -24,7 +24,7 @@ struct ContextDestroyer {
 };
 using Context = std::unique_ptr<cairo_t, ContextDestroyer>;
 
-host::Expected<host::Done> done_unless_failed(cairo_status_t status) {
+host::Expected<host::Done> outcome_of(cairo_status_t status) {
   if (status == CAIRO_STATUS_SUCCESS)
     return host::Done{};
   return host::Unexpected(cairo_status_to_string(status));
@@ -86,12 +86,12 @@ class CairoPdf final : public PdfDocument {
     cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
     cairo_paint(context.get());
     cairo_show_page(context.get());
-    return done_unless_failed(cairo_status(context.get()));
+    return outcome_of(cairo_status(context.get()));
   }
 
   host::Expected<host::Done> finish() override {
     cairo_surface_finish(document_.get());
-    return done_unless_failed(cairo_surface_status(document_.get()));
+    return outcome_of(cairo_surface_status(document_.get()));
   }
 
  private:

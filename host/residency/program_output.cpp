@@ -50,10 +50,12 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
   PipePair& output = *out;
   PipePair& errors = *err;
 
+  // A process group of its own, so that a give-up ends what it started too.
   const auto started = spawn(arguments, {.search_path = true,
                                          .input_from_null = true,
                                          .output = output.write.get(),
-                                         .errors = errors.write.get()});
+                                         .errors = errors.write.get(),
+                                         .own_process_group = true});
   output.write.reset();
   errors.write.reset();
   if (!started)
@@ -97,7 +99,7 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
     }
   }
   if (failure)
-    ::kill(child, SIGKILL);
+    ::kill(-child, SIGKILL);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -31,10 +31,12 @@ void ResidentPrinter::start_job() {
     return;
   sink_.reset();
   auto opened = open_printer_sink(sink_name_, bounds_);
-  if (opened)
+  if (opened) {
     sink_ = std::move(*opened);
-  else
+    sink_->tell_notes_to(note_);
+  } else {
     job_failure_ = "no printer: " + opened.error();
+  }
   opened_ = sink_ ? identity_at_path() : std::nullopt;
 }
 

@@ -31,7 +31,8 @@ OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bo
   struct stat status {};
   if (::fstat(descriptor.get(), &status) == 0 && !S_ISREG(status.st_mode))
     return DeviceSink::adopt(std::move(descriptor), path, bounds);
-  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(std::move(descriptor), path));
+  return std::unique_ptr<HostPrinterSink>(
+      new AppendedFileSink(std::move(descriptor), path, bounds));
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ SnapshotScreensResult vcsa_screens(std::span<const std::uint8_t> bytes,
   const auto chosen = choose_text_layout(options, std::nullopt, ".vcsa");
   if (!chosen)
     return Unexpected(chosen.error());
-  return text_row_screens({*cells, *columns, *columns, "console"}, *chosen, options, wanted);
+  return text_row_screens({*cells, *columns, *columns, "console", *lines}, *chosen, options,
+                          wanted);
 }
 
 SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {

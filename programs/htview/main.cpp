@@ -1,4 +1,6 @@
 // htview: what a colour 24-pin printer would print from a byte stream, as PNG pages or a PDF.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 #include "host/files/replaced_file.h"
 #include "host/files/user_file.h"
+#include "host/posix/unique_fd.h"
 #include "host/printer/printout.h"
 #include "programs/htview/htview_follow.h"
 #include "programs/htview/htview_options.h"
@@ -32,11 +35,23 @@ constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
 // A stream may come through a pipe (standard input, a shell's <(...)).
 constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
 
+// A FIFO is read as standard input is: opened once its writer opens it, read to its end.
+host::Expected<std::vector<std::uint8_t>> read_fifo(const std::string& name) {
+  const host::UniqueFd descriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!descriptor)
+    return host::Unexpected("cannot read " + name + ": " + std::strerror(errno));
+  return files::read_user_descriptor(descriptor.get(), name, {max_stream_bytes}, stream_sources);
+}
+
 host::Expected<std::vector<std::uint8_t>> read_stream(const std::string& name) {
+  struct stat status {};
+  const bool fifo = name != files::standard_stream && ::stat(name.c_str(), &status) == 0 &&
+                    S_ISFIFO(status.st_mode);
   return name == files::standard_stream
              ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
                                            stream_sources)
-             : files::read_user_file(name, {max_stream_bytes}, stream_sources);
+         : fifo ? read_fifo(name)
+                : files::read_user_file(name, {max_stream_bytes}, stream_sources);
 }
 
 // Whatever its name, no page may be the stream itself (a hard link, a stream named as a page).
