@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
 #include "host/sink/private/printer_sink_replaced.h"
+#include "host/sink/private/printer_sink_socket.h"
 #include "host/sink/private/printer_sink_stream.h"
 #include "host/sink/sink_name.h"
 
@@ -64,7 +67,20 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
     return open_appended_file_sink(target, bounds);
   if (kind == SinkKind::device)
     return DeviceSink::open(target, bounds);
+  if (kind == SinkKind::socket)
+    return SocketSink::open(std::get<SocketAddress>(parse_socket_address(target)), bounds);
   return CommandSink::start(target, bounds);
+}
+
+SinkBounds sink_bounds_from_environment() {
+  const char* text = std::getenv("HUETRACE_SINK_BOUNDS_MS");
+  const std::string_view given = text ? text : "";
+  unsigned milliseconds = 0;
+  const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), milliseconds);
+  if (given.empty() || error != std::errc() || end != given.data() + given.size())
+    return {};
+  const std::chrono::milliseconds bound(milliseconds);
+  return {bound, bound, bound};
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {

@@ -1,4 +1,5 @@
-// Where a printer port's stream goes on Linux: a file, a device, a command, standard output.
+// Where a printer port's stream goes on Linux: a file, a device, a command, a printer on the
+// network, standard output.
 // The engine sends one byte per BIOS call, so every sink buffers; what it could not deliver, or a
 // command that failed, is reported by finish(). A sink never waits for a printer that takes
 // nothing while the engine offers bytes: the byte is refused, and the engine bounds the stall.
@@ -21,11 +22,19 @@ struct SinkBounds {
   // A printer that takes nothing for this long, counted from the last byte it took (or from the
   // first byte held after it had taken all before), has failed: what is left is dropped. One
   // bound for a stall, whether the engine meets it or the drain after the dump's end, and as long
-  // as the engine's own patience.
+  // as the engine's own patience. A printer on the network that has taken the whole stream must
+  // close its connection within it too.
   std::chrono::milliseconds stall{30'000};
   // A command still running this long after its stream ended is reported, and stopped.
   std::chrono::milliseconds command_end{30'000};
+  // A printer on the network that has not accepted the connection this long after it was asked
+  // has failed.
+  std::chrono::milliseconds connect{5'000};
 };
+
+// The bounds above, or, when HUETRACE_SINK_BOUNDS_MS holds a number of milliseconds, every one of
+// them that long: so that tests of a printer that fails need not wait half a minute.
+SinkBounds sink_bounds_from_environment();
 
 class HostPrinterSink : public PrinterSink {
  public:
@@ -61,7 +70,8 @@ using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 // that fails is cut off the file again; a FIFO or device found there is written as a device is),
 // "device:PATH" (written without blocking: a byte the device cannot take now is not taken, and
 // offered again), "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written, its pipe
-// written as a device is). Else the error.
+// written as a device is), "socket:HOST[:PORT]" (a printer on the network taking the raw stream;
+// the host is looked up here, the connection made without waiting). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
 
 // A file replaced by the stream once finish() has delivered all of it; until then, and after a
