@@ -40,7 +40,7 @@ class LoopbackPrinter {
                                      std::chrono::milliseconds patience = std::chrono::seconds(20));
 
   // Bytes a resetting printer reads before it resets.
-  static constexpr std::size_t bytes_before_reset = 4096;
+  static constexpr std::size_t bytes_before_reset = 1024;
 
  private:
   void serve();
