@@ -70,8 +70,7 @@ Expected<SinkName> parse_sink_name(std::string_view text) {
   if (!name && starts_with_kind_word(text)) {
     const std::string word(text.substr(0, text.find(':') + 1));
     return "'" + word + "' in " + quoted + " is no kind of printer sink: " +
-           std::string(kinds_text) + " (a file whose name has a colon is file:" +
-           std::string(text) + " or ./" + std::string(text) + ")";
+           std::string(kinds_text);
   }
   if (!name)
     return std::string(kinds_text) + ", not " + quoted;

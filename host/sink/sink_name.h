@@ -43,7 +43,7 @@ std::optional<SinkName> split_sink_name(std::string_view text);
 bool starts_with_kind_word(std::string_view text);
 
 // A whole sink name: a known kind and something for it to name (a socket's address readable);
-// else the reason, quoting `text`.
+// else the reason, quoting `text` and naming the kinds.
 Expected<SinkName> parse_sink_name(std::string_view text);
 
 // What follows "socket:"; else the reason.

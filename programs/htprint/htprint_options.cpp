@@ -49,8 +49,10 @@ Problem take_file(std::optional<std::string>& target, std::string_view text) {
 Problem take_output(std::optional<std::string>& target, std::string_view text) {
   if (host::starts_with_kind_word(text)) {
     const auto sink = host::parse_sink_name(text);
-    if (const auto* error = host::error_of(sink))
-      return *error;
+    if (const auto* error = host::error_of(sink)) {
+      const std::string name(text);
+      return *error + " (a file whose name has a colon is file:" + name + " or ./" + name + ")";
+    }
   }
   return take_file(target, text);
 }

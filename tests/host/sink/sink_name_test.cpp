@@ -49,8 +49,7 @@ TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
     EXPECT_EQ(std::get<std::string>(parsed), kinds + ", not '" + std::string(text) + "'");
   }
-  // A word and a colon stand where a kind does: a kind not known is refused, with the ways a file
-  // whose name has a colon is still named.
+  // A word and a colon stand where a kind does: a kind not known is refused.
   for (const std::string text : {"tcp:printer:9100", "lpt:/dev/lp0", "File:x", "c:\\out.prn"}) {
     EXPECT_TRUE(starts_with_kind_word(text)) << text;
     EXPECT_FALSE(split_sink_name(text).has_value()) << text;
@@ -58,8 +57,7 @@ TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
     const std::string word = text.substr(0, text.find(':') + 1);
     EXPECT_EQ(std::get<std::string>(parsed),
-              "'" + word + "' in '" + text + "' is no kind of printer sink: " + kinds +
-                  " (a file whose name has a colon is file:" + text + " or ./" + text + ")");
+              "'" + word + "' in '" + text + "' is no kind of printer sink: " + kinds);
   }
 }
 
