@@ -76,7 +76,8 @@ SinkBounds sink_bounds_from_environment() {
   const char* text = std::getenv("HUETRACE_SINK_BOUNDS_MS");
   const std::string_view given = text ? text : "";
   unsigned milliseconds = 0;
-  const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), milliseconds);
+  const auto [end, error] =
+      std::from_chars(given.data(), given.data() + given.size(), milliseconds);
   if (given.empty() || error != std::errc() || end != given.data() + given.size())
     return {};
   const std::chrono::milliseconds bound(milliseconds);

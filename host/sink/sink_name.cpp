@@ -8,8 +8,8 @@
 namespace huetrace::host {
 namespace {
 
-constexpr std::array<std::string_view, 4> kind_prefixes = {"file:", "device:", "command:",
-                                                           "socket:"};
+constexpr std::array<std::string_view, 4> kind_prefixes = {
+    "file:", "device:", "command:", "socket:"};
 constexpr std::string_view kinds_text =
     "a printer sink is file:PATH, device:PATH, command:CMD or socket:HOST[:PORT]";
 
@@ -69,8 +69,8 @@ Expected<SinkName> parse_sink_name(std::string_view text) {
   const std::string quoted = "'" + std::string(text) + "'";
   if (!name && starts_with_kind_word(text)) {
     const std::string word(text.substr(0, text.find(':') + 1));
-    return "'" + word + "' in " + quoted + " is no kind of printer sink: " +
-           std::string(kinds_text);
+    return "'" + word + "' in " + quoted +
+           " is no kind of printer sink: " + std::string(kinds_text);
   }
   if (!name)
     return std::string(kinds_text) + ", not " + quoted;

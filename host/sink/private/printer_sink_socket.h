@@ -54,7 +54,7 @@ class SocketSink final : public DeviceSink {
   std::string last_failure_;  // why the attempt before failed
   Clock::time_point connect_started_;
   bool sending_shut_ = false;
-  int unacknowledged_ = -1;  // bytes sent that the printer has not acknowledged yet
+  int unacknowledged_ = -1;             // bytes sent that the printer has not acknowledged yet
   Clock::time_point printer_progress_;  // when the printer last acknowledged bytes
 };
 

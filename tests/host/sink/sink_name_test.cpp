@@ -79,7 +79,8 @@ TEST(SinkName, SocketNamesAHostAndAPortThe9100OfRawPrintingUnlessGiven) {
     const auto& address = std::get<SocketAddress>(parsed);
     EXPECT_EQ(address.host, a.host) << a.target;
     EXPECT_EQ(address.port, a.port) << a.target;
-    EXPECT_TRUE(std::holds_alternative<SinkName>(parse_sink_name(std::string("socket:") + a.target)));
+    EXPECT_TRUE(
+        std::holds_alternative<SinkName>(parse_sink_name(std::string("socket:") + a.target)));
   }
   EXPECT_EQ(std::get<SocketAddress>(parse_socket_address("[::1]:631")).text(), "[::1]:631");
 

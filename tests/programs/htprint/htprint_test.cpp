@@ -142,11 +142,11 @@ TEST_F(Htprint, SocketOutputGoesToANetworkPrinterAndAFailingOneExits3) {
     const std::string address =
         c.port_closed ? "127.0.0.1:" + std::to_string(closed_port) : printer.address();
     const auto start = std::chrono::steady_clock::now();
-    const testing::ProgramOutcome result = testing::run_program(
-        "/usr/bin/env",
-        {"HUETRACE_SINK_BOUNDS_MS=500", HUETRACE_HTPRINT_PATH, "-o", "socket:" + address,
-         path("picture.png")},
-        folder_);
+    const testing::ProgramOutcome result =
+        testing::run_program("/usr/bin/env",
+                             {"HUETRACE_SINK_BOUNDS_MS=500", HUETRACE_HTPRINT_PATH, "-o",
+                              "socket:" + address, path("picture.png")},
+                             folder_);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.reason;
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_NE(result.err.find("htprint: "), std::string::npos) << result.err;
