@@ -8,17 +8,18 @@
 namespace huetrace::host {
 namespace {
 
-constexpr std::array<std::string_view, 4> kind_prefixes = {
-    "file:", "device:", "command:", "socket:"};
+constexpr std::array<std::string_view, 6> kind_prefixes = {
+    "file:", "device:", "command:", "pdf:", "pdf+prn:", "socket:"};
 constexpr std::string_view kinds_text =
-    "a printer sink is file:PATH, device:PATH, command:CMD or socket:HOST[:PORT]";
+    "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER, pdf+prn:FOLDER or "
+    "socket:HOST[:PORT]";
 
 bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool is_word_character(char c) {
-  return is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  return is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '+';
 }
 
 bool is_port(std::string_view text) {
@@ -35,9 +36,9 @@ std::string SinkName::text() const {
 }
 
 std::optional<std::string> SinkName::path() const {
-  if (kind == SinkKind::command || kind == SinkKind::socket)
-    return std::nullopt;
-  return target;
+  if (kind == SinkKind::file || kind == SinkKind::device)
+    return target;
+  return std::nullopt;
 }
 
 std::string SocketAddress::text() const {

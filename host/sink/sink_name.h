@@ -1,5 +1,6 @@
 // The names of printer sinks, as the machine configuration and htprint's -o give them:
-// "file:PATH", "device:PATH", "command:CMD" or "socket:HOST[:PORT]".
+// "file:PATH", "device:PATH", "command:CMD", "pdf:FOLDER", "pdf+prn:FOLDER" or
+// "socket:HOST[:PORT]".
 #pragma once
 
 #include <optional>
@@ -10,7 +11,9 @@
 
 namespace huetrace::host {
 
-enum class SinkKind { file, device, command, socket };  // in the order of their prefixes
+// In the order of their prefixes. pdf: each job rendered into a new PDF in a folder;
+// pdf_and_stream: the same, with the job's stream kept beside it; socket: a printer on the network.
+enum class SinkKind { file, device, command, pdf, pdf_and_stream, socket };
 
 struct SinkName {
   SinkKind kind = SinkKind::file;
@@ -18,7 +21,7 @@ struct SinkName {
 
   // The name as it is written.
   std::string text() const;
-  // The file a file or device sink writes; none for a command or a socket.
+  // The file a file or device sink writes; none for a command, a folder of PDFs or a socket.
   std::optional<std::string> path() const;
 };
 
@@ -34,8 +37,8 @@ struct SocketAddress {
 
 inline constexpr std::string_view raw_printing_port = "9100";
 
-// The kind `text` starts with ("file:", "device:", "command:", "socket:") and what follows it,
-// which may be empty; none when it starts with no kind.
+// The kind `text` starts with ("file:", "device:", "command:", ...) and what follows it, which may
+// be empty; none when it starts with no kind.
 std::optional<SinkName> split_sink_name(std::string_view text);
 
 // Whether `text` starts with a word and a colon ("tcp:x", "file:x"), as a sink name does, known

@@ -72,8 +72,10 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"output", 'o', "OUTPUT",
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
-      "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue), socket:HOST[:PORT] (a "
-      "printer on the network, port 9100 unless given; an IPv6 address in brackets)",
+      "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue), pdf:FOLDER (rendered by "
+      "the virtual printer into a new PDF in FOLDER), pdf+prn:FOLDER (the stream kept beside "
+      "it) or socket:HOST[:PORT] (a printer on the network, port 9100 unless given; an IPv6 "
+      "address in brackets)",
       options::any_file},
      [](Options& o, std::string_view v) { return take_output(o.output, v); }},
     {{"settings", 0, "CFG",

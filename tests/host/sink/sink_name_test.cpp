@@ -18,6 +18,8 @@ TEST(SinkName, NamesAKindAndWhatItWritesTo) {
       {"file:device:x", SinkKind::file, "device:x", "device:x"},
       {"file:tcp:x", SinkKind::file, "tcp:x", "tcp:x"},
       {"socket:printer.example:9100", SinkKind::socket, "printer.example:9100", std::nullopt},
+      {"pdf:printouts", SinkKind::pdf, "printouts", std::nullopt},
+      {"pdf+prn:/home/me/out", SinkKind::pdf_and_stream, "/home/me/out", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_sink_name(c.text);
@@ -42,7 +44,8 @@ TEST(SinkName, AKindWithNothingToNameIsASinkNameInError) {
 
 TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
   const std::string kinds =
-      "a printer sink is file:PATH, device:PATH, command:CMD or socket:HOST[:PORT]";
+      "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER, pdf+prn:FOLDER or "
+      "socket:HOST[:PORT]";
   for (const char* text : {"LPT1.PRN", "./tcp:x", "9100:x", ""}) {
     EXPECT_FALSE(starts_with_kind_word(text)) << text;
     const auto parsed = parse_sink_name(text);

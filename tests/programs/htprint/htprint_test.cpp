@@ -161,8 +161,9 @@ TEST_F(Htprint, OutputOfAnUnknownSinkKindIsRefusedAndMakesNoFile) {
   const testing::ProgramOutcome refused = run({"-o", "tcp:x", path("screen.bin")});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("'tcp:' in 'tcp:x' is no kind of printer sink: a printer sink is "
-                             "file:PATH, device:PATH, command:CMD or socket:HOST[:PORT] (a file "
-                             "whose name has a colon is file:tcp:x or ./tcp:x)"),
+                             "file:PATH, device:PATH, command:CMD, pdf:FOLDER, pdf+prn:FOLDER or "
+                             "socket:HOST[:PORT] (a file whose name has a colon is file:tcp:x or "
+                             "./tcp:x)"),
             std::string::npos)
       << refused.err;
   EXPECT_FALSE(std::filesystem::exists("tcp:x"));
