@@ -36,6 +36,9 @@ struct SinkBounds {
 // them that long: so that tests of a printer that fails need not wait half a minute.
 SinkBounds sink_bounds_from_environment();
 
+// "30 seconds", "0.2 seconds": a bound as messages give it.
+std::string seconds_text(std::chrono::milliseconds time);
+
 class HostPrinterSink : public PrinterSink {
  public:
   enum class Delivery { complete, pending };
