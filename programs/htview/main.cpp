@@ -92,6 +92,9 @@ void tell_about(const printer::PrintoutSummary& printout, const std::string& nam
   for (const printer::IgnoredInkSelection& ignored : printout.ignored_inks) {
     std::cerr << "htview: " << name << ": " << printer::describe(ignored) << "\n";
   }
+  for (const printer::SkippedCommand& skipped : printout.skipped_commands) {
+    std::cerr << "htview: " << name << ": " << printer::describe(skipped) << "\n";
+  }
 }
 
 // Each page goes to its file as the printer finishes it, so that a long printout is never held
