@@ -72,6 +72,12 @@ namespace psp {
 inline constexpr std::uint16_t environment_segment = 0x2C;  // word
 inline constexpr std::uint16_t command_tail = 0x80;         // length byte, text, CR
 inline constexpr std::uint16_t default_dta = 0x80;
+// The job file table: a byte per handle, the number of the system file it stands for.
+inline constexpr std::uint16_t handle_table = 0x18;          // DOS 2: the table, 20 handles
+inline constexpr std::uint16_t handle_count = 0x32;          // word, DOS 3 and later
+inline constexpr std::uint16_t handle_table_pointer = 0x34;  // far pointer, DOS 3 and later
+inline constexpr std::uint16_t dos2_handle_count = 20;
+inline constexpr std::uint8_t unused_handle = 0xFF;
 }  // namespace psp
 
 }  // namespace huetrace

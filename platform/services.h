@@ -162,6 +162,7 @@ inline std::uint32_t tick_count(Pc& pc) {
 
 // The int 21h functions, by their number in AH; the virtual DOS serves them by the same names.
 namespace dos_function {
+inline constexpr std::uint8_t print_character = 0x05;
 inline constexpr std::uint8_t read_character_no_echo = 0x07;
 inline constexpr std::uint8_t set_dta = 0x1A;
 inline constexpr std::uint8_t set_vector = 0x25;
@@ -182,9 +183,11 @@ inline constexpr std::uint8_t free_memory = 0x49;
 inline constexpr std::uint8_t terminate = 0x4C;
 inline constexpr std::uint8_t set_psp = 0x50;
 inline constexpr std::uint8_t get_psp = 0x51;
+inline constexpr std::uint8_t create_new_file = 0x5B;
 inline constexpr std::uint8_t extended_error = 0x59;
 inline constexpr std::uint8_t server_call = 0x5D;  // AL: swappable_data_area, set_extended_error
 inline constexpr std::uint8_t full_path_name = 0x60;
+inline constexpr std::uint8_t extended_open = 0x6C;  // the name at DS:SI
 }  // namespace dos_function
 
 // The subfunctions in AL of the functions above that have them.
@@ -195,6 +198,9 @@ inline constexpr std::uint8_t swappable_data_area = 0x06;
 inline constexpr std::uint8_t set_extended_error = 0x0A;
 inline constexpr std::uint8_t seek_from_end = 0x02;
 inline constexpr std::uint8_t device_information = 0x00;
+inline constexpr std::uint8_t set_device_information = 0x01;
+inline constexpr std::uint8_t input_status = 0x06;
+inline constexpr std::uint8_t output_status = 0x07;
 }  // namespace dos_subfunction
 
 inline Registers dos_call(Pc& pc, Registers regs) {
@@ -378,10 +384,15 @@ inline DosResult seek_to_end(Pc& pc, std::uint16_t handle) {
   return dos_result(dos_call(pc, regs));
 }
 
+// The word int 21h AX=4400h gives for a handle.
+namespace device_information {
+inline constexpr std::uint16_t device = 0x0080;            // a device, not a file
+inline constexpr std::uint16_t not_end_of_input = 0x0040;  // a device: input has not ended
+}  // namespace device_information
+
 // int 21h AX=4400h: whether a handle stands for a device (PRN, LPT1, ...) rather than a file. A
 // DOS that does not know the call leaves the carry set, and the handle counts as a file.
 inline bool is_device(Pc& pc, std::uint16_t handle) {
-  constexpr std::uint16_t device_bit = 0x0080;
   Registers regs = call_registers(pc);
   regs.set_ah(dos_function::device_control);
   regs.set_al(dos_subfunction::device_information);
@@ -389,7 +400,7 @@ inline bool is_device(Pc& pc, std::uint16_t handle) {
   regs.dx = 0;
   regs.set_carry(true);
   regs = dos_call(pc, regs);
-  return !regs.carry() && (regs.dx & device_bit) != 0;
+  return !regs.carry() && (regs.dx & device_information::device) != 0;
 }
 
 // int 21h AH=60h, DOS 3 and later: the full name of `name` (drive, folders from the root) into
@@ -406,6 +417,7 @@ inline bool full_path_name(Pc& pc, FarPtr name, FarPtr into) {
 }
 
 inline constexpr std::uint16_t standard_output = 1;
+inline constexpr std::uint16_t standard_printer = 4;  // PRN, open in every program DOS starts
 
 inline void free_memory(Pc& pc, std::uint16_t segment) {
   Registers regs = call_registers(pc);

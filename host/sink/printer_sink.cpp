@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "host/sink/private/printer_sink_appended.h"
 #include "host/sink/private/printer_sink_command.h"
 #include "host/sink/private/printer_sink_device.h"
+#include "host/sink/private/printer_sink_pdf.h"
 #include "host/sink/private/printer_sink_replaced.h"
 #include "host/sink/private/printer_sink_stream.h"
 #include "host/sink/sink_name.h"
@@ -64,7 +66,17 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
     return open_appended_file_sink(target, bounds);
   if (kind == SinkKind::device)
     return DeviceSink::open(target, bounds);
+  if (kind == SinkKind::pdf || kind == SinkKind::pdf_and_stream)
+    return open_pdf_folder_sink(target, kind == SinkKind::pdf_and_stream);
   return CommandSink::start(target, bounds);
+}
+
+OpenedSink open_pdf_folder_sink(const std::string& folder, bool keep_stream) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made || !std::filesystem::is_directory(folder))
+    return folder + " is no folder to write PDFs into" + (made ? ": " + made.message() : "");
+  return std::unique_ptr<HostPrinterSink>(new PdfFolderSink(folder, keep_stream));
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {

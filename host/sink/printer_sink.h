@@ -61,8 +61,12 @@ using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 // that fails is cut off the file again; a FIFO or device found there is written as a device is),
 // "device:PATH" (written without blocking: a byte the device cannot take now is not taken, and
 // offered again), "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written, its pipe
-// written as a device is). Else the error.
+// written as a device is), "pdf:FOLDER" (each job a new PDF in FOLDER, made if it is not there),
+// "pdf+prn:FOLDER" (the same, each job's stream kept beside its PDF). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
+
+// Each job rendered by the virtual printer into a new PDF in `folder` (printer_sink_pdf.h).
+OpenedSink open_pdf_folder_sink(const std::string& folder, bool keep_stream);
 
 // A file replaced by the stream once finish() has delivered all of it; until then, and after a
 // failure, the old file stays as it was.

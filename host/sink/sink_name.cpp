@@ -7,7 +7,8 @@
 namespace huetrace::host {
 namespace {
 
-constexpr std::array<std::string_view, 3> kind_prefixes = {"file:", "device:", "command:"};
+constexpr std::array<std::string_view, 5> kind_prefixes = {
+    "file:", "device:", "command:", "pdf:", "pdf+prn:"};
 
 }  // namespace
 
@@ -16,9 +17,9 @@ std::string SinkName::text() const {
 }
 
 std::optional<std::string> SinkName::path() const {
-  if (kind == SinkKind::command)
-    return std::nullopt;
-  return target;
+  if (kind == SinkKind::file || kind == SinkKind::device)
+    return target;
+  return std::nullopt;
 }
 
 std::optional<SinkName> split_sink_name(std::string_view text) {
@@ -32,8 +33,9 @@ std::optional<SinkName> split_sink_name(std::string_view text) {
 Expected<SinkName> parse_sink_name(std::string_view text) {
   auto name = split_sink_name(text);
   if (!name) {
-    return "a printer sink is file:PATH, device:PATH or command:CMD, not '" + std::string(text) +
-           "'";
+    return "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER or pdf+prn:FOLDER, "
+           "not '" +
+           std::string(text) + "'";
   }
   if (name->target.empty())
     return "the printer sink '" + std::string(text) + "' names nothing";

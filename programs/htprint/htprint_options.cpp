@@ -56,7 +56,9 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"output", 'o', "OUTPUT",
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
-      "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue)",
+      "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue), pdf:FOLDER (rendered by "
+      "the virtual printer into a new PDF in FOLDER) or pdf+prn:FOLDER (the stream kept beside "
+      "it)",
       options::any_file},
      [](Options& o, std::string_view v) { return take_file(o.output, v); }},
     {{"settings", 0, "CFG",

@@ -27,7 +27,7 @@ std::optional<Number> number_from(std::string_view text) {
   return value;
 }
 
-constexpr std::array<options::Option<Options>, 6> rows = {{
+constexpr std::array<options::Option<Options>, 10> rows = {{
     {{"output", 'o', "FILE",
       "where the printout goes: FILE.pdf, one PDF of every page; FILE.png, PNG pages; or - for "
       "standard output (PNG, a printout of one page, not to a terminal). By default STREAM with "
@@ -103,12 +103,60 @@ constexpr std::array<options::Option<Options>, 6> rows = {{
        o.dpi = *dpi;
        return std::nullopt;
      }},
+    {{"follow", 0, "",
+      "STREAM is a printer file that grows (HTLPT's, an emulator's): watch it and write each "
+      "printout, as it ends, into the folder -o names, as a new file named by the time it ended",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.follow = true;
+       return std::nullopt;
+     }},
+    {{"once", 0, "", "with --follow: write the printouts the file holds now, then stop",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.once = true;
+       return std::nullopt;
+     }},
+    {{"idle", 0, "SECONDS",
+      "with --follow: how long a silence ends a printout, 0.1 to 3600 (default 3; a form feed "
+      "followed by a second's silence ends it too)",
+      options::no_completion},
+     [](Options& o, std::string_view v) -> Problem {
+       const auto seconds = number_from<double>(v);
+       if (!seconds || !(*seconds >= 0.1 && *seconds <= 3600))
+         return "takes seconds from 0.1 to 3600, not '" + std::string(v) + "'";
+       o.idle_seconds = *seconds;
+       return std::nullopt;
+     }},
+    {{"format", 0, "FORM",
+      "with --follow: each printout as a PDF (pdf, the default) or as PNG pages (png)",
+      options::one_of("pdf png")},
+     [](Options& o, std::string_view v) -> Problem {
+       if (v != "pdf" && v != "png")
+         return "takes pdf or png, not '" + std::string(v) + "'";
+       o.png_pages = v == "png";
+       return std::nullopt;
+     }},
 }};
+
+Problem check_following(const Options& o) {
+  if (!o.follow) {
+    if (o.once || o.png_pages || o.idle_seconds != Options{}.idle_seconds)
+      return "--once, --idle and --format go with --follow";
+    return std::nullopt;
+  }
+  if (o.stream == files::standard_stream)
+    return "--follow watches a file, not standard input";
+  if (o.output.empty() || o.output == files::standard_stream || printer::names_pdf(o.output) ||
+      std::filesystem::path(o.output).extension() == ".png")
+    return "--follow writes its printouts into a folder: give -o FOLDER";
+  return std::nullopt;
+}
 
 }  // namespace
 
 const options::CommandLine<Options> command_line{
-    {"htview", "[OPTION]... STREAM",
+    {"htview", "[OPTION]... STREAM\n--follow [OPTION]... STREAM -o FOLDER",
      "Renders a printer byte stream (ESC/P or ESC/P2, as HT or any other program sends it) as a "
      "colour 24-pin printer, or a 9-pin one, would print it. STREAM is the stream file (at most 64 "
      "MiB), or - for standard input.",
@@ -123,6 +171,13 @@ const options::CommandLine<Options> command_line{
      "An ESC r whose colour is none of the ribbon's 0 to 6 changes nothing, as on a printer; each "
      "such value is told once on standard error, with how often the stream sent it; so is each "
      "command the printer does not have, which it skips.\n\n"
+     "With --follow, each printout in a file that grows is written as it ends: at a reset "
+     "(ESC @) after printed data, at a form feed followed by a second's silence, or after "
+     "--idle seconds without new bytes. Each goes into FOLDER as printout-YYYYMMDD-HHMMSS.pdf "
+     "(or .png pages with --format png), in local time, named on standard output. A file cut "
+     "back or made anew is read from its start; how far the printouts written go is kept in "
+     "FOLDER, so nothing is written twice, also by a later run. SIGINT or SIGTERM finishes the "
+     "printout in hand and stops.\n\n"
      "Exit status: 0 rendered; 1 the stream could not be read, an image not written, the "
      "printout would have more than 1000 pages, or a continuous image would be longer than 200 "
      "inches; 2 bad usage.",
@@ -137,6 +192,10 @@ const options::CommandLine<Options> command_line{
     [](const Options& o) -> Problem {
       if (o.stream.empty())
         return "no stream given";
+      if (Problem following = check_following(o))
+        return following;
+      if (o.follow)
+        return std::nullopt;
       if (o.stream == files::standard_stream && o.output.empty())
         return "reading standard input needs -o FILE (or -o - for standard output)";
       std::error_code error;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "host/files/replaced_file.h"
 #include "host/files/user_file.h"
 #include "host/printer/printout.h"
+#include "programs/htview/htview_follow.h"
 #include "programs/htview/htview_options.h"
 #include "programs/options/build_version.h"
 
@@ -97,22 +99,23 @@ void tell_about(const printer::PrintoutSummary& printout, const std::string& nam
   }
 }
 
-// Each page goes to its file as the printer finishes it, so that a long printout is never held
-// whole.
-int run(const Options& arguments) {
-  const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
-  const std::string name =
-      arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
-  const std::filesystem::path output = huetrace::htview::image_path(arguments);
+struct Rendered {
   std::size_t pages = 1;
   bool blank = false;
+};
+
+// Renders `stream` (`name` in messages) into `output`, each page going to its file as the printer
+// finishes it, so that a long printout is never held whole.
+Rendered render_into(std::span<const std::uint8_t> stream, const std::string& name,
+                     const Options& arguments, const std::filesystem::path& output) {
+  Rendered rendered;
   try {
-    if (arguments.output == files::standard_stream) {
+    if (output == files::standard_stream) {
       StandardOutput standard_output(arguments.dpi);
       const auto printout = printer::render_stream(stream, arguments.page, standard_output);
       tell_about(printout, name);
       standard_output.finish();
-      blank = printout.blank;
+      rendered.blank = printout.blank;
     } else {
       printer::PrintoutWriter::Destination destination{
           .path = output,
@@ -126,8 +129,8 @@ int run(const Options& arguments) {
       const auto printout = printer::render_stream(stream, arguments.page, *writer);
       tell_about(printout, name);
       writer->finish();
-      pages = writer->pages();
-      blank = printout.blank;
+      rendered.pages = writer->pages();
+      rendered.blank = printout.blank;
     }
   } catch (const printer::StripTooLong& error) {
     throw std::runtime_error(name + ": " + error.what() +
@@ -135,17 +138,50 @@ int run(const Options& arguments) {
   } catch (const printer::TooManyPages& error) {
     throw std::runtime_error(name + ": " + error.what() + "; nothing was written");
   }
-  if (blank) {
+  return rendered;
+}
+
+int run(const Options& arguments) {
+  const std::vector<std::uint8_t> stream = read_stream(arguments.stream);
+  const std::string name =
+      arguments.stream == files::standard_stream ? "standard input" : arguments.stream;
+  const std::filesystem::path output = huetrace::htview::image_path(arguments);
+  const Rendered rendered = render_into(stream, name, arguments, output);
+  if (rendered.blank) {
     std::cerr << "htview: nothing printable in " << name << "; "
-              << (pages == 1 ? "wrote a blank page to " +
-                                   (arguments.output == files::standard_stream ? "standard output"
-                                                                               : output.string())
-                             : "wrote " + std::to_string(pages) + " blank pages")
+              << (rendered.pages == 1
+                      ? "wrote a blank page to " + (arguments.output == files::standard_stream
+                                                        ? "standard output"
+                                                        : output.string())
+                      : "wrote " + std::to_string(rendered.pages) + " blank pages")
               << "\n";
   }
-  if (const auto files = printer::describe_page_files(output, pages))
+  if (const auto files = printer::describe_page_files(output, rendered.pages))
     std::cerr << "htview: " << *files << "\n";
   return 0;
+}
+
+// Each printout of a file that grows, as it ends, into the folder -o names.
+int follow(const Options& arguments) {
+  const huetrace::htview::FollowSettings settings{
+      .stream = arguments.stream,
+      .folder = arguments.output,
+      .extension = arguments.png_pages ? ".png" : ".pdf",
+      .times = {.idle =
+                    std::chrono::milliseconds(static_cast<long>(arguments.idle_seconds * 1000))},
+      .once = arguments.once};
+  const auto write = [&](std::span<const std::uint8_t> printout,
+                         const std::filesystem::path& first_file) {
+    huetrace::htview::Written written;
+    try {
+      const Rendered rendered = render_into(printout, arguments.stream, arguments, first_file);
+      written.files = printer::page_files(first_file, rendered.pages);
+    } catch (const std::exception& error) {
+      written.error = error.what();
+    }
+    return written;
+  };
+  return huetrace::htview::follow(settings, write, stdout);
 }
 
 }  // namespace
@@ -163,7 +199,7 @@ int main(int argc, char** argv) {
   }
   huetrace::files::report_size_limit_as_write_error();
   try {
-    return run(arguments);
+    return arguments.follow ? follow(arguments) : run(arguments);
   } catch (const std::exception& error) {
     std::cerr << "htview: " << error.what() << "\n";
     return unreadable_or_unwritable;

@@ -157,4 +157,20 @@ gone "$pid" || fail "the resident copy still runs after ht --stop returned"
 expect 1 "HT is not resident" "$ht" --stop
 expect 1 "HT is not resident" "$ht" --status
 
+# --- A printer that is a folder of PDFs: a dump lands there as a PDF, its stream kept beside it,
+# byte for byte htprint's. ------------------------------------------------------------------------
+printf 'screen = snapshot:%s\nlpt1 = pdf+prn:%s\n' "$snapshot" "$PWD/printouts" \
+  >"$XDG_CONFIG_HOME/huetrace/machine.conf"
+expect 0 "" "$ht"
+record_resident
+expect 0 "" "$htkeys" --hotkey
+for _ in $(seq 100); do
+  [ -n "$(ls printouts/*.pdf 2>/dev/null)" ] && break
+  sleep 0.1
+done
+pdf=$(ls printouts/*.pdf 2>/dev/null)
+[ "$(head -c 5 "$pdf" 2>/dev/null)" = "%PDF-" ] || fail "the dump did not land as a PDF: $(ls printouts 2>&1)"
+cmp -s "${pdf%.pdf}.prn" builtin.prn || fail "the stream kept beside the PDF differs from htprint's"
+expect 0 "has ended" "$ht" --stop
+
 finish "ht end to end"

@@ -4,6 +4,8 @@
 
 #include "pc/common/dos/command_words.h"
 #include "pc/common/dos/dos_flags.h"
+#include "pc/common/dos/dos_names.h"
+#include "pc/htlpt/resident/dos_printing.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
 
@@ -14,28 +16,25 @@ static_assert(offsetof(HtlptImage, resident) == 0, "the handlers' record begins 
 
 constexpr std::uint8_t printer_vector = 0x17;
 constexpr std::uint8_t timer_vector = 0x08;
+constexpr std::uint8_t dos_vector = 0x21;
 constexpr std::uint8_t first_dos_with_handles = 2;
 
 constexpr const char* usage_text =
     "Usage: HTLPT [LPT1|LPT2|LPT3] [FILE]   prints the port into FILE (HTLPTn.PRN)\r\n"
     "       HTLPT /U                        says where a resident HTLPT prints\r\n";
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool same_word(const char* given, const char* word) {
-  for (; *given != 0 && upper(*given) == *word; ++given, ++word) {
+  for (; *given != 0 && dos_upper(*given) == *word; ++given, ++word) {
   }
   return *given == 0 && *word == 0;
 }
 
 // LPT1 to LPT3 as a port number, or printer_port_count for any other word.
-std::uint8_t port_named(const char* word) {
-  if (upper(word[0]) != 'L' || upper(word[1]) != 'P' || upper(word[2]) != 'T' || word[4] != 0)
-    return printer_port_count;
-  const auto number = static_cast<std::uint8_t>(word[3] - '1');
-  return number < printer_port_count ? number : printer_port_count;
+std::uint8_t port_named(std::span<const char> word) {
+  std::size_t length = 0;
+  while (length < word.size() && word[length] != 0)
+    ++length;
+  return printer_port_named(word.first(length), false);
 }
 
 // --- Messages on standard output -----------------------------------------------------------------
@@ -111,7 +110,7 @@ Request read_command_line(Pc& pc, HtlptImage& image) {
     return Request{true, !words.next(installer.word)};
   if (name[0] == '/')
     return Request{false, false};
-  if (const std::uint8_t port = port_named(name.data()); port < printer_port_count) {
+  if (const std::uint8_t port = port_named(name); port < printer_port_count) {
     image.resident.port = port;
     name[0] = 0;
     if (!words.next(name))
@@ -162,8 +161,10 @@ bool check_file(Pc& pc, HtlptImage& image) {
 void hook(Pc& pc, FilePrinter& printer) {
   printer.previous.printer = get_vector(pc, printer_vector);
   printer.previous.timer = get_vector(pc, timer_vector);
+  printer.previous.dos = get_vector(pc, dos_vector);
   set_vector(pc, printer_vector, handler_vector(pc, file_printer_hook, printer.previous.printer));
   set_vector(pc, timer_vector, handler_vector(pc, file_printer_tick, printer.previous.timer));
+  set_vector(pc, dos_vector, handler_vector(pc, file_printer_dos_hook, printer.previous.dos));
 }
 
 void end(Pc& pc, HtlptInstaller& installer, std::uint8_t exit_code) {
@@ -215,6 +216,7 @@ void install_htlpt(Pc& pc) {
     return;
   }
   printer.own_psp = get_psp(pc);
+  mark_standard_printer(pc, printer);
   hook(pc, printer);
   add(installer, "HTLPT: ");
   add_where(pc, installer, far_address(pc, &printer));

@@ -12,7 +12,6 @@ namespace printer_function {
 constexpr std::uint8_t print = 0x00;
 }
 
-constexpr std::uint8_t ready = printer_status::not_busy | printer_status::selected;
 constexpr std::uint8_t busy = printer_status::time_out | printer_status::selected;
 
 constexpr std::uint8_t critical_error_vector = 0x24;
@@ -98,28 +97,28 @@ void keep_byte(FilePrinter& printer, std::uint8_t byte) {
   ++printer.count;
 }
 
-std::uint8_t print(Pc& pc, FilePrinter& printer, std::uint8_t byte) {
-  if (printer.count < printer.buffer.size() || append_buffered_bytes(pc, printer) ||
-      printer.count < printer.buffer.size()) {
-    keep_byte(printer, byte);
-    return ready;
-  }
-  // A busy printer: the caller offers the byte again, as long as it is patient.
-  wait_for_tick(pc);
-  disable_interrupts(pc);
-  if (printer.count < printer.buffer.size()) {
-    keep_byte(printer, byte);
-    return ready;
-  }
-  return busy;
-}
-
 bool hardware_interrupt_in_service(Pc& pc) {
   out_byte(pc, port::pic_command, pic::read_in_service);
   return in_byte(pc, port::pic_command) != 0;
 }
 
 }  // namespace
+
+std::uint8_t take_byte(Pc& pc, FilePrinter& printer, std::uint8_t byte) {
+  if (printer.count < printer.buffer.size() || append_buffered_bytes(pc, printer) ||
+      printer.count < printer.buffer.size()) {
+    keep_byte(printer, byte);
+    return printer_ready;
+  }
+  // A busy printer: the caller offers the byte again, as long as it is patient.
+  wait_for_tick(pc);
+  disable_interrupts(pc);
+  if (printer.count < printer.buffer.size()) {
+    keep_byte(printer, byte);
+    return printer_ready;
+  }
+  return busy;
+}
 
 DosResult open_or_create(Pc& pc, FarPtr path) {
   constexpr std::uint8_t open_for_writing = 0x01;
@@ -157,7 +156,8 @@ bool file_printer_hook(Pc& pc, Registers& regs) {
     return true;
   // Every other function (initialise, status, ...) is answered too: no BIOS behind this one
   // has a printer on the port.
-  regs.set_ah(regs.ah() == printer_function::print ? print(pc, printer, regs.al()) : ready);
+  regs.set_ah(regs.ah() == printer_function::print ? take_byte(pc, printer, regs.al())
+                                                   : printer_ready);
   return false;
 }
 

@@ -1,8 +1,9 @@
 // HTLPT's resident part: a printer port whose bytes go into a file, for DOS machines and emulators
-// that have no printer. It answers int 17h for its port as a ready printer would, keeps the bytes
-// in a buffer, and appends them to its file whenever DOS may be called (InDOS and the
-// critical-error byte clear): from the printer call once the buffer is full, and from the timer
-// tick for what is left. While DOS may not be called and the buffer is full, the printer is busy.
+// that have no printer. It answers int 17h for its port as a ready printer would, and DOS's
+// printing for that port too (dos_printing.h), keeps the bytes in a buffer, and appends them to
+// its file whenever DOS may be called (InDOS and the critical-error byte clear): from the printer
+// call once the buffer is full, and from the timer tick for what is left. While DOS may not be
+// called and the buffer is full, the printer is busy.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "pc/common/dos/dos_flags.h"
 #include "platform/pc.h"
+#include "platform/pc_layout.h"
 #include "platform/services.h"
 
 namespace huetrace {
@@ -26,10 +28,14 @@ inline constexpr std::uint8_t writing = 0x01;       // the buffer is being appen
 inline constexpr std::uint8_t write_failed = 0x02;  // the last append did not take everything
 }  // namespace file_printer_state
 
-// The handlers that int 17h and int 08h led to before.
+// The handlers that int 17h, int 08h and int 21h led to before.
 struct FilePrinterVectors {
-  Vector printer, timer;
+  Vector printer, timer, dos;
 };
+
+// A bit for each of DOS's system files (the numbers a program's handle table holds): set where
+// the system file is this port's printer device.
+using PrinterFiles = std::array<std::uint8_t, 256 / 8>;
 
 // The DOS state an append changes and gives back.
 struct AppendContext {
@@ -48,6 +54,8 @@ struct FilePrinter {
   bool dos3 = false;
   std::uint16_t own_psp = 0;
   FilePrinterVectors previous;
+  PrinterFiles printer_files = {};
+  std::array<char, 4> null_device = {"NUL"};  // what a program that opens the printer opens
   AppendContext saved;
   std::uint8_t state = 0;
   std::uint8_t retry_ticks = 0;  // after a failed append, ticks until the next try
@@ -58,6 +66,11 @@ struct FilePrinter {
 // The handlers the installer hooks into int 17h and int 08h.
 bool file_printer_hook(Pc& pc, Registers& regs);
 bool file_printer_tick(Pc& pc, Registers& regs);
+
+// One byte offered to the printer from a handler: the int 17h status, ready when it was taken,
+// busy when the buffer stayed full for a tick.
+std::uint8_t take_byte(Pc& pc, FilePrinter& printer, std::uint8_t byte);
+inline constexpr std::uint8_t printer_ready = printer_status::not_busy | printer_status::selected;
 
 // The file at `path` opened for writing, made first if it is not there.
 DosResult open_or_create(Pc& pc, FarPtr path);

@@ -29,6 +29,7 @@ inline constexpr std::uint16_t terminate_vector = 0x0A;   // int 22h, 23h, 24h a
 inline constexpr std::uint16_t parent_psp = 0x16;
 }  // namespace psp_field
 constexpr std::array<std::uint8_t, 3> vectors_kept_in_psp{0x22, 0x23, 0x24};
+constexpr std::uint16_t aux_handle = 3;  // AUX, then PRN: handles this DOS leaves unopened
 
 FarPtr dos_routine(std::uint8_t number) {
   return FarPtr{static_cast<std::uint16_t>(0x0400 + number * 0x10), Dos::kernel_segment};
@@ -120,6 +121,7 @@ std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view comma
     memory_.write_word(slot.plus(2), kept.address.segment);
   }
   memory_.write_word(FarPtr{psp_field::parent_psp, *psp}, current_psp_);
+  write_handle_table(*psp);
   memory_.write_word(FarPtr{psp::environment_segment, *psp}, *environment_segment);
   const FarPtr tail{psp::command_tail, *psp};
   memory_.write_byte(tail, static_cast<std::uint8_t>(command_tail.size()));
@@ -134,6 +136,19 @@ std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view comma
   dta_ = FarPtr{psp::default_dta, *psp};
   end_.reset();
   return *psp;
+}
+
+// Every program shares the one table of open files, so a program's handle n stands for system
+// file n; there is no AUX or PRN behind handles 3 and 4.
+void Dos::write_handle_table(std::uint16_t psp_segment) {
+  for (std::uint16_t handle = 0; handle < DosFiles::handle_count; ++handle) {
+    const bool open = handle < aux_handle || handle >= DosFiles::first_file_handle;
+    memory_.write_byte(FarPtr{static_cast<std::uint16_t>(psp::handle_table + handle), psp_segment},
+                       open ? static_cast<std::uint8_t>(handle) : psp::unused_handle);
+  }
+  memory_.write_word(FarPtr{psp::handle_count, psp_segment}, DosFiles::handle_count);
+  memory_.write_word(FarPtr{psp::handle_table_pointer, psp_segment}, psp::handle_table);
+  memory_.write_word(FarPtr{psp::handle_table_pointer + 2, psp_segment}, psp_segment);
 }
 
 Vector Dos::vector(std::uint8_t number) const {

@@ -67,6 +67,7 @@ class Dos {
   // Builds a program's environment and PSP with a block for `record_bytes` behind it and makes
   // it the current program; gives its PSP segment.
   std::uint16_t load_program(std::size_t record_bytes, std::string_view command_tail);
+  void write_handle_table(std::uint16_t psp_segment);
 
   const std::optional<ProgramEnd>& program_end() const { return end_; }
   std::uint16_t current_psp() const { return current_psp_; }

@@ -16,6 +16,8 @@ TEST(SinkName, NamesAKindAndWhatItWritesTo) {
       {"device:/dev/usb/lp0", SinkKind::device, "/dev/usb/lp0", "/dev/usb/lp0"},
       {"command:lpr -P colour -o raw", SinkKind::command, "lpr -P colour -o raw", std::nullopt},
       {"file:device:x", SinkKind::file, "device:x", "device:x"},
+      {"pdf:printouts", SinkKind::pdf, "printouts", std::nullopt},
+      {"pdf+prn:/home/me/out", SinkKind::pdf_and_stream, "/home/me/out", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_sink_name(c.text);
@@ -43,9 +45,10 @@ TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
     EXPECT_FALSE(split_sink_name(text).has_value()) << text;
     const auto parsed = parse_sink_name(text);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
-    EXPECT_EQ(
-        std::get<std::string>(parsed),
-        "a printer sink is file:PATH, device:PATH or command:CMD, not '" + std::string(text) + "'");
+    EXPECT_EQ(std::get<std::string>(parsed),
+              "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER or "
+              "pdf+prn:FOLDER, not '" +
+                  std::string(text) + "'");
   }
 }
 

@@ -2,6 +2,9 @@
 // DOS may not be called, while its buffer is full and while the disk is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "pc/htlpt/installer/htlpt_installer.h"
+#include "pc/htlpt/resident/dos_printing.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
 #include "platform/virtual/machine.h"
@@ -20,6 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Foreground {};
+
+// A program of the user's with room for a name or the bytes it prints through DOS.
+struct PrintingProgram {
+  std::array<char, 128> text;
+};
 
 class TakingSink : public PrinterSink {
  public:
@@ -221,6 +230,85 @@ TEST_F(HtlptTest, AFullDiskLosesNothingAndRepeatsNothing) {
             total - file_printer_buffer_size - 1);
   pc.advance_ticks(1);
   EXPECT_EQ(file("HTLPT1.PRN"), run_bytes(total));
+}
+
+// DOS's own ways of printing, mixed with the BIOS's: every byte once, in the order sent.
+TEST_F(HtlptTest, DosPrintingOnItsPortGoesIntoTheFileInOrder) {
+  Pc& pc = machine();
+  ASSERT_EQ(run("").exit_code, 0);
+  auto& program = pc.start_program<PrintingProgram>("");
+  const FarPtr text = far_address(pc, program.text.data());
+  const auto dos = [&](std::uint16_t ax, std::uint16_t bx, std::uint16_t cx, std::uint16_t dx) {
+    Registers regs = call_registers(pc);
+    regs.ax = ax;
+    regs.bx = bx;
+    regs.cx = cx;
+    regs.dx = dx;
+    return dos_call(pc, regs);
+  };
+
+  EXPECT_EQ(print_character(pc, 0, 'A'), ready);
+  dos(0x0500, 0, 0, 'B');  // printer output
+  program.text = {'C', 'D'};
+  const Registers wrote = dos(0x4000, standard_printer, 2, text.offset);
+  EXPECT_FALSE(wrote.carry());
+  EXPECT_EQ(wrote.ax, 2);
+  EXPECT_EQ(print_character(pc, 0, 'E'), ready);
+
+  const Registers information = dos(0x4400, standard_printer, 0, 0);
+  EXPECT_FALSE(information.carry());
+  EXPECT_NE(information.dx & device_information::device, 0) << "the printer is a device";
+  EXPECT_EQ(dos(0x4407, standard_printer, 0, 0).al(), 0xFF) << "ready for output";
+
+  // A file of the program's own is its own.
+  program.text = {'O', 'U', 'T', '.', 'T', 'X', 'T', 0};
+  const Registers created = dos(0x3C00, 0, 0, text.offset);
+  ASSERT_FALSE(created.carry());
+  program.text = {'z'};
+  dos(0x4000, created.ax, 1, text.offset);
+  dos(0x3E00, created.ax, 0, 0);
+
+  pc.advance_ticks(1);
+  EXPECT_EQ(file("HTLPT1.PRN"), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D', 'E'}));
+  EXPECT_EQ(file("OUT.TXT"), (std::vector<std::uint8_t>{'z'}));
+}
+
+// On LPT2 DOS's printer (PRN, LPT1) is not HTLPT's: its calls go on to DOS.
+TEST_F(HtlptTest, DosPrintingOnAnotherPortIsLeftToDos) {
+  Pc& pc = machine();
+  ASSERT_EQ(run("LPT2").exit_code, 0);
+  auto& program = pc.start_program<PrintingProgram>("");
+  program.text = {'x'};
+  Registers regs = call_registers(pc);
+  regs.ax = 0x4000;
+  regs.bx = standard_printer;
+  regs.cx = 1;
+  regs.dx = far_address(pc, program.text.data()).offset;
+  EXPECT_TRUE(dos_call(pc, regs).carry()) << "this DOS has no PRN handle";
+  pc.advance_ticks(1);
+  EXPECT_TRUE(file("HTLPT2.PRN").empty());
+}
+
+TEST_F(HtlptTest, DeviceNamesAreTakenAsDosTakesThem) {
+  struct NameCase {
+    const char* name;
+    std::uint8_t port;
+    bool printer;
+  };
+  Pc& pc = machine();
+  auto& program = pc.start_program<PrintingProgram>("");
+  for (const NameCase& c :
+       {NameCase{"PRN", 0, true}, NameCase{"prn.txt", 0, true}, NameCase{"C:\\DEV\\PRN", 0, true},
+        NameCase{"A:PRN", 0, true}, NameCase{"LPT1", 0, true}, NameCase{"lpt1.prn", 0, true},
+        NameCase{"LPT1 ", 0, true}, NameCase{"dir.x/LPT1.", 0, true}, NameCase{"LPT2", 1, true},
+        NameCase{"LPT2", 0, false}, NameCase{"PRN", 1, false}, NameCase{"PRNX", 0, false},
+        NameCase{"PR", 0, false}, NameCase{"LPT12", 0, false}, NameCase{"LPT4", 0, false},
+        NameCase{"PRN\\FILE", 0, false}, NameCase{"", 0, false}}) {
+    SCOPED_TRACE(c.name);
+    program.text = {};
+    std::copy(c.name, c.name + std::strlen(c.name), program.text.begin());
+    EXPECT_EQ(names_printer_of_port(pc, far_address(pc, program.text.data()), c.port), c.printer);
+  }
 }
 
 }  // namespace
