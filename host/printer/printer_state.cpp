@@ -193,6 +193,10 @@ long long PrinterState::character_width() const {
   return style_.double_width || one_line_double_width_ ? 2 * width : width;
 }
 
+long long PrinterState::glyph_width() const {
+  return style_.double_width || one_line_double_width_ ? 2 * pitch_width() : pitch_width();
+}
+
 long long PrinterState::column_width() const {
   // Margins and tabs count in characters of the pitch; in proportional, of 10 an inch.
   return style_.proportional ? units_of(1, 10) : pitch_width() + intercharacter_space_;

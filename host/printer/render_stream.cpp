@@ -14,6 +14,7 @@
 #include "host/printer/private/glyphs.h"
 #include "host/printer/private/paper.h"
 #include "host/printer/private/printer_state.h"
+#include "host/printer/private/styled_glyph.h"
 
 namespace huetrace::printer {
 namespace {
@@ -88,10 +89,7 @@ class PrinterModel {
   }
 
  private:
-  void draw(const Text& text) {
-    const Placement at = state_.place();
-    print_glyph(typeface().glyph(text.code), at);
-  }
+  void draw(const Text& text);
   void draw(const BitImage& image);
   void draw(const NineDotImage& image);
   void draw(const RasterImage& image);
@@ -124,16 +122,17 @@ class PrinterModel {
                        " inches of paper, the most one continuous picture holds");
   }
 
-  void print_glyph(const CellMask& glyph, const Placement& at) {
+  template <typename Rows>
+  void print_dots(const Rows& rows, const Placement& at) {
     const long long left = dot_of(at.x);
     const long long top = dot_of(at.y);
-    for (int row = 0; row < cell_height; ++row) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
       // Runs of neighbouring dots go on the paper as one block.
-      for (std::uint32_t bits = glyph[row]; bits != 0;) {
+      for (std::uint64_t bits = rows[row]; bits != 0;) {
         const int first = std::countr_zero(bits);
         const int length = std::countr_one(bits >> first);
-        print(left + first, top + row, length, 1);
-        bits &= ~(((1u << length) - 1) << first);
+        print(left + first, top + static_cast<long long>(row), length, 1);
+        bits &= length == 64 ? 0 : ~(((std::uint64_t{1} << length) - 1) << first);
       }
     }
   }
@@ -182,6 +181,30 @@ class PrinterModel {
   long long torn_rows_ = 0;
   std::optional<Typeface> own_typeface_;
 };
+
+void PrinterModel::draw(const Text& text) {
+  const Placement at = state_.place();
+  const CellMask& glyph = typeface().glyph(text.code);
+  const TextStyle& style = state_.style();
+  const int width = static_cast<int>(dot_of(state_.glyph_width()));
+  // Letter quality in the plain style at 10 an inch is the cell as it is.
+  if (style == TextStyle{.letter_quality = true, .typeface = style.typeface} &&
+      width == cell_width && state_.head() == PrintHead::twenty_four_pin) {
+    print_dots(glyph, at);
+    return;
+  }
+  const DotMask mask =
+      styled_glyph(glyph, is_drawn_character(text.code), style, width, state_.head());
+  print_dots(mask.rows, at);
+  if (style.double_strike) {
+    print_dots(mask.rows, at);  // a second pass over the first darkens it
+  }
+  if (style.underline) {
+    const int row = style.double_height ? 2 * underline_row : underline_row;
+    print(dot_of(at.x), dot_of(at.y) + row,
+          static_cast<int>(dot_of(at.x + at.width) - dot_of(at.x)), 1);
+  }
+}
 
 void PrinterModel::draw(const BitImage& image) {
   const std::uint8_t m = state_.density_of(image);

@@ -17,6 +17,9 @@ using CellMask = std::array<std::uint32_t, cell_height>;
 // Box-drawing, shade and block characters (0xB0-0xDF), drawn to the cell's edges so that they
 // join their neighbours on the line and on the lines above and below; nothing for other codes.
 std::optional<CellMask> drawn_character(std::uint8_t code);
+inline bool is_drawn_character(std::uint8_t code) {
+  return code >= 0xB0 && code <= 0xDF;
+}
 
 // Every code page 437 character: the drawn ones, and letters and signs from a font.
 class Typeface {

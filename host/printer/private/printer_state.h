@@ -36,6 +36,7 @@ struct TextStyle {
   bool underline = false;
   bool proportional = false;
   enum class Script : std::uint8_t { none, superscript, subscript } script = Script::none;
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 // A character's place: its cell's left edge and the top pin's row, in units.
@@ -70,6 +71,8 @@ class PrinterState {
   PrintHead head() const { return head_; }
   // The width of a character in the pitch and style chosen, intercharacter space included.
   long long character_width() const;
+  // The width of the character's own dots: the pitch's, doubled for double width.
+  long long glyph_width() const;
 
   // The tops of the pages the head has gone onto since last asked, the earliest first.
   std::vector<long long> take_new_pages();
