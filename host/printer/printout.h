@@ -27,6 +27,10 @@ inline constexpr double a4_length_inches = 297 / 25.4;
 struct PageOptions {
   PrintHead head = PrintHead::twenty_four_pin;
   PaperSize paper = PaperSize::fanfold;
+  // The paper drawn beside the printed width: the fanfold's tractor strips with their sprocket
+  // holes and perforations, and the pale bands of greenbar paper under the print.
+  bool tractor_strips = false;
+  bool greenbar = false;
   bool wide_carriage = false;  // 13.6 inches printable (132 columns) instead of 8 (80 columns)
   std::optional<double> page_length_inches = 11.0;  // nothing: one continuous strip
   // The longest continuous strip, which is one picture: a stream that feeds further is refused.
@@ -112,6 +116,10 @@ class TooManyPages : public std::length_error {
 
 // The width of the paper a printout is on, as PageOptions choose it.
 double paper_width_inches(const PageOptions& options);
+
+// A page of the printed width as the paper shows it, by PageOptions::tractor_strips and greenbar:
+// as wide as the paper with its strips, the bands counted from `first_row` of the printout.
+Page dressed_as_paper(Page page, const PageOptions& options, long long first_row);
 
 // Renders the stream, handing `receiver` each page (at least one) as it is finished, so that only
 // the page being printed is held. Throws std::invalid_argument for options out of range,

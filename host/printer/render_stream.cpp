@@ -70,7 +70,8 @@ class PrinterModel {
         std::max(paper_.inked_rows(), (state_.y() + units_per_dot - 1) / units_per_dot);
     if (strip_limit_rows_ != 0) {
       const auto blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-      receiver_.take(paper_.tear_off(static_cast<int>(length > 0 ? length : blank_strip_rows)));
+      receiver_.take(dressed_as_paper(
+          paper_.tear_off(static_cast<int>(length > 0 ? length : blank_strip_rows)), options_, 0));
     } else {
       const auto page_rows = static_cast<int>(dot_of(state_.page_length()));
       while (pages_finished_ == 0 || torn_rows_ < length) {
@@ -101,7 +102,7 @@ class PrinterModel {
       throw TooManyPages("the printout runs to more than " + std::to_string(options_.page_limit) +
                          " pages, the most that are rendered");
     }
-    receiver_.take(paper_.tear_off(rows));
+    receiver_.take(dressed_as_paper(paper_.tear_off(rows), options_, torn_rows_));
     torn_rows_ += rows;
     ++pages_finished_;
   }

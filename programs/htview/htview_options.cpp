@@ -27,7 +27,7 @@ std::optional<Number> number_from(std::string_view text) {
   return value;
 }
 
-constexpr std::array<options::Option<Options>, 10> rows = {{
+constexpr std::array<options::Option<Options>, 11> rows = {{
     {{"output", 'o', "FILE",
       "where the printout goes: FILE.pdf, one PDF of every page; FILE.png, PNG pages; or - for "
       "standard output (PNG, a printout of one page, not to a terminal). By default STREAM with "
@@ -62,10 +62,12 @@ constexpr std::array<options::Option<Options>, 10> rows = {{
        return std::nullopt;
      }},
     {{"paper", 0, "SIZE",
-      "fanfold (the default: 8.5 inches wide, 14.9 with --wide, pages of --page-length), letter "
-      "(8.5 x 11 inches) or a4 (210 x 297 mm)",
+      "fanfold: 8.5 inches wide (14.9 with --wide), pages of --page-length, drawn with its tractor "
+      "strips, sprocket holes and perforations; letter (8.5 x 11 inches) or a4 (210 x 297 mm). By "
+      "default the pages of fanfold paper, the printed width alone",
       options::one_of("fanfold letter a4")},
      [](Options& o, std::string_view v) -> Problem {
+       o.page.tractor_strips = v == "fanfold";
        if (v == "fanfold") {
          o.page.paper = printer::PaperSize::fanfold;
        } else if (v == "letter") {
@@ -77,6 +79,12 @@ constexpr std::array<options::Option<Options>, 10> rows = {{
        } else {
          return "takes fanfold, letter or a4, not '" + std::string(v) + "'";
        }
+       return std::nullopt;
+     }},
+    {{"greenbar", 0, "", "the paper has pale green bands half an inch high, as greenbar paper does",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.page.greenbar = true;
        return std::nullopt;
      }},
     {{"page-length", 0, "INCHES",
