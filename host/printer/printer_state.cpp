@@ -6,6 +6,9 @@
 #include <string_view>
 #include <variant>
 
+#include "host/printer/cp437.h"
+#include "host/printer/private/character_tables.h"
+
 namespace huetrace::printer {
 namespace {
 
@@ -80,6 +83,13 @@ std::string command_name(std::span<const std::uint8_t> bytes) {
   return name;
 }
 
+// After ESC I 1 the control codes the printer does not use print as characters.
+bool prints_as_character(std::uint8_t code) {
+  const std::uint8_t low = code & 0x7F;
+  return low <= 6 || low == 16 || low == 17 || (low >= 21 && low <= 23) || low == 25 || low == 26 ||
+         (low >= 28 && low <= 31);
+}
+
 }  // namespace
 
 PrinterState::PrinterState(const PageOptions& options)
@@ -110,11 +120,20 @@ void PrinterState::reset() {
   one_line_double_width_ = false;
   style_ = {};
   eight_dot_densities_ = {0, 1, 2, 3};
+  table_is_italic_ = {true, false, false, false};
+  table_ = 1;
+  international_set_ = 0;
+  upper_controls_printable_ = true;
+  printable_controls_ = false;
   ink_ = Ink::black;
   x_ = 0;
 }
 
 bool PrinterState::apply(const Command& command) {
+  if (const auto* code = std::get_if<Control>(&command);
+      code && printable_controls_ && prints_as_character(code->code)) {
+    return false;
+  }
   if (std::holds_alternative<Text>(command) || std::holds_alternative<BitImage>(command) ||
       std::holds_alternative<NineDotImage>(command) ||
       std::holds_alternative<RasterImage>(command)) {
@@ -163,6 +182,25 @@ Placement PrinterState::place(long long width) {
   const Placement placement{x_, y_, width};
   x_ += width;
   return placement;
+}
+
+std::optional<PrintedCharacter> PrinterState::character_of(std::uint8_t code) const {
+  if (code >= 0x80 && code < 0xA0 && !upper_controls_printable_) {
+    return std::nullopt;
+  }
+  PrintedCharacter printed{code, 0, false};
+  if (code >= 0x80 && table_is_italic_[table_]) {
+    printed = {static_cast<std::uint8_t>(code - 0x80), 0, true};
+  }
+  if (printed.code < 0x80) {
+    const char32_t character = international_character(international_set_, printed.code);
+    if (character >= 0x80) {
+      const auto byte = cp437_byte(character);
+      printed.code = byte.value_or(0);
+      printed.beyond_cp437 = byte ? 0 : character;
+    }
+  }
+  return printed;
 }
 
 std::uint8_t PrinterState::density_of(const BitImage& image) const {
@@ -491,6 +529,29 @@ void PrinterState::apply_setting(const Setting& setting) {
     case 'O':
       bottom_margin_.reset();
       break;
+    case 't':
+      if (n <= 3) {
+        table_ = n;
+      } else if (n >= '0' && n <= '3') {
+        table_ = static_cast<std::uint8_t>(n - '0');
+      }
+      break;
+    case 'R':
+      if (n < international_sets) {
+        international_set_ = n;
+      }
+      break;
+    case '6':
+      upper_controls_printable_ = true;
+      break;
+    case '7':
+      upper_controls_printable_ = false;
+      break;
+    case 'I':
+      if (on) {
+        printable_controls_ = *on == 1;
+      }
+      break;
     default:
       break;  // print direction, paper out, character tables and the like move nothing
   }
@@ -614,11 +675,22 @@ void PrinterState::apply_extended(std::uint8_t command,
         ink_ = static_cast<Ink>(p[1]);
       }
       return;
+    case 't':
+      // ESC ( t 03 00 d1 d2 d3: table d1 becomes the italic table (d2 0) or code page 437 (d2 1,
+      // d3 0); other code pages print as 437.
+      if (p.size() >= 3 && p[0] <= 3) {
+        if (p[1] == 0 || (p[1] == 1 && p[2] == 0)) {
+          table_is_italic_[p[0]] = p[1] == 0;
+        } else {
+          skip("ESC ( t code page " + std::to_string(p[1]) + " " + std::to_string(p[2]));
+          table_is_italic_[p[0]] = false;
+        }
+      }
+      return;
     case 'G':
     case 'i':
     case 'e':
     case 'K':
-    case 't':
     case '-':
     case '^':
       return;  // graphics mode, microweave, dot size and the like move nothing here

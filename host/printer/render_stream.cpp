@@ -90,7 +90,10 @@ class PrinterModel {
   }
 
  private:
-  void draw(const Text& text);
+  void draw(const Text& text) { draw_character(text.code); }
+  // A control code ESC I 1 makes printable.
+  void draw(const Control& control) { draw_character(control.code); }
+  void draw_character(std::uint8_t code);
   void draw(const BitImage& image);
   void draw(const NineDotImage& image);
   void draw(const RasterImage& image);
@@ -183,10 +186,18 @@ class PrinterModel {
   std::optional<Typeface> own_typeface_;
 };
 
-void PrinterModel::draw(const Text& text) {
+void PrinterModel::draw_character(std::uint8_t code) {
+  const auto character = state_.character_of(code);
+  if (!character) {
+    return;
+  }
   const Placement at = state_.place();
-  const CellMask& glyph = typeface().glyph(text.code);
-  const TextStyle& style = state_.style();
+  const CellMask* beyond = character->beyond_cp437 != 0
+                               ? typeface().glyph_beyond_cp437(character->beyond_cp437)
+                               : nullptr;
+  const CellMask& glyph = beyond ? *beyond : typeface().glyph(character->code);
+  TextStyle style = state_.style();
+  style.italic = style.italic || character->italic;
   const int width = static_cast<int>(dot_of(state_.glyph_width()));
   // Letter quality in the plain style at 10 an inch is the cell as it is.
   if (style == TextStyle{.letter_quality = true, .typeface = style.typeface} &&
@@ -194,8 +205,8 @@ void PrinterModel::draw(const Text& text) {
     print_dots(glyph, at);
     return;
   }
-  const DotMask mask =
-      styled_glyph(glyph, is_drawn_character(text.code), style, width, state_.head());
+  const DotMask mask = styled_glyph(glyph, !beyond && is_drawn_character(character->code), style,
+                                    width, state_.head());
   print_dots(mask.rows, at);
   if (style.double_strike) {
     print_dots(mask.rows, at);  // a second pass over the first darkens it

@@ -1,10 +1,13 @@
-// The printer's characters: code page 437 in cells of 18 x 30 dots (10 per inch, 6 lines per inch).
+// The printer's characters: code page 437 (and the few characters of the international sets it
+// lacks) in cells of 18 x 30 dots (10 per inch, 6 lines per inch).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+
+#include "host/printer/private/character_tables.h"
 
 namespace huetrace::printer {
 
@@ -29,10 +32,15 @@ class Typeface {
   // DejaVu Sans Mono from the system's font folders, loaded once; throws when it is not there.
   static const Typeface& system_default();
 
+  // The glyph of a byte of code page 437; the control range prints its pictures.
   const CellMask& glyph(std::uint8_t code) const { return glyphs_[code]; }
+  // The glyph of a character code page 437 lacks, one of characters_beyond_cp437; nothing for
+  // any other.
+  const CellMask* glyph_beyond_cp437(char32_t character) const;
 
  private:
   std::array<CellMask, 256> glyphs_{};
+  std::array<CellMask, std::size(characters_beyond_cp437)> beyond_cp437_{};
 };
 
 }  // namespace huetrace::printer

@@ -39,6 +39,14 @@ struct TextStyle {
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
+// What a printable byte prints: a byte of code page 437, or a character code page 437 lacks
+// (`beyond_cp437`, else 0), italic where the italic table gives it.
+struct PrintedCharacter {
+  std::uint8_t code = 0;
+  char32_t beyond_cp437 = 0;
+  bool italic = false;
+};
+
 // A character's place: its cell's left edge and the top pin's row, in units.
 struct Placement {
   long long x = 0;
@@ -65,6 +73,10 @@ class PrinterState {
 
   // The density an image is printed in: ESC K, L, Y and Z take theirs from ESC ?.
   std::uint8_t density_of(const BitImage& image) const;
+
+  // What `code` prints under the character table and international set chosen; nothing for
+  // 0x80-0x9F after ESC 7, which are control codes then.
+  std::optional<PrintedCharacter> character_of(std::uint8_t code) const;
 
   const TextStyle& style() const { return style_; }
   Ink ink() const { return ink_; }
@@ -140,6 +152,13 @@ class PrinterState {
   bool one_line_double_width_ = false;        // SO, until the line ends
   TextStyle style_;
   std::array<std::uint8_t, 4> eight_dot_densities_{};  // of ESC K, L, Y, Z
+  // The four tables ESC t chooses from (0 italic, 1 and 3 code page 437, 2 user-defined, which
+  // prints as 437), as ESC ( t assigns them; table 1 at power-on.
+  std::array<bool, 4> table_is_italic_{};
+  std::uint8_t table_ = 1;
+  std::uint8_t international_set_ = 0;    // ESC R; USA at power-on
+  bool upper_controls_printable_ = true;  // ESC 6; ESC 7 makes 0x80-0x9F control codes
+  bool printable_controls_ = false;       // ESC I 1
   Ink ink_ = Ink::black;
 
   bool truncated_ = false;

@@ -98,3 +98,51 @@ TEST(TextStyles, MasterSelectSetsEveryStyleAtOnce) {
 
 }  // namespace
 }  // namespace huetrace::printer::testing
+
+namespace huetrace::printer::testing {
+namespace {
+
+// Which character a byte prints, shown by the dots it leaves: each case's stream prints as the
+// other stream does.
+TEST(CharacterTables, ABytePrintsTheCharacterItsTableAndSetGive) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    Bytes same_as;
+  };
+  const std::vector<Case> cases = {
+      {"ESC R 2, Germany: [ is Ä", bytes({esc, 'R', 2, '[', '{'}), bytes({0x8E, 0x84})},
+      {"ESC R 3, UK: # is £", bytes({esc, 'R', 3, '#'}), bytes({0x9C})},
+      {"ESC R 0 is ASCII again", bytes({esc, 'R', 2, esc, 'R', 0, '['}), bytes({'['})},
+      {"ESC t 0: the italic table", bytes({esc, 't', 0, 0xC8, 0xE9}), bytes({esc, '4', 'H', 'i'})},
+      {"ESC t 1: code page 437", bytes({esc, 't', 0, esc, 't', '1', 0xC8}), bytes({0xC8})},
+      {"ESC ( t puts the italic table in place 1",
+       bytes({esc, '(', 't', 3, 0, 1, 0, 0, esc, 't', 1, 0xC8}), bytes({esc, '4', 'H'})},
+      {"italic letters take the international set", bytes({esc, 't', 0, esc, 'R', 2, 0xDB}),
+       bytes({esc, '4', 0x8E})},
+      {"ESC 7: 0x80-0x9F are control codes", bytes({esc, '7', 0x82, 'A'}), bytes({'A'})},
+      {"ESC 6: printable again", bytes({esc, '7', esc, '6', 0x82}), bytes({0x82})},
+      {"ESC I 1: a control code's picture, 0x15 the section sign", bytes({esc, 'I', 1, 0x15}),
+       bytes({esc, 'R', 1, ']'})},
+      {"ESC I 0: control codes again", bytes({esc, 'I', 1, esc, 'I', 0, 0x15, 'A'}), bytes({'A'})},
+      {"without ESC I a control code prints nothing", bytes({0x03, 'A'}), bytes({'A'})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(strip(cat({letter_quality, c.stream})).rgb() ==
+                strip(cat({letter_quality, c.same_as})).rgb())
+        << c.what;
+  }
+}
+
+TEST(CharacterTables, CharactersBeyondCodePage437PrintTheirOwnGlyphs) {
+  // Denmark I's \ is Ø, Korea's \ is the won sign: neither is in code page 437.
+  const Page slash = strip(cat({letter_quality, text("\\")}));
+  for (int set : {4, 13}) {
+    const Page page = strip(cat({letter_quality, bytes({esc, 'R', set, '\\'})}));
+    EXPECT_NE(page.rgb(), slash.rgb()) << "set " << set;
+    EXPECT_FALSE(page.palette.size() == 1) << "set " << set << " prints nothing";
+  }
+}
+
+}  // namespace
+}  // namespace huetrace::printer::testing
