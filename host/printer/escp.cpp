@@ -5,19 +5,10 @@
 #include <ostream>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace huetrace::printer {
 namespace {
-
-constexpr std::uint8_t esc = 0x1B;
-
-namespace control {
-constexpr std::uint8_t bell = 0x07;
-constexpr std::uint8_t backspace = 0x08;
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t form_feed = 0x0C;
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t del = 0x7F;
-}  // namespace control
 
 // How the parameters of an ESC command are laid out.
 enum class Layout : std::uint8_t {
@@ -146,7 +137,7 @@ std::optional<std::size_t> command_length(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) {
     return std::nullopt;
   }
-  if (bytes[0] != esc) {
+  if (bytes[0] != ascii::escape) {
     return 1;
   }
   if (bytes.size() < 2) {
@@ -196,18 +187,18 @@ std::optional<std::size_t> command_length(std::span<const std::uint8_t> bytes) {
 
 Command control_command(std::uint8_t code) {
   switch (code) {
-    case control::carriage_return:
+    case ascii::carriage_return:
       return CarriageReturn{};
-    case control::line_feed:
+    case ascii::line_feed:
       return LineFeed{};
-    case control::form_feed:
+    case ascii::form_feed:
       return FormFeed{};
-    case control::backspace:
+    case ascii::backspace:
       return Backspace{};
-    case control::bell:
+    case ascii::bell:
       return Bell{};
     default:
-      if (code < 0x20 || code == control::del) {
+      if (code < 0x20 || code == ascii::del) {
         return Control{code};
       }
       return Text{code};
@@ -216,7 +207,7 @@ Command control_command(std::uint8_t code) {
 
 // `bytes` holds exactly one whole command.
 Command decode(std::span<const std::uint8_t> bytes) {
-  if (bytes[0] != esc) {
+  if (bytes[0] != ascii::escape) {
     return control_command(bytes[0]);
   }
   const std::uint8_t command = bytes[1];

@@ -1,4 +1,6 @@
-// ESC/P byte streams as typed commands.
+// ESC/P byte streams as typed commands, as the ESC/P command reference for 24-pin printers (ESC/P
+// and ESC/P2) defines them: the control codes, ESC and its command byte, and each command's
+// parameters.
 //
 // The parser knows the length of the common ESC/P commands of 24-pin printers, so a command the
 // printer model does not render is still skipped whole and the stream stays in step. It is

@@ -25,9 +25,9 @@ class PngPages final : public PrintoutWriter {
   explicit PngPages(Destination destination) : destination_(std::move(destination)) {}
 
   void take(Page page) override {
-    std::vector<std::uint8_t> png = page.dpi == destination_.dpi
-                                        ? encode_png(page)
-                                        : encode_png(scale_to_dpi(page, destination_.dpi));
+    std::vector<std::uint8_t> png =
+        page.dpi == destination_.dpi ? encode_png(page)
+                                     : encode_png(scale_to_dpi(std::move(page), destination_.dpi));
     ++pages_;
     if (pages_ == 1) {
       first_ = std::move(png);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/files/replaced_file.h"
@@ -178,6 +180,39 @@ void enlarge_as_pin_dots(const Page& page, Page& out, KeptColour& kept_colour,
   }
 }
 
+// The output colours of blocks of up to four source pixels met before, by the blocks' colour
+// numbers: a table of fixed size where a newer block takes the place of an older one.
+class RememberedBlocks {
+ public:
+  using Key = std::uint64_t;
+  static constexpr unsigned max_pixels = 4;
+
+  // The key of a block with `number` at its `place`-th pixel added; blocks of more than
+  // max_pixels have none that is used. Each number is stored plus one (a source palette has fewer
+  // than 0xFFFF colours), so blocks of different sizes never share a key and 0 is no block.
+  static Key add(Key key, unsigned place, std::uint16_t number) {
+    return place < max_pixels ? key | (Key{number} + 1) << (16 * place) : key;
+  }
+  std::optional<std::uint16_t> find(Key key) const {
+    const Entry& entry = entries_[slot(key)];
+    if (entry.key != key)
+      return std::nullopt;
+    return entry.number;
+  }
+  void remember(Key key, std::uint16_t number) { entries_[slot(key)] = Entry{key, number}; }
+
+ private:
+  static constexpr int slot_bits = 12;
+  static std::size_t slot(Key key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - slot_bits));
+  }
+  struct Entry {
+    Key key = 0;
+    std::uint16_t number = 0;
+  };
+  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << slot_bits);
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const Page& page) {
@@ -214,9 +249,16 @@ void write_png(const Page& page, const std::filesystem::path& path) {
     throw std::runtime_error(*error);
 }
 
-Page scale_to_dpi(const Page& page, int dpi) {
+namespace {
+
+// The scaled page's pixels go to `reused` where the caller gives up the page's own, else to a
+// buffer of their own.
+Page scale(const Page& page, int dpi, std::vector<std::uint16_t>* reused) {
   if (dpi <= 0) {
     throw std::invalid_argument("the resolution must be more than 0 dpi");
+  }
+  if (page.width <= 0 || page.height <= 0) {
+    throw std::invalid_argument("a page of no pixels cannot be scaled");
   }
   const auto scaled = [&](int length) {
     return std::max(1, static_cast<int>(static_cast<long long>(length) * dpi / page.dpi));
@@ -227,7 +269,7 @@ Page scale_to_dpi(const Page& page, int dpi) {
                             std::to_string(out.height) + " pixels at " + std::to_string(dpi) +
                             " dpi is too large to make");
   }
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  const std::size_t out_pixels = static_cast<std::size_t>(out.width) * out.height;
   Palette palette;
   // A pixel that covers one source pixel keeps its colour: numbered once per source colour.
   std::vector<std::uint16_t> kept(page.palette.size(), no_colour);
@@ -239,6 +281,7 @@ Page scale_to_dpi(const Page& page, int dpi) {
     return number;
   };
   if (dpi > page.dpi) {
+    out.pixels.resize(out_pixels);
     enlarge_as_pin_dots(page, out, kept_colour, palette.number_of(Rgb{}));
     out.palette = std::move(palette).take();
     return out;
@@ -249,22 +292,82 @@ Page scale_to_dpi(const Page& page, int dpi) {
     const int to = static_cast<int>(static_cast<long long>(index + 1) * source_length / out_length);
     return std::pair{from, std::max(to, from + 1)};
   };
-  std::uint16_t* target = out.pixels.data();
+  std::vector<std::pair<int, int>> column_spans(static_cast<std::size_t>(out.width));
+  for (int x = 0; x < out.width; ++x)
+    column_spans[static_cast<std::size_t>(x)] = source_span(x, page.width, out.width);
+  // A printout has few colours and much paper, so the same blocks come again and again: a block
+  // of one colour is that colour, found a column at a time, and the colour of a small block of
+  // several is remembered by their colour numbers.
+  std::vector<std::uint16_t> column_colours(static_cast<std::size_t>(page.width));
+  RememberedBlocks blocks;
+  // A row is made aside and then stored: row y goes where no row after it reads (they read from
+  // source row y + 1 on, each longer than an output row), so the page's own pixels can take it.
+  std::vector<std::uint16_t> own_pixels(reused != nullptr ? 0 : out_pixels);
+  std::uint16_t* const pixels = reused != nullptr ? reused->data() : own_pixels.data();
+  std::vector<std::uint16_t> out_row(static_cast<std::size_t>(out.width));
   for (int y = 0; y < out.height; ++y) {
+    std::uint16_t* target = out_row.data();
     const auto [top, bottom] = source_span(y, page.height, out.height);
-    for (int x = 0; x < out.width; ++x) {
-      const auto [left, right] = source_span(x, page.width, out.width);
-      const std::uint16_t* row =
-          page.pixels.data() + static_cast<std::size_t>(top) * page.width + left;
+    const std::uint16_t* band = page.pixels.data() + static_cast<std::size_t>(top) * page.width;
+    // Each source column's colour where the band's rows all have the same there, else none: the
+    // band's first row itself where its rows are the same (blank paper, mostly).
+    const auto row_bytes = static_cast<std::size_t>(page.width) * sizeof(std::uint16_t);
+    const std::uint16_t* band_end = band + static_cast<std::size_t>(bottom - top) * page.width;
+    const std::uint16_t* row = band + page.width;
+    while (row < band_end && std::memcmp(row, band, row_bytes) == 0)
+      row += page.width;
+    const std::uint16_t* colours = band;
+    if (row < band_end) {
+      std::copy(band, band + page.width, column_colours.begin());
+      for (; row < band_end; row += page.width) {
+        for (std::size_t sx = 0; sx < column_colours.size(); ++sx)
+          column_colours[sx] = row[sx] == column_colours[sx] ? row[sx] : no_colour;
+      }
+      colours = column_colours.data();
+    }
+    // A band of one colour all across, each column like the next.
+    if (colours[0] != no_colour &&
+        std::memcmp(colours, colours + 1, row_bytes - sizeof(std::uint16_t)) == 0) {
+      std::fill_n(pixels + static_cast<std::size_t>(y) * out.width, out.width,
+                  kept_colour(colours[0]));
+      continue;
+    }
+    for (std::size_t x = 0; x < column_spans.size(); ++x) {
+      const auto [left, right] = column_spans[x];
+      const std::uint16_t first = colours[left];
+      if (first != no_colour) {
+        // The run of columns of this colour, and every pixel that lies inside it.
+        int run_end = left + 1;
+        while (run_end < page.width && colours[run_end] == first)
+          ++run_end;
+        if (right <= run_end) {
+          const std::uint16_t number = kept_colour(first);
+          *target++ = number;
+          for (; x + 1 < column_spans.size() && column_spans[x + 1].second <= run_end; ++x)
+            *target++ = number;
+          continue;
+        }
+      }
       const unsigned count = static_cast<unsigned>((bottom - top) * (right - left));
-      if (count == 1) {
-        *target++ = kept_colour(*row);
-        continue;
+      const bool rememberable = count <= RememberedBlocks::max_pixels;
+      RememberedBlocks::Key key = 0;
+      if (rememberable) {
+        unsigned place = 0;
+        for (const std::uint16_t* block_row = band + left; block_row < band_end;
+             block_row += page.width) {
+          for (int sx = 0; sx < right - left; ++sx)
+            key = RememberedBlocks::add(key, place++, block_row[sx]);
+        }
+        if (const auto known = blocks.find(key)) {
+          *target++ = *known;
+          continue;
+        }
       }
       unsigned sums[3] = {0, 0, 0};
-      for (int sy = top; sy < bottom; ++sy, row += page.width) {
+      for (const std::uint16_t* block_row = band + left; block_row < band_end;
+           block_row += page.width) {
         for (int sx = 0; sx < right - left; ++sx) {
-          const Rgb colour = page.palette[row[sx]];
+          const Rgb colour = page.palette[block_row[sx]];
           sums[0] += colour.red;
           sums[1] += colour.green;
           sums[2] += colour.blue;
@@ -273,11 +376,32 @@ Page scale_to_dpi(const Page& page, int dpi) {
       const auto average = [&](unsigned sum) {
         return static_cast<std::uint8_t>((sum + count / 2) / count);
       };
-      *target++ = palette.number_of(Rgb{average(sums[0]), average(sums[1]), average(sums[2])});
+      const std::uint16_t number =
+          palette.number_of(Rgb{average(sums[0]), average(sums[1]), average(sums[2])});
+      if (rememberable)
+        blocks.remember(key, number);
+      *target++ = number;
     }
+    std::copy(out_row.begin(), out_row.end(), pixels + static_cast<std::size_t>(y) * out.width);
+  }
+  if (reused != nullptr) {
+    reused->resize(out_pixels);
+    out.pixels = std::move(*reused);
+  } else {
+    out.pixels = std::move(own_pixels);
   }
   out.palette = std::move(palette).take();
   return out;
+}
+
+}  // namespace
+
+Page scale_to_dpi(const Page& page, int dpi) {
+  return scale(page, dpi, nullptr);
+}
+
+Page scale_to_dpi(Page&& page, int dpi) {
+  return scale(page, dpi, &page.pixels);
 }
 
 }  // namespace huetrace::printer

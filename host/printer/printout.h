@@ -134,6 +134,8 @@ Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& 
 // the round dot of 1/180 inch a pin leaves, with the paper showing where four dots meet. Throws
 // std::length_error when the result would be too large, or hold more colours than a palette can.
 Page scale_to_dpi(const Page& page, int dpi);
+// The same, shrinking into the page's own pixels, which spares a page of memory.
+Page scale_to_dpi(Page&& page, int dpi);
 
 // A palette PNG (of 1, 2, 4 or 8 bits a pixel, as few as the colours need) for up to 256 colours,
 // else RGB.

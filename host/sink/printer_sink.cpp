@@ -36,6 +36,12 @@ OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bo
 
 }  // namespace
 
+std::string seconds_text(std::chrono::milliseconds time) {
+  const auto tenths = time.count() / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
+         " seconds";
+}
+
 Expected<Done> HostPrinterSink::deliver_waiting(bool ending) {
   // The sinks' own bounds end every wait; this only paces the steps.
   constexpr auto step = std::chrono::milliseconds(2);

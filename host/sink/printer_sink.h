@@ -27,6 +27,9 @@ struct SinkBounds {
   std::chrono::milliseconds command_end{30'000};
 };
 
+// "30 seconds", "0.2 seconds": a bound as messages give it.
+std::string seconds_text(std::chrono::milliseconds time);
+
 class HostPrinterSink : public PrinterSink {
  public:
   enum class Delivery { complete, pending };

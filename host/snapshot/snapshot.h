@@ -74,9 +74,13 @@ using SnapshotScreensResult = Expected<SnapshotScreens, SnapshotError>;
 // One loader per format, over the whole file's bytes; a text file gives its first screen, with a
 // note when it holds more.
 SnapshotResult load_bin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
+// As the XBin format description lays a file out: the "XBIN" id and end-of-file byte, width,
+// height, font height and flags, then the palette, the font and the cells the flags announce.
 SnapshotResult load_xbin(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
+// ECMA-48 sequences as the DOS console's ANSI driver shows them (private/snapshot_ansi.h), and a
+// SAUCE record's width and flags.
 SnapshotResult load_ansi(std::span<const std::uint8_t> bytes, const SnapshotOptions& options);
 
 SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat format,

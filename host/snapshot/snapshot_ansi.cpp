@@ -7,6 +7,7 @@
 #include "host/snapshot/private/snapshot_sauce.h"
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
+#include "platform/ascii.h"
 
 namespace huetrace::host {
 
@@ -23,8 +24,8 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
                          "its SAUCE record describes data type " +
                              std::to_string(record->data_type) + ", not character art (1)"};
   }
-  const auto art_bytes =
-      content.first(std::find(content.begin(), content.end(), end_of_file_mark) - content.begin());
+  const auto art_bytes = content.first(
+      std::find(content.begin(), content.end(), ascii::end_of_file) - content.begin());
   if (art_bytes.empty())
     return SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no art"};
 

@@ -10,17 +10,10 @@
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot_modes.h"
 #include "host/snapshot/snapshot_palette.h"
+#include "platform/ascii.h"
 
 namespace huetrace::host {
 namespace {
-
-namespace control {
-constexpr std::uint8_t tab = 0x09;
-constexpr std::uint8_t line_feed = 0x0A;
-constexpr std::uint8_t carriage_return = 0x0D;
-constexpr std::uint8_t escape = 0x1B;
-constexpr std::uint8_t bell = 0x07;
-}  // namespace control
 
 constexpr std::uint16_t tab_stop = 8;
 constexpr unsigned largest_parameter = 65535;
@@ -360,16 +353,16 @@ class AnsiParser {
       const std::uint8_t byte = bytes_[at_++];
       std::optional<SnapshotError> error;
       switch (byte) {
-        case control::escape:
+        case ascii::escape:
           error = escape_sequence(offset);
           break;
-        case control::line_feed:
+        case ascii::line_feed:
           screen_.line_feed();
           break;
-        case control::carriage_return:
+        case ascii::carriage_return:
           screen_.carriage_return();
           break;
-        case control::tab:
+        case ascii::tab:
           screen_.tab();
           break;
         default:
@@ -425,9 +418,9 @@ class AnsiParser {
   std::optional<SnapshotError> skip_string(std::size_t start, bool bell_ends) {
     while (at_ < bytes_.size()) {
       const std::uint8_t byte = bytes_[at_++];
-      if (bell_ends && byte == control::bell)
+      if (bell_ends && byte == ascii::bell)
         return std::nullopt;
-      if (byte == control::escape && at_ < bytes_.size() && bytes_[at_] == string_terminator) {
+      if (byte == ascii::escape && at_ < bytes_.size() && bytes_[at_] == string_terminator) {
         ++at_;
         return std::nullopt;
       }

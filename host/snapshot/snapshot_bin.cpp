@@ -8,6 +8,7 @@
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
+#include "platform/ascii.h"
 
 namespace huetrace::host {
 namespace {
@@ -75,7 +76,7 @@ SnapshotScreensResult bin_screens(std::span<const std::uint8_t> bytes,
       file_columns = 2u * record->file_type;
   }
   // Cells are two bytes, so an odd length ending in the end-of-file mark has that mark extra.
-  if (cells.size() % 2 == 1 && cells.back() == end_of_file_mark)
+  if (cells.size() % 2 == 1 && cells.back() == ascii::end_of_file)
     cells = cells.first(cells.size() - 1);
   if (cells.empty()) {
     return SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no screen cells"};

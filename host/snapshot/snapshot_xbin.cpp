@@ -7,11 +7,12 @@
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
 #include "host/snapshot/snapshot.h"
+#include "platform/ascii.h"
 
 namespace huetrace::host {
 namespace {
 
-constexpr std::array<std::uint8_t, 5> xbin_id{'X', 'B', 'I', 'N', 0x1A};
+constexpr std::array<std::uint8_t, 5> xbin_id{'X', 'B', 'I', 'N', ascii::end_of_file};
 constexpr std::size_t palette_bytes = 48;
 constexpr unsigned largest_font_height = 32;
 

@@ -12,6 +12,7 @@
 #include "host/printer/cp437.h"
 #include "host/terminal/private/terminal_check.h"
 #include "host/terminal/private/terminal_keys.h"
+#include "platform/ascii.h"
 #include "platform/virtual/machine.h"
 
 // Last: curses defines macros (scroll, ...) that would rename the project's own names.
@@ -21,7 +22,6 @@ namespace huetrace::host {
 
 namespace {
 
-constexpr wint_t escape = 0x1B;
 // How long curses waits after an Escape for the rest of a key's sequence; Alt+key arrives at once.
 constexpr int escape_delay_ms = 25;
 
@@ -243,7 +243,7 @@ void Terminal::read_keys(Pc& pc) {
       continue;
     }
     bool alt = false;
-    if (input == escape) {
+    if (input == ascii::escape) {
       // Terminals send Alt+key as Escape and the key at once, so a letter right behind an Escape
       // is Alt+letter. "[" or "O" with more behind them start a key sequence curses does not
       // know: it is dropped whole, not typed as Escape and characters.
@@ -285,6 +285,10 @@ void Terminal::draw(const TextFrame& frame) {
     too_small_ = false;
     redraw_all_ = true;
   }
+  // The program's pauses come many times a second while it waits for a key; a screen that did
+  // not change costs the terminal nothing.
+  if (!redraw_all_ && frame == shown_)
+    return;
   if (redraw_all_)
     clearok(stdscr, TRUE);
   for (int row = 0; row < TextFrame::rows; ++row) {

@@ -1,6 +1,7 @@
 #include "host/terminal/terminal_frame.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
@@ -52,12 +53,11 @@ TextFrame capture_text_frame(Pc& pc) {
   const int columns = std::min<int>(mode.columns, TextFrame::columns);
   const int rows = std::min<int>(mode.rows, TextFrame::rows);
   for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const auto at = static_cast<std::uint16_t>(page_start + (row * mode.columns + column) * 2);
-      const std::size_t cell = (row * TextFrame::columns + column) * 2;
-      frame.cells[cell] = memory.read_byte(FarPtr{at, segment});
-      frame.cells[cell + 1] = memory.read_byte(FarPtr{static_cast<std::uint16_t>(at + 1), segment});
-    }
+    const auto at = static_cast<std::uint16_t>(page_start + row * mode.columns * 2);
+    memory.read(FarPtr{at, segment},
+                std::span(frame.cells)
+                    .subspan(static_cast<std::size_t>(row) * TextFrame::columns * 2,
+                             static_cast<std::size_t>(columns) * 2));
   }
 
   const std::uint8_t page = memory.read_byte(bios_data::active_page);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/htcfg/htcfg_state.h"
+#include "platform/ascii.h"
 #include "platform/pc.h"
 
 namespace huetrace {
@@ -13,9 +14,9 @@ namespace huetrace {
 using KeyCode = std::uint16_t;
 
 namespace key {
-inline constexpr KeyCode backspace = 8;
-inline constexpr KeyCode enter = 13;
-inline constexpr KeyCode escape = 27;
+inline constexpr KeyCode backspace = ascii::backspace;
+inline constexpr KeyCode enter = ascii::carriage_return;
+inline constexpr KeyCode escape = ascii::escape;
 inline constexpr KeyCode plus = '+';
 inline constexpr KeyCode minus = '-';
 inline constexpr KeyCode up = 256;

@@ -59,6 +59,17 @@ Pc::Pc(const MachineConfig& config)
   video_bios_.install(handlers_);
   dos_.install(handlers_);
   video_bios_.set_mode(config.monochrome ? 0x07 : 0x03);
+  note_boot_vectors();
+}
+
+void Pc::note_boot_vectors() {
+  for (unsigned number = 0; number < boot_vectors_.size(); ++number) {
+    const Vector at = vector(static_cast<std::uint8_t>(number));
+    const vpc::HandlerTable::Target target = handlers_.find(at.address);
+    if (target.firmware == nullptr)
+      throw std::logic_error("the firmware left a vector that leads to none of its routines");
+    boot_vectors_[number] = BootVector{at, *target.firmware};
+  }
 }
 
 Pc::~Pc() = default;
@@ -83,12 +94,14 @@ void Pc::spend(std::chrono::nanoseconds duration) {
   spend_until(clock_.now() + duration);
 }
 
+// Nothing here needs the microsecond (the delay loop, which times the speaker, does): the waits
+// sleep, so an idle machine costs the host next to nothing.
 void Pc::spend_until(std::chrono::nanoseconds when) {
   while (timer_.next_tick_time() <= when) {
-    clock_.wait_until(timer_.next_tick_time());
+    clock_.sleep_until(timer_.next_tick_time());
     safe_point_after_wait();
   }
-  clock_.wait_until(when);
+  clock_.sleep_until(when);
   safe_point_after_wait();
 }
 
@@ -133,6 +146,12 @@ void Pc::wait_for_input(std::uint32_t& idle_ticks) {
 
 void Pc::call_as_interrupt(Vector handler, Registers& regs) {
   enter(handler, regs);
+}
+
+void Pc::serve_firmware(const vpc::FirmwareRoutine& routine, Registers& regs) {
+  const Restore<bool> restore(interrupts_enabled_, interrupts_enabled_);
+  interrupts_enabled_ = false;
+  routine(regs);
 }
 
 void Pc::enter(Vector handler, Registers& regs) {

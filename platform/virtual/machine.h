@@ -7,6 +7,7 @@
 // printers, files and displays.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -166,7 +167,12 @@ class Pc {
 
   void interrupt(std::uint8_t number, Registers& regs) {
     safe_point();
-    enter(vector(number), regs);
+    const Vector handler = vector(number);
+    const BootVector& boot = boot_vectors_[number];
+    if (handler == boot.vector)
+      serve_firmware(boot.routine, regs);
+    else
+      enter(handler, regs);
   }
   void call_as_interrupt(Vector handler, Registers& regs);
   Vector handler_vector(Handler handler, const Vector& previous);
@@ -207,6 +213,10 @@ class Pc {
   }
   // Runs the chain behind `handler` with interrupts disabled, restoring the flag afterwards.
   void enter(Vector handler, Registers& regs);
+  // The same for a firmware routine, which chains to nothing.
+  void serve_firmware(const vpc::FirmwareRoutine& routine, Registers& regs);
+  // Notes where each vector leads once the firmware has filled the table.
+  void note_boot_vectors();
   // A safe point: ticks that fell and keyboard bytes become requests, and while interrupts are
   // enabled every deliverable request is served. Every service call passes one, so the case
   // where nothing is due costs a count and a test.
@@ -246,6 +256,15 @@ class Pc {
   vpc::VideoBios video_bios_;
   vpc::Bios bios_;
   vpc::Dos dos_;
+  // Each vector as the firmware left it and the routine at that address. The firmware's routines
+  // never move after the wiring step, so a vector that still holds its boot address leads to that
+  // routine: the call reads the vector as always and skips looking the address up. A vector a
+  // program changed, to its own handler or to any other address, is looked up as ever.
+  struct BootVector {
+    Vector vector;
+    vpc::FirmwareRoutine routine;
+  };
+  std::array<BootVector, 256> boot_vectors_{};
   std::vector<std::function<void(Pc&)>> wait_hooks_;
   std::function<void(Pc&)> safe_point_hook_;
   bool in_safe_point_hook_ = false;

@@ -124,35 +124,93 @@ printer::DocumentInfo document_info(const htprint::Options& options) {
           std::string("htprint ") + options::project_version};
 }
 
+// HT's built-in settings, or a settings file's when one is given, with a port the PC has.
+host::Expected<SettingsBlock> settings_to_print(const htprint::Options& options) {
+  if (!options.settings_file)
+    return builtin_block;
+  auto read = htprint::read_settings_file(*options.settings_file);
+  if (host::error_of(read))
+    return read;
+  const SettingsBlock& settings = std::get<SettingsBlock>(read);
+  if (settings.lpt_port >= printer_port_count) {
+    return htprint::settings_file_name(*options.settings_file) + ": its printer port (lpt_port " +
+           std::to_string(settings.lpt_port) + ") is none of LPT1 to LPT3 (0 to 2)";
+  }
+  return read;
+}
+
+// The screens to print, the notes on them told.
+host::SnapshotScreensResult load_screens(const htprint::Options& options) {
+  auto loaded = host::load_snapshot_file_screens(
+      options.snapshot, options.screen,
+      options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
+  if (host::error_of(loaded))
+    return loaded;
+  const std::string snapshot_name =
+      options.snapshot == files::standard_stream ? "standard input" : options.snapshot;
+  for (const std::string& note : std::get<host::SnapshotScreens>(loaded).front().notes) {
+    std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
+  }
+  return loaded;
+}
+
+// Screens after the first go on the same paper, as dumps with no header of their own. The
+// settings after the dumps, with the header as the first dump had it.
+host::PrintedSnapshot print_screens(const host::SnapshotScreens& screens,
+                                    const SettingsBlock& settings, host::HostPrinterSink& sink) {
+  host::PrintedSnapshot result{settings, false};
+  for (std::size_t screen = 0; screen < screens.size() && !result.printer_gave_up; ++screen) {
+    SettingsBlock dump_settings = result.settings;
+    if (screen > 0)
+      dump_settings.set(option::no_header);
+    result = host::print_snapshot(screens[screen], dump_settings, sink);
+  }
+  if (!settings.has(option::no_header))
+    result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
+  return result;
+}
+
+// The rest of the stream delivered. A stalled printer is one failure: the sink says which
+// printer and what it held, the engine that it gave up making the rest.
+int finish_stream(host::HostPrinterSink& sink, bool printer_gave_up) {
+  const auto finished = sink.finish();
+  if (const auto* error = host::error_of(finished)) {
+    return fail(output_failed,
+                printer_gave_up ? *error + ", and the rest of the dump was abandoned" : *error);
+  }
+  if (printer_gave_up) {
+    return fail(output_failed, "the printer took nothing for " +
+                                   host::seconds_text(host::SinkBounds{}.stall) +
+                                   "; the dump was abandoned");
+  }
+  return printed;
+}
+
+// The preview of what the printer took, and what it shows that the paper will not.
+int show_preview(const htprint::Options& options, const std::vector<std::uint8_t>& stream,
+                 const SettingsBlock& settings) {
+  const bool wide = options.preview_wide.value_or(settings.has(option::wide_printer));
+  const auto previewed = htprint::write_preview(stream, *options.preview, wide,
+                                                document_info(options), files_in_use(options));
+  if (const auto* error = host::error_of(previewed))
+    return fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
+  const auto& preview = std::get<htprint::Preview>(previewed);
+  tell_ignored_inks(preview.ignored_inks);
+  if (const auto files = printer::describe_page_files(*options.preview, preview.pages))
+    std::fprintf(stderr, "htprint: preview: %s\n", files->c_str());
+  return printed;
+}
+
 int run(const htprint::Options& options) {
   const auto outputs_apart = check_outputs_apart(options);
   if (const auto* clash = host::error_of(outputs_apart))
     return fail(bad_usage_or_snapshot, *clash);
-  SettingsBlock settings = builtin_block;
-  if (options.settings_file) {
-    auto read = htprint::read_settings_file(*options.settings_file);
-    if (const auto* error = host::error_of(read))
-      return fail(invalid_settings, *error);
-    settings = std::get<SettingsBlock>(read);
-    if (settings.lpt_port >= printer_port_count) {
-      return fail(invalid_settings, htprint::settings_file_name(*options.settings_file) +
-                                        ": its printer port (lpt_port " +
-                                        std::to_string(settings.lpt_port) +
-                                        ") is none of LPT1 to LPT3 (0 to 2)");
-    }
-  }
-
-  const auto loaded = host::load_snapshot_file_screens(
-      options.snapshot, options.screen,
-      options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
+  const auto settings = settings_to_print(options);
+  if (const auto* error = host::error_of(settings))
+    return fail(invalid_settings, *error);
+  const auto loaded = load_screens(options);
   if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
-  const auto& screens = std::get<host::SnapshotScreens>(loaded);
-  const std::string snapshot_name =
-      options.snapshot == files::standard_stream ? "standard input" : options.snapshot;
-  for (const std::string& note : screens.front().notes) {
-    std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
-  }
 
   if (!options.output && ::isatty(STDOUT_FILENO)) {
     return fail(
@@ -165,47 +223,19 @@ int run(const htprint::Options& options) {
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
-  // Screens after the first go on the same paper, as dumps with no header of their own.
-  host::PrintedSnapshot result{settings, false};
-  for (std::size_t screen = 0; screen < screens.size() && !result.printer_gave_up; ++screen) {
-    SettingsBlock dump_settings = result.settings;
-    if (screen > 0)
-      dump_settings.set(option::no_header);
-    result = host::print_snapshot(screens[screen], dump_settings, sink);
-  }
-  if (!settings.has(option::no_header))
-    result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
-  int status = printed;
-  const auto finished = sink.finish();
-  // A stalled printer is one failure: the sink says which printer and what it held, the engine
-  // that it gave up making the rest.
-  if (const auto* error = host::error_of(finished)) {
-    status =
-        fail(output_failed,
-             result.printer_gave_up ? *error + ", and the rest of the dump was abandoned" : *error);
-  } else if (result.printer_gave_up) {
-    status = fail(output_failed, "the printer took nothing for 30 seconds; the dump was abandoned");
-  }
+  const host::PrintedSnapshot result = print_screens(std::get<host::SnapshotScreens>(loaded),
+                                                     std::get<SettingsBlock>(settings), sink);
+  int status = finish_stream(sink, result.printer_gave_up);
   if (options.save_settings_file) {
     const auto saved = htprint::write_settings_file(*options.save_settings_file, result.settings);
     if (const auto* error = host::error_of(saved))
       status = fail(output_failed, *error);
   }
+  // A failed preview is the run's failure only when the stream went well.
   if (options.preview) {
-    const bool wide = options.preview_wide.value_or(result.settings.has(option::wide_printer));
-    const auto previewed = htprint::write_preview(copy.stream(), *options.preview, wide,
-                                                  document_info(options), files_in_use(options));
-    if (const auto* error = host::error_of(previewed)) {
-      const int failed =
-          fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
-      if (status == printed)
-        status = failed;
-    } else {
-      const auto& preview = std::get<htprint::Preview>(previewed);
-      tell_ignored_inks(preview.ignored_inks);
-      if (const auto files = printer::describe_page_files(*options.preview, preview.pages))
-        std::fprintf(stderr, "htprint: preview: %s\n", files->c_str());
-    }
+    const int previewed = show_preview(options, copy.stream(), result.settings);
+    if (status == printed)
+      status = previewed;
   }
   return status;
 }

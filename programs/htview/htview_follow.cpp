@@ -31,7 +31,6 @@ struct Progress {
   dev_t device = 0;
   ino_t inode = 0;
   std::uint64_t written_to = 0;
-  friend bool operator==(const Progress&, const Progress&) = default;
 };
 
 fs::path progress_file(const FollowSettings& settings) {

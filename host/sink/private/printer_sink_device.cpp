@@ -10,12 +10,6 @@
 
 namespace huetrace::host {
 
-std::string seconds_text(std::chrono::milliseconds time) {
-  const auto tenths = time.count() / 100;
-  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
-         " seconds";
-}
-
 OpenedSink DeviceSink::open(const std::string& path, const SinkBounds& bounds) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {

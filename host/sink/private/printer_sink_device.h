@@ -13,9 +13,6 @@
 
 namespace huetrace::host {
 
-// "30 seconds", "0.2 seconds": a bound as messages give it.
-std::string seconds_text(std::chrono::milliseconds time);
-
 class DeviceSink : public HostPrinterSink {
  public:
   static OpenedSink open(const std::string& path, const SinkBounds& bounds);

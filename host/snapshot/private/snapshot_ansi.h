@@ -1,5 +1,13 @@
 // ANSI art and terminal output: text with escape sequences that move a cursor over a grid of
 // cells and set the attribute it writes in, read as DOS's ANSI driver and a terminal would show it.
+//
+// The sequences are read as ECMA-48 (Control Functions for Coded Character Sets, 5th edition,
+// 1991) shapes them: CSI with parameter, intermediate and final bytes, and the command strings
+// (OSC, DCS, ...) ended by ST, all skipped whole when they mean nothing here. What they do is what
+// the DOS console's ANSI driver does with them, which art is drawn for: the cursor movements,
+// erases and SGR colours that driver knows, a row filled to its end waiting for the next
+// character before it wraps, ESC[s and ESC[u, other control bytes shown as their glyphs, and the
+// end-of-file mark ending the art.
 #pragma once
 
 #include <cstdint>

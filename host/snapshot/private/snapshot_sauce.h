@@ -1,5 +1,8 @@
 // The SAUCE record that art tools append to a file: 128 bytes at the very end, an optional comment
-// block of 64-byte lines before it, and usually an end-of-file byte before both.
+// block of 64-byte lines before it, and usually an end-of-file byte before both. The fields are
+// those of the SAUCE description (Standard Architecture for Universal Comment Extensions, 00.5):
+// the "SAUCE00" id, the data and file types, TInfo1, the number of comment lines (which follow a
+// "COMNT" id) and TFlags.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +37,5 @@ struct SaucedFile {
 
 // An error when the record announces a comment block that is not there.
 Expected<SaucedFile, SnapshotError> split_sauce(std::span<const std::uint8_t> bytes);
-
-inline constexpr std::uint8_t end_of_file_mark = 0x1A;
 
 }  // namespace huetrace::host

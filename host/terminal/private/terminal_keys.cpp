@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/printer/cp437.h"
+#include "platform/ascii.h"
 
 namespace huetrace::host {
 
@@ -31,16 +32,6 @@ inline constexpr std::uint8_t page_down = 0x51;
 inline constexpr std::uint8_t insert = 0x52;
 inline constexpr std::uint8_t del = 0x53;
 }  // namespace scan
-
-namespace ascii {
-inline constexpr char32_t backspace = 0x08;
-inline constexpr char32_t tab = 0x09;
-inline constexpr char32_t carriage_return = 0x0D;
-inline constexpr char32_t escape = 0x1B;
-inline constexpr char32_t del = 0x7F;  // what most terminals send for Backspace
-inline constexpr char32_t first_printable = 0x20;
-inline constexpr char32_t control_offset = 0x40;  // Ctrl+A is 'A' - 0x40
-}  // namespace ascii
 
 // The US keyboard's character keys, one run of consecutive scan codes per row.
 struct KeyRow {
@@ -91,7 +82,7 @@ std::optional<BiosKey> bios_key_for_character(char32_t character, bool alt) {
     case ascii::escape:
       return BiosKey{scan::escape, ascii::escape};
     case ascii::backspace:
-    case ascii::del:
+    case ascii::del:  // what most terminals send for Backspace
       return BiosKey{scan::backspace, ascii::backspace};
     case ascii::tab:
       return BiosKey{scan::tab, ascii::tab};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/ascii.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
 
@@ -23,7 +24,7 @@ class CommandWords {
     std::size_t size = 0;
     while (at_ <= length_) {
       const auto c = static_cast<char>(read_byte(pc_, tail_.plus(at_)));
-      if (c == ' ' || c == '\r')
+      if (c == ' ' || c == ascii::carriage_return)
         break;
       if (size + 1 < word.size())
         word[size++] = c;

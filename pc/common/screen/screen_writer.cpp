@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "platform/services.h"
 
 namespace huetrace {
@@ -27,25 +28,6 @@ constexpr std::uint8_t monochrome_attribute(std::uint8_t attribute) {
 
 // The hardware cursor is hidden by putting it on the row below the screen.
 constexpr CursorPosition off_screen{0, text_screen::rows};
-
-// How many argument bytes follow each code.
-constexpr std::array<std::uint8_t, first_character> argument_count = [] {
-  std::array<std::uint8_t, first_character> counts{};
-  auto set = [&counts](ScreenCode code, std::uint8_t count) {
-    counts[static_cast<std::uint8_t>(code)] = count;
-  };
-  set(ScreenCode::scroll_up, 2);
-  set(ScreenCode::scroll_down, 2);
-  set(ScreenCode::clear_rows, 1);
-  set(ScreenCode::set_attribute, 1);
-  set(ScreenCode::repeat, 2);
-  set(ScreenCode::move_to, 2);
-  set(ScreenCode::set_cursor_shape, 2);
-  set(ScreenCode::paint_rectangle, 3);
-  set(ScreenCode::set_window, 2);
-  set(ScreenCode::blank_rows, 2);
-  return counts;
-}();
 
 void place_hardware_cursor(Pc& pc, CursorPosition at) {
   set_cursor_position(pc, 0, at.col, at.row);
@@ -242,119 +224,131 @@ void restore_screen(Pc& pc, ScreenWriter& writer) {
   follow_cursor(pc, writer);
 }
 
-void run_code(Pc& pc, ScreenWriter& writer, ScreenCode code,
-              std::span<const std::uint8_t> argument) {
-  WriterState& state = writer.state;
-  CursorPosition& cursor = state.cursor;
-  switch (code) {
-    case ScreenCode::end:
-      break;
-    case ScreenCode::scroll_up:
-    case ScreenCode::scroll_down:
-      scroll_rows(pc, writer, code == ScreenCode::scroll_up, argument[0], argument[1]);
-      break;
-    case ScreenCode::clear_to_row_end:
-      clear_to_row_end(pc, writer);
-      break;
-    case ScreenCode::clear_rows:
-      clear_rows(pc, writer, argument[0]);
-      break;
-    case ScreenCode::set_attribute:
-      set_attribute(writer, argument[0]);
-      break;
-    case ScreenCode::repeat:
-      repeat_character(pc, writer, argument[0], argument[1]);
-      break;
-    case ScreenCode::bell:
-      teletype_output(pc, static_cast<std::uint8_t>(ScreenCode::bell));
-      break;
-    case ScreenCode::backspace:
-    case ScreenCode::left:
-      if (cursor.col > 0)
-        --cursor.col;
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::tab:
-      cursor.col = std::min<std::uint8_t>((cursor.col + 8) & ~7, text_screen::last_column);
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::line_feed:
-      line_feed(pc, writer);
-      break;
-    case ScreenCode::move_to:
-      cursor = CursorPosition{std::min(argument[0], text_screen::last_column),
-                              std::min(argument[1], text_screen::last_row)};
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::home:
-      cursor = CursorPosition{};
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::carriage_return:
-      cursor.col = 0;
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::save_cursor:
-      state.saved_cursor = cursor;
-      state.saved_cursor_hidden = state.cursor_hidden;
-      break;
-    case ScreenCode::restore_cursor:
-      cursor = state.saved_cursor;
-      if (state.saved_cursor_hidden) {
-        hide_cursor(pc, writer);
-      } else {
-        show_cursor(pc, writer);
-      }
-      break;
-    case ScreenCode::hide_cursor:
-      hide_cursor(pc, writer);
-      break;
-    case ScreenCode::show_cursor:
-      show_cursor(pc, writer);
-      break;
-    case ScreenCode::up:
-      if (cursor.row > 0)
-        --cursor.row;
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::down:
-      if (cursor.row < text_screen::last_row)
-        ++cursor.row;
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::right:
-      if (cursor.col < text_screen::last_column)
-        ++cursor.col;
-      follow_cursor(pc, writer);
-      break;
-    case ScreenCode::set_cursor_shape:
-      set_cursor_shape_code(pc, writer, argument[0], argument[1]);
-      break;
-    case ScreenCode::paint_rectangle:
-      paint_rectangle(pc, writer, argument[0], argument[1], argument[2]);
-      break;
-    case ScreenCode::set_window:
-      if (argument[1] <= text_screen::last_column && argument[0] < argument[1]) {
-        state.window_left = argument[0];
-        state.window_right = argument[1];
-      }
-      break;
-    case ScreenCode::blank_rows: {
-      const std::uint8_t attribute =
-          writer.form == WriterForm::installer ? text_screen::normal_attribute : state.attribute;
-      TextWindow window;
-      if (rows_window(writer, argument[0], argument[1], window))
-        blank_window(pc, attribute, window);
-      break;
-    }
-    case ScreenCode::save_screen:
-      save_screen(pc, writer);
-      break;
-    case ScreenCode::restore_screen:
-      restore_screen(pc, writer);
-      break;
+void move_cursor(Pc& pc, ScreenWriter& writer, CursorPosition to) {
+  writer.state.cursor = to;
+  follow_cursor(pc, writer);
+}
+
+void save_cursor(ScreenWriter& writer) {
+  writer.state.saved_cursor = writer.state.cursor;
+  writer.state.saved_cursor_hidden = writer.state.cursor_hidden;
+}
+
+void restore_cursor(Pc& pc, ScreenWriter& writer) {
+  writer.state.cursor = writer.state.saved_cursor;
+  if (writer.state.saved_cursor_hidden) {
+    hide_cursor(pc, writer);
+  } else {
+    show_cursor(pc, writer);
   }
 }
+
+// A window of at least two columns, within the row.
+void set_window(ScreenWriter& writer, std::uint8_t left, std::uint8_t right) {
+  if (right <= text_screen::last_column && left < right) {
+    writer.state.window_left = left;
+    writer.state.window_right = right;
+  }
+}
+
+void blank_rows(Pc& pc, const ScreenWriter& writer, std::uint8_t top, std::uint8_t count) {
+  const std::uint8_t attribute =
+      writer.form == WriterForm::installer ? text_screen::normal_attribute : writer.state.attribute;
+  TextWindow window;
+  if (rows_window(writer, top, count, window))
+    blank_window(pc, attribute, window);
+}
+
+// What a code does with the argument bytes that follow it.
+using Arguments = std::span<const std::uint8_t>;
+struct CodeAction {
+  std::uint8_t arguments = 0;
+  void (*run)(Pc&, ScreenWriter&, Arguments) = nullptr;
+};
+
+// Every code's action, in the place of its value.
+constexpr std::array<CodeAction, first_character> code_actions = [] {
+  std::array<CodeAction, first_character> actions{};
+  auto on = [&actions](ScreenCode code, std::uint8_t arguments,
+                       void (*run)(Pc&, ScreenWriter&, Arguments)) {
+    actions[static_cast<std::uint8_t>(code)] = CodeAction{arguments, run};
+  };
+  using Writer = ScreenWriter;
+  on(ScreenCode::scroll_up, 2,
+     [](Pc& pc, Writer& writer, Arguments a) { scroll_rows(pc, writer, true, a[0], a[1]); });
+  on(ScreenCode::scroll_down, 2,
+     [](Pc& pc, Writer& writer, Arguments a) { scroll_rows(pc, writer, false, a[0], a[1]); });
+  on(ScreenCode::clear_to_row_end, 0,
+     [](Pc& pc, Writer& writer, Arguments) { clear_to_row_end(pc, writer); });
+  on(ScreenCode::clear_rows, 1,
+     [](Pc& pc, Writer& writer, Arguments a) { clear_rows(pc, writer, a[0]); });
+  on(ScreenCode::set_attribute, 1,
+     [](Pc&, Writer& writer, Arguments a) { set_attribute(writer, a[0]); });
+  on(ScreenCode::repeat, 2,
+     [](Pc& pc, Writer& writer, Arguments a) { repeat_character(pc, writer, a[0], a[1]); });
+  on(ScreenCode::bell, 0, [](Pc& pc, Writer&, Arguments) { teletype_output(pc, ascii::bell); });
+  const auto left = [](Pc& pc, Writer& writer, Arguments) {
+    const CursorPosition at = writer.state.cursor;
+    move_cursor(pc, writer, {static_cast<std::uint8_t>(at.col > 0 ? at.col - 1 : 0), at.row});
+  };
+  on(ScreenCode::backspace, 0, left);
+  on(ScreenCode::left, 0, left);
+  on(ScreenCode::tab, 0, [](Pc& pc, Writer& writer, Arguments) {
+    const CursorPosition at = writer.state.cursor;
+    move_cursor(pc, writer,
+                {std::min<std::uint8_t>((at.col + 8) & ~7, text_screen::last_column), at.row});
+  });
+  on(ScreenCode::line_feed, 0, [](Pc& pc, Writer& writer, Arguments) { line_feed(pc, writer); });
+  on(ScreenCode::move_to, 2, [](Pc& pc, Writer& writer, Arguments a) {
+    move_cursor(pc, writer,
+                {std::min(a[0], text_screen::last_column), std::min(a[1], text_screen::last_row)});
+  });
+  on(ScreenCode::home, 0, [](Pc& pc, Writer& writer, Arguments) { move_cursor(pc, writer, {}); });
+  on(ScreenCode::carriage_return, 0, [](Pc& pc, Writer& writer, Arguments) {
+    move_cursor(pc, writer, {0, writer.state.cursor.row});
+  });
+  on(ScreenCode::save_cursor, 0, [](Pc&, Writer& writer, Arguments) { save_cursor(writer); });
+  on(ScreenCode::restore_cursor, 0,
+     [](Pc& pc, Writer& writer, Arguments) { restore_cursor(pc, writer); });
+  on(ScreenCode::hide_cursor, 0,
+     [](Pc& pc, Writer& writer, Arguments) { hide_cursor(pc, writer); });
+  on(ScreenCode::show_cursor, 0,
+     [](Pc& pc, Writer& writer, Arguments) { show_cursor(pc, writer); });
+  on(ScreenCode::up, 0, [](Pc& pc, Writer& writer, Arguments) {
+    const CursorPosition at = writer.state.cursor;
+    move_cursor(pc, writer, {at.col, static_cast<std::uint8_t>(at.row > 0 ? at.row - 1 : 0)});
+  });
+  on(ScreenCode::down, 0, [](Pc& pc, Writer& writer, Arguments) {
+    const CursorPosition at = writer.state.cursor;
+    move_cursor(pc, writer, {at.col, std::min<std::uint8_t>(at.row + 1, text_screen::last_row)});
+  });
+  on(ScreenCode::right, 0, [](Pc& pc, Writer& writer, Arguments) {
+    const CursorPosition at = writer.state.cursor;
+    move_cursor(pc, writer, {std::min<std::uint8_t>(at.col + 1, text_screen::last_column), at.row});
+  });
+  on(ScreenCode::set_cursor_shape, 2,
+     [](Pc& pc, Writer& writer, Arguments a) { set_cursor_shape_code(pc, writer, a[0], a[1]); });
+  on(ScreenCode::paint_rectangle, 3,
+     [](Pc& pc, Writer& writer, Arguments a) { paint_rectangle(pc, writer, a[0], a[1], a[2]); });
+  on(ScreenCode::set_window, 2,
+     [](Pc&, Writer& writer, Arguments a) { set_window(writer, a[0], a[1]); });
+  on(ScreenCode::blank_rows, 2,
+     [](Pc& pc, Writer& writer, Arguments a) { blank_rows(pc, writer, a[0], a[1]); });
+  on(ScreenCode::save_screen, 0,
+     [](Pc& pc, Writer& writer, Arguments) { save_screen(pc, writer); });
+  on(ScreenCode::restore_screen, 0,
+     [](Pc& pc, Writer& writer, Arguments) { restore_screen(pc, writer); });
+  return actions;
+}();
+
+// Every code but `end` does something.
+static_assert([] {
+  for (std::size_t code = 1; code < code_actions.size(); ++code) {
+    if (code_actions[code].run == nullptr)
+      return false;
+  }
+  return true;
+}());
 
 }  // namespace
 
@@ -392,14 +386,13 @@ CursorPosition put_text(Pc& pc, ScreenWriter& writer, std::span<const std::uint8
       put_character(pc, writer, byte);
       continue;
     }
-    const auto code = static_cast<ScreenCode>(byte);
-    if (code == ScreenCode::end)
+    if (static_cast<ScreenCode>(byte) == ScreenCode::end)
       break;
-    const std::uint8_t arguments = argument_count[byte];
-    if (text.size() - at < arguments)
+    const CodeAction& action = code_actions[byte];
+    if (text.size() - at < action.arguments)
       break;  // a code cut off by the text's end is not run
-    run_code(pc, writer, code, text.subspan(at, arguments));
-    at += arguments;
+    action.run(pc, writer, text.subspan(at, action.arguments));
+    at += action.arguments;
   }
   return writer.state.cursor;
 }

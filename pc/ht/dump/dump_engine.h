@@ -9,6 +9,7 @@
 #include "pc/common/settings/settings_block.h"
 #include "pc/ht/dump/private/mode_geometry.h"
 #include "pc/ht/dump/private/printer_strings.h"
+#include "platform/ascii.h"
 
 namespace huetrace {
 
@@ -53,9 +54,9 @@ struct DumpEngine {
   std::array<std::uint8_t, plane_count* widest_print* column_bytes> planes = {};
 
   // Command templates, filled in before each use. Byte 2 of ink_command is current_ink.
-  std::array<std::uint8_t, 4> ink_command = {control::esc, 'r', no_ink, string_mark};
-  std::array<std::uint8_t, 5> skip_command = {control::cr, control::esc, '\\', 0, 0};
-  std::array<std::uint8_t, 5> image_command = {control::esc, '*', 0, 0, 0};
+  std::array<std::uint8_t, 4> ink_command = {ascii::escape, 'r', no_ink, string_mark};
+  std::array<std::uint8_t, 5> skip_command = {ascii::carriage_return, ascii::escape, '\\', 0, 0};
+  std::array<std::uint8_t, 5> image_command = {ascii::escape, '*', 0, 0, 0};
 
   // The PrinterStrings entries that get digits written in.
   std::array<std::uint8_t, printer_strings::mode_line.size()> mode_line =

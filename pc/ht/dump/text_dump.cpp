@@ -1,5 +1,6 @@
 #include "pc/ht/dump/private/dump_parts.h"
 #include "pc/ht/dump/private/printer_channel.h"
+#include "platform/ascii.h"
 #include "platform/services.h"
 
 namespace huetrace {
@@ -10,8 +11,7 @@ inline constexpr std::uint8_t foreground = 0x07;  // indexes text_inks; the back
 inline constexpr std::uint8_t intensity = 0x08;   // printed twice on the same spot
 }  // namespace text_attribute
 
-inline constexpr std::uint8_t first_printable = 0x20;  // codes below print as spaces
-inline constexpr std::uint16_t cell_bytes = 2;         // character, then attribute
+inline constexpr std::uint16_t cell_bytes = 2;  // character, then attribute
 inline constexpr std::uint16_t paragraph_bytes = 16;
 
 // The BIOS places 40-column pages 2048 bytes apart, 80-column pages 4096.
@@ -32,10 +32,11 @@ void print_cell(Dump& dump, std::uint8_t character, std::uint8_t attribute) {
       ink_in_range(dump.settings.text_inks[attribute & text_attribute::foreground]);
   if (ink != dump.engine.current_ink())
     send_ink(dump, ink);
-  const std::uint8_t printed = character < first_printable ? ' ' : character;
+  // Control codes print as spaces.
+  const std::uint8_t printed = character < ascii::first_printable ? ' ' : character;
   send_byte(dump, printed);
   if ((attribute & text_attribute::intensity) != 0) {
-    send_byte(dump, control::bs);
+    send_byte(dump, ascii::backspace);
     send_byte(dump, printed);
   }
 }

@@ -9,6 +9,7 @@
 #include "pc/ht/resident/hot_key.h"
 #include "pc/ht/resident/resident_image.h"
 #include "pc/ht/resident/service.h"
+#include "platform/ascii.h"
 #include "platform/pc_layout.h"
 #include "platform/services.h"
 
@@ -24,7 +25,6 @@ constexpr std::uint16_t tick_poll_passes = 1000;
 namespace command_tail {
 constexpr std::uint16_t area_size = 0x80;  // the length byte and up to 127 characters
 constexpr std::uint8_t space = ' ';
-constexpr std::uint8_t carriage_return = 0x0D;
 }  // namespace command_tail
 
 namespace dos_major {
@@ -157,14 +157,13 @@ void parse_command_line(Pc& pc, Installer& installer) {
   std::uint16_t at = 1;
   while (at < command_tail::area_size && read_byte(pc, tail.plus(at)) == command_tail::space)
     ++at;
-  if (at == command_tail::area_size ||
-      read_byte(pc, tail.plus(at)) == command_tail::carriage_return)
+  if (at == command_tail::area_size || read_byte(pc, tail.plus(at)) == ascii::carriage_return)
     return;
   installer.name = CommandLineName::given;
   std::uint8_t length = 0;
   for (; at < command_tail::area_size; ++at) {
     const std::uint8_t character = read_byte(pc, tail.plus(at));
-    if (character == command_tail::carriage_return || character == command_tail::space)
+    if (character == ascii::carriage_return || character == command_tail::space)
       break;
     if (length == file_name_capacity) {
       installer.name = CommandLineName::too_long;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 #include "platform/virtual/private/bios_data.h"
@@ -170,7 +171,7 @@ Bios::Keystroke Bios::translate(std::uint8_t make, bool after_e0) const {
   const bool ctrl = (flags & shift::ctrl) != 0, alt = (flags & shift::alt) != 0;
   if (after_e0) {
     if (make == enter_make)
-      return Keystroke{extended_scan, '\r'};
+      return Keystroke{extended_scan, ascii::carriage_return};
     if (make == slash_make)
       return Keystroke{extended_scan, '/'};
     if (make >= first_keypad_key && make <= last_keypad_key)
@@ -205,10 +206,10 @@ Bios::Keystroke Bios::translate(std::uint8_t make, bool after_e0) const {
   if (ctrl) {
     if (is_letter(character))
       return Keystroke{make, static_cast<std::uint8_t>(character & 0x1F)};
-    if (character == '\r')
-      return Keystroke{make, '\n'};
-    if (character == '\x08')
-      return Keystroke{make, 0x7F};
+    if (character == ascii::carriage_return)
+      return Keystroke{make, ascii::line_feed};
+    if (character == ascii::backspace)
+      return Keystroke{make, ascii::del};
     if (character == '[' || character == '\\' || character == ']') {
       return Keystroke{make, static_cast<std::uint8_t>(character - 0x40)};
     }

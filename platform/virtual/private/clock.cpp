@@ -12,8 +12,7 @@ Nanoseconds Clock::host_time() const {
 
 void Clock::wait_until(Nanoseconds when) {
   if (kind_ == ClockKind::virtual_time) {
-    if (when > virtual_now_)
-      virtual_now_ = when;
+    sleep_until(when);
     return;
   }
   // A sleep overshoots by tens of microseconds, too much for the speaker's half-periods: the last
@@ -25,6 +24,15 @@ void Clock::wait_until(Nanoseconds when) {
     std::this_thread::sleep_until(deadline - spin_below);
   while (std::chrono::steady_clock::now() < deadline) {
   }
+}
+
+void Clock::sleep_until(Nanoseconds when) {
+  if (kind_ == ClockKind::virtual_time) {
+    if (when > virtual_now_)
+      virtual_now_ = when;
+    return;
+  }
+  std::this_thread::sleep_until(start_ + when);
 }
 
 }  // namespace huetrace::vpc

@@ -19,8 +19,12 @@ class Clock {
 
   ClockKind kind() const { return kind_; }
   Nanoseconds now() const { return kind_ == ClockKind::virtual_time ? virtual_now_ : host_time(); }
-  // Virtual time jumps to `when`; real time sleeps (or spins, for short waits) until it.
+  // Virtual time jumps to `when`; real time sleeps (or spins, for short waits) until it, to the
+  // microsecond, as the speaker's half-periods need.
   void wait_until(Nanoseconds when);
+  // The same where a sleep's overshoot of tens of microseconds does not matter (waits for the
+  // next timer tick): real time sleeps all the way, never spinning.
+  void sleep_until(Nanoseconds when);
 
  private:
   Nanoseconds host_time() const;

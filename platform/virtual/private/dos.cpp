@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/pc_layout.h"
 #include "platform/virtual/machine.h"
 
@@ -18,7 +20,6 @@ constexpr std::uint16_t min_resident_paragraphs = 6;
 // Owner of a block while its program is being built, before its PSP segment is known.
 constexpr std::uint16_t owner_being_loaded = 0xFFFF;
 constexpr std::size_t max_command_tail = 126;
-constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::string_view environment{"COMSPEC=C:\\COMMAND.COM\0\0", 25};
 
 // PSP fields beyond those programs read (platform/pc_layout.h).
@@ -130,7 +131,7 @@ std::uint16_t Dos::load_program(std::size_t record_bytes, std::string_view comma
                        static_cast<std::uint8_t>(command_tail[i]));
   }
   memory_.write_byte(tail.plus(static_cast<std::uint16_t>(1 + command_tail.size())),
-                     carriage_return);
+                     ascii::carriage_return);
 
   current_psp_ = *psp;
   dta_ = FarPtr{psp::default_dta, *psp};
@@ -168,6 +169,37 @@ void Dos::fail(Registers& regs, DosError error) {
   extended_error_ = {regs.ax, error_class_and_action(error), make_word(2, 0), 0, 0, 0, 0, 0};
 }
 
+constexpr std::array<Dos::Service, 256> Dos::services_ = [] {
+  const std::pair<std::uint8_t, Service> rows[] = {
+      {dos_function::read_character_no_echo, &Dos::read_character},
+      {dos_function::set_dta, &Dos::set_dta},
+      {dos_function::set_vector, &Dos::set_vector_service},
+      {dos_function::get_dta, &Dos::get_dta},
+      {dos_function::version, &Dos::version},
+      {dos_function::stay_resident, &Dos::stay_resident},
+      {dos_function::break_state, &Dos::break_state},
+      {dos_function::indos_address, &Dos::indos_address},
+      {dos_function::get_vector, &Dos::get_vector_service},
+      {dos_function::create_file, &Dos::create_file},
+      {dos_function::open_file, &Dos::open_file},
+      {dos_function::close_file, &Dos::close_file},
+      {dos_function::read_file, &Dos::read_file},
+      {dos_function::write_file, &Dos::write_file},
+      {dos_function::seek_file, &Dos::seek_file},
+      {dos_function::free_memory, &Dos::free_memory},
+      {dos_function::terminate, &Dos::terminate},
+      {dos_function::set_psp, &Dos::set_psp},
+      {dos_function::get_psp, &Dos::get_psp},
+      {dos_function::extended_error, &Dos::extended_error},
+      {dos_function::server_call, &Dos::server_call},
+  };
+  std::array<Service, 256> services;
+  services.fill(&Dos::unknown_function);
+  for (const auto& [function, service] : rows)
+    services[function] = service;
+  return services;
+}();
+
 void Dos::serve(Registers& regs) {
   // DOS runs its calls with interrupts enabled, and says so in the InDOS byte.
   pc_.enable_interrupts();
@@ -178,125 +210,125 @@ void Dos::serve(Registers& regs) {
       memory.write_byte(indos_flag, static_cast<std::uint8_t>(memory.read_byte(indos_flag) - 1));
     }
   } leave{memory_};
+  (this->*services_[regs.ah()])(regs);
+}
 
-  switch (regs.ah()) {
-    case dos_function::read_character_no_echo:
-      read_character(regs);
-      break;
-    case dos_function::set_dta:
-      dta_ = regs.ds_dx();
-      break;
-    case dos_function::set_vector:
-      set_vector(regs.al(), Vector{regs.ds_dx()});
-      break;
-    case dos_function::get_dta:
-      regs.es = dta_.segment;
-      regs.bx = dta_.offset;
-      break;
-    case dos_function::version:
-      // DOS 1 has no version call; its answer to an unknown function, AL=0, reads as version 0.
-      if (config_.version.major < 2) {
-        regs.set_al(0);
-      } else {
-        regs.ax = make_word(config_.version.minor, config_.version.major);
-        regs.bx = regs.cx = 0;
-      }
-      break;
-    case dos_function::stay_resident: {
-      const auto kept = std::max(regs.dx, min_resident_paragraphs);
-      // The kept paragraphs count from the PSP, which is where the program's block starts; a
-      // block that cannot grow that far stays as it is.
-      arena_.resize(current_psp_, kept);
-      end_program(ProgramEnd{ProgramEndKind::stayed_resident, regs.al(), kept});
-      break;
-    }
-    case dos_function::break_state:
-      if (regs.al() == dos_subfunction::get_break_state) {
-        regs.set_dl(break_checking_);
-      } else if (regs.al() == dos_subfunction::set_break_state) {
-        break_checking_ = regs.dl() & 1;
-      } else {
-        regs.set_al(0xFF);
-      }
-      break;
-    case dos_function::indos_address:
-      regs.es = indos_flag.segment;
-      regs.bx = indos_flag.offset;
-      break;
-    case dos_function::get_vector: {
-      const Vector found = vector(regs.al());
-      regs.es = found.address.segment;
-      regs.bx = found.address.offset;
-      break;
-    }
-    case dos_function::create_file:
-    case dos_function::open_file:
-    case dos_function::close_file:
-    case dos_function::read_file:
-    case dos_function::write_file:
-      file_call(regs);
-      break;
-    case dos_function::seek_file: {
-      std::uint32_t position = 0;
-      const auto offset = static_cast<std::int32_t>(std::uint32_t{regs.cx} << 16 | regs.dx);
-      if (const auto error = files_.seek(regs.bx, regs.al(), offset, position)) {
-        fail(regs, *error);
-        break;
-      }
-      regs.dx = static_cast<std::uint16_t>(position >> 16);
-      regs.ax = static_cast<std::uint16_t>(position);
-      regs.set_carry(false);
-      break;
-    }
-    case dos_function::free_memory:
-      if (arena_.release(regs.es)) {
-        regs.set_carry(false);
-      } else {
-        fail(regs, DosError::invalid_memory_block);
-      }
-      break;
-    case dos_function::terminate:
-      end_program(ProgramEnd{ProgramEndKind::terminated, regs.al(), 0});
-      break;
-    case dos_function::set_psp:
-      current_psp_ = regs.bx;
-      break;
-    case dos_function::get_psp:
-      regs.bx = current_psp_;
-      break;
-    case dos_function::extended_error:
-      if (!dos3()) {
-        regs.set_al(0);
-        break;
-      }
-      regs.ax = extended_error_[0];
-      regs.bx = extended_error_[1];
-      regs.cx = extended_error_[2];
-      regs.dx = extended_error_[3];
-      regs.si = extended_error_[4];
-      regs.di = extended_error_[5];
-      regs.ds = extended_error_[6];
-      regs.es = extended_error_[7];
-      break;
-    case dos_function::server_call:
-      if (regs.al() == dos_subfunction::swappable_data_area) {
-        answer_swappable_area(regs);
-        break;
-      }
-      if (!dos3() || regs.al() != dos_subfunction::set_extended_error) {
-        regs.set_al(0);
-        break;
-      }
-      for (std::uint16_t i = 0; i < extended_error_.size(); ++i) {
-        extended_error_[i] =
-            memory_.read_word(regs.ds_dx().plus(static_cast<std::uint16_t>(i * 2)));
-      }
-      break;
-    default:
-      // What DOS answers to a function it does not have.
-      regs.set_al(0);
-      break;
+void Dos::set_dta(Registers& regs) {
+  dta_ = regs.ds_dx();
+}
+
+void Dos::set_vector_service(Registers& regs) {
+  set_vector(regs.al(), Vector{regs.ds_dx()});
+}
+
+void Dos::get_dta(Registers& regs) {
+  regs.es = dta_.segment;
+  regs.bx = dta_.offset;
+}
+
+void Dos::version(Registers& regs) {
+  // DOS 1 has no version call; its answer to an unknown function, AL=0, reads as version 0.
+  if (config_.version.major < 2) {
+    regs.set_al(0);
+  } else {
+    regs.ax = make_word(config_.version.minor, config_.version.major);
+    regs.bx = regs.cx = 0;
   }
+}
+
+void Dos::stay_resident(Registers& regs) {
+  const auto kept = std::max(regs.dx, min_resident_paragraphs);
+  // The kept paragraphs count from the PSP, which is where the program's block starts; a block
+  // that cannot grow that far stays as it is.
+  arena_.resize(current_psp_, kept);
+  end_program(ProgramEnd{ProgramEndKind::stayed_resident, regs.al(), kept});
+}
+
+void Dos::break_state(Registers& regs) {
+  if (regs.al() == dos_subfunction::get_break_state) {
+    regs.set_dl(break_checking_);
+  } else if (regs.al() == dos_subfunction::set_break_state) {
+    break_checking_ = regs.dl() & 1;
+  } else {
+    regs.set_al(0xFF);
+  }
+}
+
+void Dos::indos_address(Registers& regs) {
+  regs.es = indos_flag.segment;
+  regs.bx = indos_flag.offset;
+}
+
+void Dos::get_vector_service(Registers& regs) {
+  const Vector found = vector(regs.al());
+  regs.es = found.address.segment;
+  regs.bx = found.address.offset;
+}
+
+void Dos::seek_file(Registers& regs) {
+  std::uint32_t position = 0;
+  const auto offset = static_cast<std::int32_t>(std::uint32_t{regs.cx} << 16 | regs.dx);
+  if (const auto error = files_.seek(regs.bx, regs.al(), offset, position)) {
+    fail(regs, *error);
+    return;
+  }
+  regs.dx = static_cast<std::uint16_t>(position >> 16);
+  regs.ax = static_cast<std::uint16_t>(position);
+  regs.set_carry(false);
+}
+
+void Dos::free_memory(Registers& regs) {
+  if (arena_.release(regs.es)) {
+    regs.set_carry(false);
+  } else {
+    fail(regs, DosError::invalid_memory_block);
+  }
+}
+
+void Dos::terminate(Registers& regs) {
+  end_program(ProgramEnd{ProgramEndKind::terminated, regs.al(), 0});
+}
+
+void Dos::set_psp(Registers& regs) {
+  current_psp_ = regs.bx;
+}
+
+void Dos::get_psp(Registers& regs) {
+  regs.bx = current_psp_;
+}
+
+void Dos::extended_error(Registers& regs) {
+  if (!dos3()) {
+    regs.set_al(0);
+    return;
+  }
+  regs.ax = extended_error_[0];
+  regs.bx = extended_error_[1];
+  regs.cx = extended_error_[2];
+  regs.dx = extended_error_[3];
+  regs.si = extended_error_[4];
+  regs.di = extended_error_[5];
+  regs.ds = extended_error_[6];
+  regs.es = extended_error_[7];
+}
+
+void Dos::server_call(Registers& regs) {
+  if (regs.al() == dos_subfunction::swappable_data_area) {
+    answer_swappable_area(regs);
+    return;
+  }
+  if (!dos3() || regs.al() != dos_subfunction::set_extended_error) {
+    regs.set_al(0);
+    return;
+  }
+  for (std::uint16_t i = 0; i < extended_error_.size(); ++i) {
+    extended_error_[i] = memory_.read_word(regs.ds_dx().plus(static_cast<std::uint16_t>(i * 2)));
+  }
+}
+
+// What DOS answers to a function it does not have.
+void Dos::unknown_function(Registers& regs) {
+  regs.set_al(0);
 }
 
 void Dos::answer_swappable_area(Registers& regs) const {
@@ -343,58 +375,57 @@ void Dos::read_character(Registers& regs) {
   regs.set_al(read.al());
 }
 
-void Dos::file_call(Registers& regs) {
-  // A NUL-terminated name at DS:DX, no longer than a DOS path may be.
-  const auto name = [this, &regs]() -> std::optional<std::string> {
-    constexpr std::uint16_t max_path = 128;
-    std::string text;
-    for (std::uint16_t i = 0; i < max_path; ++i) {
-      const std::uint8_t c = memory_.read_byte(regs.ds_dx().plus(i));
-      if (c == 0)
-        return text;
-      text.push_back(static_cast<char>(c));
-    }
-    return std::nullopt;
-  };
-  FileResult result;
-  switch (regs.ah()) {
-    case dos_function::create_file:
-    case dos_function::open_file: {
-      const auto path = name();
-      if (!path) {
-        result.error = DosError::path_not_found;
-      } else if (regs.ah() == dos_function::create_file) {
-        result = files_.create(*path, current_psp_);
-      } else {
-        result = files_.open(*path, regs.al(), current_psp_);
-      }
-      break;
-    }
-    case dos_function::close_file:
-      result = files_.close(regs.bx);
-      break;
-    case dos_function::read_file: {
-      std::vector<std::uint8_t> buffer(regs.cx);
-      result = files_.read(regs.bx, buffer);
-      for (std::uint16_t i = 0; !result.error && i < result.value; ++i) {
-        memory_.write_byte(regs.ds_dx().plus(i), buffer[i]);
-      }
-      break;
-    }
-    default: {
-      std::vector<std::uint8_t> buffer(regs.cx);
-      for (std::uint16_t i = 0; i < buffer.size(); ++i)
-        buffer[i] = memory_.read_byte(regs.ds_dx().plus(i));
-      result = files_.write(regs.bx, buffer);
-      break;
-    }
+std::optional<std::string> Dos::file_name(const Registers& regs) const {
+  constexpr std::uint16_t max_path = 128;
+  std::string text;
+  for (std::uint16_t i = 0; i < max_path; ++i) {
+    const std::uint8_t c = memory_.read_byte(regs.ds_dx().plus(i));
+    if (c == 0)
+      return text;
+    text.push_back(static_cast<char>(c));
   }
+  return std::nullopt;
+}
+
+void Dos::answer_file_call(Registers& regs, const FileResult& result) {
   if (result.error) {
     fail(regs, *result.error);
     return;
   }
   regs.ax = result.value;
   regs.set_carry(false);
+}
+
+void Dos::create_file(Registers& regs) {
+  const auto path = file_name(regs);
+  answer_file_call(
+      regs, path ? files_.create(*path, current_psp_) : FileResult{0, DosError::path_not_found});
+}
+
+void Dos::open_file(Registers& regs) {
+  const auto path = file_name(regs);
+  answer_file_call(regs, path ? files_.open(*path, regs.al(), current_psp_)
+                              : FileResult{0, DosError::path_not_found});
+}
+
+void Dos::close_file(Registers& regs) {
+  answer_file_call(regs, files_.close(regs.bx));
+}
+
+void Dos::read_file(Registers& regs) {
+  std::vector<std::uint8_t> buffer(regs.cx);
+  const FileResult result = files_.read(regs.bx, buffer);
+  for (std::uint16_t i = 0; !result.error && i < result.value; ++i) {
+    memory_.write_byte(regs.ds_dx().plus(i), buffer[i]);
+  }
+  answer_file_call(regs, result);
+}
+
+void Dos::write_file(Registers& regs) {
+  std::vector<std::uint8_t> buffer(regs.cx);
+  for (std::uint16_t i = 0; i < buffer.size(); ++i)
+    buffer[i] = memory_.read_byte(regs.ds_dx().plus(i));
+  answer_file_call(regs, files_.write(regs.bx, buffer));
 }
 
 // Ends the current process: DOS puts back the vectors it kept in the PSP and returns to the

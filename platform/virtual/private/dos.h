@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/pc.h"
@@ -80,10 +81,40 @@ class Dos {
   void limit_disk_space(std::optional<std::uint64_t> bytes) { files_.limit_disk_space(bytes); }
 
  private:
+  // int 21h: each function DOS has is a service, the one AH names.
+  using Service = void (Dos::*)(Registers&);
+  static const std::array<Service, 256> services_;
+
   void serve(Registers& regs);
   void terminate_service(Registers& regs);  // int 20h
+
   void read_character(Registers& regs);
-  void file_call(Registers& regs);
+  void set_dta(Registers& regs);
+  void set_vector_service(Registers& regs);
+  void get_dta(Registers& regs);
+  void version(Registers& regs);
+  void stay_resident(Registers& regs);
+  void break_state(Registers& regs);
+  void indos_address(Registers& regs);
+  void get_vector_service(Registers& regs);
+  void create_file(Registers& regs);
+  void open_file(Registers& regs);
+  void close_file(Registers& regs);
+  void read_file(Registers& regs);
+  void write_file(Registers& regs);
+  void seek_file(Registers& regs);
+  void free_memory(Registers& regs);
+  void terminate(Registers& regs);
+  void set_psp(Registers& regs);
+  void get_psp(Registers& regs);
+  void extended_error(Registers& regs);
+  void server_call(Registers& regs);
+  void unknown_function(Registers& regs);
+
+  // The NUL-terminated name at DS:DX, unless it is longer than a DOS path may be.
+  std::optional<std::string> file_name(const Registers& regs) const;
+  // A file call's answer: AX and the carry clear, or the error.
+  void answer_file_call(Registers& regs, const FileResult& result);
   void answer_swappable_area(Registers& regs) const;
   void end_program(ProgramEnd end);
   void fail(Registers& regs, DosError error);

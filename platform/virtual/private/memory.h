@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "platform/pc.h"
 
@@ -39,6 +41,17 @@ class Memory {
   void write_word(FarPtr at, std::uint16_t value) {
     write_byte(at, low_byte(value));
     write_byte(at.plus(1), high_byte(value));
+  }
+  // Bytes from `from` on, the offset wrapping within the segment as read_byte's does; in one
+  // copy unless the run wraps.
+  void read(FarPtr from, std::span<std::uint8_t> to) const {
+    const std::uint32_t start = linear(from);
+    if (to.size() <= 0x10000u - from.offset && start + to.size() <= size) {
+      std::memcpy(to.data(), bytes_.get() + start, to.size());
+      return;
+    }
+    for (std::size_t i = 0; i < to.size(); ++i)
+      to[i] = read_byte(from.plus(static_cast<std::uint16_t>(i)));
   }
   void fill(FarPtr at, std::uint32_t count, std::uint8_t value) {
     for (std::uint32_t i = 0; i < count; ++i)

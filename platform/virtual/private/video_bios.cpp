@@ -1,5 +1,6 @@
 #include "platform/virtual/private/video_bios.h"
 
+#include "platform/ascii.h"
 #include "platform/virtual/private/bios_data.h"
 
 namespace huetrace::vpc {
@@ -10,7 +11,6 @@ constexpr std::uint8_t xor_pixel_bit = 0x80;    // in AL of a pixel write
 constexpr std::uint8_t blank_character = ' ', normal_attribute = 0x07;
 constexpr std::uint16_t colour_cursor_shape = 0x0607, mono_cursor_shape = 0x0B0C;
 constexpr std::uint8_t max_pages = 8;
-constexpr std::uint8_t bell = 0x07, backspace = 0x08, line_feed = 0x0A, carriage_return = 0x0D;
 constexpr std::uint16_t cell_width = 8;  // pixels of a character cell in graphics modes
 }  // namespace
 
@@ -191,7 +191,7 @@ void VideoBios::scroll(bool up, std::uint8_t lines, std::uint8_t fill, Window wi
 }
 
 void VideoBios::teletype(std::uint8_t character) {
-  if (character == bell) {
+  if (character == ascii::bell) {
     if (bell_)
       bell_();
     return;
@@ -201,14 +201,14 @@ void VideoBios::teletype(std::uint8_t character) {
   Cursor at = cursor(page);
   bool new_line = false;
   switch (character) {
-    case backspace:
+    case ascii::backspace:
       if (at.column > 0)
         --at.column;
       break;
-    case carriage_return:
+    case ascii::carriage_return:
       at.column = 0;
       break;
-    case line_feed:
+    case ascii::line_feed:
       new_line = true;
       break;
     default:

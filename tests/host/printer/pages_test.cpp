@@ -309,6 +309,54 @@ TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 3);
 }
 
+// Shrinking takes short cuts over blank paper, runs of one colour and blocks met before; every
+// pixel must still be the rounded average of the block it covers, and a page given up to be
+// shrunk in its own memory must come out the same.
+TEST(Scale, EveryShrunkPixelIsItsBlocksAverageAlsoInThePagesOwnMemory) {
+  const std::vector<Rgb> colours{Rgb{}, Rgb{0, 0, 0}, Rgb{255, 0, 255}, Rgb{0, 255, 255},
+                                 Rgb{255, 255, 0}};
+  Page page{61, 47, dots_per_inch, colours, {}};
+  std::mt19937 random(7);
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const bool paper = y < 9 || y > 40 || x < 5;  // blank rows and a margin
+      const bool run = y % 7 == 0;                  // rows of one ink all across
+      page.pixels.push_back(paper ? 0 : run ? 2 : static_cast<std::uint16_t>(random() % 5));
+    }
+  }
+  for (const int dpi : {90, 60, 120, 100, 179}) {
+    const Page shrunk = scale_to_dpi(page, dpi);
+    Page given_up = page;
+    const Page shrunk_in_place = scale_to_dpi(std::move(given_up), dpi);
+    EXPECT_EQ(shrunk_in_place.pixels, shrunk.pixels) << dpi;
+    EXPECT_EQ(shrunk_in_place.palette, shrunk.palette) << dpi;
+    const auto span = [](int index, int from_length, int to_length) {
+      const int first = index * from_length / to_length;
+      return std::pair{first, std::max((index + 1) * from_length / to_length, first + 1)};
+    };
+    for (int y = 0; y < shrunk.height; ++y) {
+      for (int x = 0; x < shrunk.width; ++x) {
+        const auto [top, bottom] = span(y, page.height, shrunk.height);
+        const auto [left, right] = span(x, page.width, shrunk.width);
+        unsigned red = 0, green = 0, blue = 0;
+        for (int sy = top; sy < bottom; ++sy) {
+          for (int sx = left; sx < right; ++sx) {
+            red += page.pixel(sx, sy).red;
+            green += page.pixel(sx, sy).green;
+            blue += page.pixel(sx, sy).blue;
+          }
+        }
+        const unsigned count = static_cast<unsigned>((bottom - top) * (right - left));
+        const auto average = [count](unsigned sum) {
+          return static_cast<std::uint8_t>((sum + count / 2) / count);
+        };
+        ASSERT_EQ(shrunk.pixel(x, y), (Rgb{average(red), average(green), average(blue)}))
+            << dpi << " dpi, " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Scale, OtherResolutionsAverageDotsOrDrawThemRound) {
   // A black square of 2 x 2 dots at the top left, the rest of the strip white.
   const Page page = strip(cat({bit_image(39, {{0xC0, 0, 0}, {0xC0, 0, 0}}), bytes({lf})}));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -132,6 +133,7 @@ TEST_F(PrinterSinks, AppendedFileIsCutBackToItsWholeJobs) {
     take_all(*sink, job);
     return sink->abandon_job();
   };
+  // A sink that goes says nothing: only the file tells what became of the job.
   const EndShort dropped = [&](std::unique_ptr<HostPrinterSink>& sink) {
     take_all(*sink, job);
     sink.reset();
@@ -143,7 +145,7 @@ TEST_F(PrinterSinks, AppendedFileIsCutBackToItsWholeJobs) {
     bool earlier;          // the file holds a printout already
     bool whole_job_first;  // the sink delivered a whole job before, as the resident copy does
     EndShort end_short;
-    std::string said;
+    std::optional<std::string> said;  // a part of what is said of the job
   };
   const Case cases[] = {
       {"full disk", true, false, full_disk,
@@ -153,7 +155,7 @@ TEST_F(PrinterSinks, AppendedFileIsCutBackToItsWholeJobs) {
       {"full disk, a new file", false, false, full_disk,
        not_kept + " is left empty, as it was before the job"},
       {"abandoned", true, true, abandoned, not_kept + " keeps its 3500 bytes of earlier printouts"},
-      {"dropped unfinished", true, false, dropped, ""},
+      {"dropped unfinished", true, false, dropped, std::nullopt},
   };
   for (const Case& c : cases) {
     fs::remove(path);
@@ -170,7 +172,9 @@ TEST_F(PrinterSinks, AppendedFileIsCutBackToItsWholeJobs) {
       expected.insert(expected.end(), whole_job.begin(), whole_job.end());
     }
     const std::string said = c.end_short(sink);
-    EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+    if (c.said) {
+      EXPECT_NE(said.find(*c.said), std::string::npos) << c.what << ": " << said;
+    }
     EXPECT_EQ(read_all(path), expected) << c.what;
   }
 }

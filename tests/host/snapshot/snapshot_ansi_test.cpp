@@ -104,6 +104,17 @@ TEST(AnsiSnapshot, EscapeSequencesPlaceAndColourTheCells) {
       {"erase reaches the edge", "\x1b[44mABCDEF\x1b[3D\x1b[K", 0, 79, {' ', 0x17}},
       {"erase keeps what is before", "\x1b[44mABCDEF\x1b[3D\x1b[K", 0, 2, {'C', 0x17}},
       {"erase the whole row", "ABCDEF\x1b[3D\x1b[41m\x1b[2K", 0, 0, {' ', 0x47}},
+      {"erase from the row's start", "ABCDEF\x1b[3D\x1b[41m\x1b[1K", 0, 0, {' ', 0x47}},
+      {"erase from the start takes the cursor's cell",
+       "ABCDEF\x1b[3D\x1b[41m\x1b[1K",
+       0,
+       3,
+       {' ', 0x47}},
+      {"erase from the start keeps what is after",
+       "ABCDEF\x1b[3D\x1b[41m\x1b[1K",
+       0,
+       4,
+       {'E', 0x07}},
       {"control bytes are glyphs", "\x01\x07\x08\x7F", 0, 3, {0x7F, 0x07}},
       {"bell is a glyph", "\x01\x07\x08\x7F", 0, 1, {0x07, 0x07}},
       {"cp437 bytes are glyphs", "\xDB\xB0", 0, 1, {0xB0, 0x07}},
@@ -142,14 +153,22 @@ TEST(AnsiSnapshot, EscapeSequencesPlaceAndColourTheCells) {
   }
 }
 
-TEST(AnsiSnapshot, AnsiColoursAreInAnsiOrder) {
-  // Black red green yellow blue magenta cyan white, as PC colour numbers.
-  const std::uint8_t pc_colours[] = {0, 4, 2, 6, 1, 5, 3, 7};
+// ECMA-48's colour n is red with n's bit 0, green with bit 1, blue with bit 2; a PC colour has
+// blue in bit 0, green in bit 1 and red in bit 2. So each SGR colour is its number's three bits
+// in the other order, whichever way a table in the reader spells it.
+TEST(AnsiSnapshot, EachSgrColourHasThePcColourOfItsRedGreenAndBlue) {
+  const auto pc_colour = [](int ansi) {
+    return static_cast<std::uint8_t>((ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2);
+  };
+  constexpr std::uint8_t bright = 0x08;
   for (int ansi = 0; ansi < 8; ++ansi) {
-    const std::string art =
-        "\x1b[3" + std::to_string(ansi) + ";4" + std::to_string(7 - ansi) + "mA";
-    EXPECT_EQ(cell_at(load_ansi(testing::text_bytes(art), {}), 0, 0),
-              (Cell{'A', static_cast<std::uint8_t>(pc_colours[ansi] | pc_colours[7 - ansi] << 4)}))
+    const int ground = 7 - ansi;
+    const std::string art = "\x1b[3" + std::to_string(ansi) + ";4" + std::to_string(ground) +
+                            "mA\x1b[9" + std::to_string(ansi) + "mB";
+    const auto result = load_ansi(testing::text_bytes(art), {});
+    const auto attribute = static_cast<std::uint8_t>(pc_colour(ansi) | pc_colour(ground) << 4);
+    EXPECT_EQ(cell_at(result, 0, 0), (Cell{'A', attribute})) << art.substr(1);
+    EXPECT_EQ(cell_at(result, 0, 1), (Cell{'B', static_cast<std::uint8_t>(attribute | bright)}))
         << art.substr(1);
   }
 }

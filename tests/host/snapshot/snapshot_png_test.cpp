@@ -211,9 +211,16 @@ TEST(PngSnapshot, TextScreensScreenshotsAreRefusedNamingTheFormatsThatPrintText)
   Bytes one_row_differs = rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) {
     return x == 300 && y == 251 ? six_bit_scaled(0) : doubled(x, y);  // white in its pair
   });
+  Bytes last_row_differs = rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) {
+    return x == 0 && y == 399 ? six_bit_scaled(0) : doubled(x, y);  // the last pair is white
+  });
   const Case cases[] = {
       {"640x400", rgb_png(640, 400, text_like), {}, SnapshotErrorKind::unsupported_size},
       {"640x400, one pixel off its pair", one_row_differs, {}, SnapshotErrorKind::unsupported_size},
+      {"640x400, the last row off its pair",
+       last_row_differs,
+       {},
+       SnapshotErrorKind::unsupported_size},
       {"720x400", rgb_png(720, 400, text_like), {}, SnapshotErrorKind::unsupported_size},
       {"an EGA text screen", rgb_png(640, 350, text_like), testing::with_mode(0x03),
        SnapshotErrorKind::conflicting_option},

@@ -37,6 +37,32 @@ TEST(TextFrame, MirrorsTheCellsTheAdapterShows) {
   }
 }
 
+// Rows are read a row at a time: a 40-column row is 80 bytes on, and a page that runs past the
+// end of the segment goes on at its start, as the adapter's addresses do.
+TEST(TextFrame, RowsFollowTheModesWidthAndWrapAtTheSegmentsEnd) {
+  Pc pc(machine(false));
+  pc.start_program<NoProgramState>("");
+  set_video_mode(pc, 0x01);
+  pc.memory().write_byte(FarPtr{40 * 2, 0xB800}, 'r');
+  pc.memory().write_byte(FarPtr{39 * 2, 0xB800}, 'e');
+  TextFrame frame = capture_text_frame(pc);
+  EXPECT_EQ(frame.character(0, 1), 'r');
+  EXPECT_EQ(frame.character(39, 0), 'e');
+  EXPECT_EQ(frame.character(40, 0), 0);  // beyond the mode's columns
+
+  set_video_mode(pc, 0x03);
+  pc.memory().write_word(bios_data::video_page_start, 0xFFF8);
+  pc.memory().write_byte(FarPtr{0xFFFE, 0xB800}, 'z');
+  pc.memory().write_byte(FarPtr{0xFFFF, 0xB800}, 0x4E);
+  pc.memory().write_byte(FarPtr{0x0000, 0xB800}, 'a');
+  pc.memory().write_byte(FarPtr{0x0098, 0xB800}, 'n');  // row 1: 0xFFF8 + 160, wrapped
+  frame = capture_text_frame(pc);
+  EXPECT_EQ(frame.character(3, 0), 'z');
+  EXPECT_EQ(frame.attribute(3, 0), 0x4E);
+  EXPECT_EQ(frame.character(4, 0), 'a');
+  EXPECT_EQ(frame.character(0, 1), 'n');
+}
+
 TEST(TextFrame, AMonochromeAdapterShowsItsOwnMemoryInAColourMode) {
   Pc pc(machine(true));
   pc.start_program<NoProgramState>("");

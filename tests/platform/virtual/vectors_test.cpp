@@ -100,6 +100,43 @@ TEST(Vectors, ChainOfTwoHooksReachesTheBios) {
   EXPECT_EQ(hooks.calls, 2);
 }
 
+// The machine serves an unchanged vector's firmware without looking its address up: a vector that
+// a program changed, by DOS or by writing the table itself, must lead where it now points, and
+// back again once it is restored.
+TEST(Vectors, AChangedVectorLeadsWhereItPointsAndARestoredOneBack) {
+  Pc pc;
+  auto& hooks = pc.start_program<Hooks>("");
+  const std::uint16_t equipment = equipment_list(pc);
+  const Vector printer_bios = get_vector(pc, 0x17);
+  const Vector equipment_bios = get_vector(pc, 0x11);
+  const auto print_ax = [&] {
+    Registers regs = call_registers(pc);
+    regs.ax = make_word(0x00, 'x');
+    interrupt(pc, 0x17, regs);
+    return regs.ax;
+  };
+
+  set_vector(pc, 0x17, equipment_bios);
+  EXPECT_EQ(print_ax(), equipment);
+  const FarPtr slot{0x17 * 4, 0};
+  write_word(pc, slot, printer_bios.address.offset);
+  write_word(pc, slot.plus(2), printer_bios.address.segment);
+  EXPECT_NE(print_ax(), equipment);  // the printer BIOS's status: no printer on LPT1
+
+  const Handler counting = [](Pc& machine, Registers&) {
+    ++own_record<Hooks>(machine).calls;
+    return true;
+  };
+  hooks.previous = printer_bios;
+  const Vector hook = handler_vector(pc, counting, hooks.previous);
+  write_word(pc, slot, hook.address.offset);
+  write_word(pc, slot.plus(2), hook.address.segment);
+  print_ax();
+  set_vector(pc, 0x17, printer_bios);
+  print_ax();
+  EXPECT_EQ(hooks.calls, 1);
+}
+
 TEST(Vectors, InterruptToAnAddressWithoutHandlerIsAFault) {
   Pc pc;
   pc.start_program<Hooks>("");

@@ -7,14 +7,6 @@
 
 namespace huetrace {
 
-namespace control {
-inline constexpr std::uint8_t bel = 0x07;
-inline constexpr std::uint8_t bs = 0x08;
-inline constexpr std::uint8_t lf = 0x0A;
-inline constexpr std::uint8_t cr = 0x0D;
-inline constexpr std::uint8_t esc = 0x1B;
-}  // namespace control
-
 // Ends every PrinterStrings entry and is never sent.
 inline constexpr std::uint8_t string_mark = 0x7F;
 

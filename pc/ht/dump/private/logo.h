@@ -8,6 +8,7 @@
 
 #include "pc/common/cp437_characters.h"
 #include "pc/ht/dump/private/byte_string.h"
+#include "platform/ascii.h"
 
 namespace huetrace {
 
@@ -107,23 +108,23 @@ constexpr void put_glyph_line(ByteString<Size>& out, const char* word, std::size
 }
 
 consteval std::array<std::uint8_t, logo_box_size> make_logo_box() {
-  using control::cr, control::esc, control::lf;
+  using ascii::carriage_return, ascii::escape, ascii::line_feed;
   ByteString<logo_box_size> out;
   out.put(cp437::double_top_left).repeat(cp437::double_horizontal, logo_inner_width);
-  out.put(cp437::double_top_right, cr, lf);
+  out.put(cp437::double_top_right, carriage_return, line_feed);
   for (std::size_t line = 0; line < glyph_lines; ++line) {
-    out.put(cp437::double_vertical, esc, 'r', logo_ink::artwork);
+    out.put(cp437::double_vertical, escape, 'r', logo_ink::artwork);
     put_glyph_line(out, logo_words[0], 0, line, logo_inner_width);
-    out.put(esc, 'r', logo_ink::frame, cp437::double_vertical, cr, lf);
+    out.put(escape, 'r', logo_ink::frame, cp437::double_vertical, carriage_return, line_feed);
   }
   for (std::size_t line = 0; line < glyph_lines; ++line) {
-    out.put(cp437::double_vertical, esc, 'r', logo_ink::artwork);
+    out.put(cp437::double_vertical, escape, 'r', logo_ink::artwork);
     put_glyph_line(out, logo_words[1], 1, line, artwork_beside_maker);
-    out.put(esc, 'r', logo_ink::maker, maker_fields[line]);
-    out.put(esc, 'r', logo_ink::frame, cp437::double_vertical, cr, lf);
+    out.put(escape, 'r', logo_ink::maker, maker_fields[line]);
+    out.put(escape, 'r', logo_ink::frame, cp437::double_vertical, carriage_return, line_feed);
   }
   out.put(cp437::double_bottom_left).repeat(cp437::double_horizontal, logo_inner_width);
-  out.put(cp437::double_bottom_right, cr, lf);
+  out.put(cp437::double_bottom_right, carriage_return, line_feed);
   return out.done();
 }
 

@@ -8,21 +8,24 @@
 
 #include "pc/ht/dump/private/byte_string.h"
 #include "pc/ht/dump/private/logo.h"
+#include "platform/ascii.h"
 
 namespace huetrace::printer_strings {
-
-using control::bel, control::cr, control::esc, control::lf;
 
 // What opens every header. Sent alone when the header is switched off, so that text dumps keep
 // the PC graphics characters and graphics dumps their positions.
 inline constexpr std::array<std::uint8_t, 10> printer_setup =
-    ByteString<10>{}.put(cr, esc, "x1").put(esc, "k1").put(esc, "t1").done();
+    ByteString<10>{}
+        .put(ascii::carriage_return, ascii::escape, "x1")
+        .put(ascii::escape, "k1")
+        .put(ascii::escape, "t1")
+        .done();
 
 inline constexpr std::size_t header_block_size = printer_setup.size() + 3 + logo_box_size + 1;
 inline constexpr std::array<std::uint8_t, header_block_size> header_block =
     ByteString<header_block_size>{}
         .put(printer_setup)
-        .put(esc, 'r', logo_ink::frame)
+        .put(ascii::escape, 'r', logo_ink::frame)
         .put(make_logo_box())
         .put(string_mark)
         .done();
@@ -36,22 +39,25 @@ inline constexpr std::size_t height_digits_at = 25;
 
 // header_tail is the end of magnification_line, entered part-way by text dumps.
 inline constexpr std::array<std::uint8_t, 25> magnification_line =
-    ByteString<25>{}.put(" Magnification = x0", cr, lf).put(cr, lf, bel, string_mark).done();
+    ByteString<25>{}
+        .put(" Magnification = x0", ascii::carriage_return, ascii::line_feed)
+        .put(ascii::carriage_return, ascii::line_feed, ascii::bell, string_mark)
+        .done();
 inline constexpr std::size_t magnification_digit_at = 18;
 inline constexpr std::size_t header_tail_at = 21;
 
 inline constexpr std::array<std::uint8_t, 4> text_spacing =
-    ByteString<4>{}.put(esc, '3', 0x1E, string_mark).done();  // 30/180 inch
+    ByteString<4>{}.put(ascii::escape, '3', 0x1E, string_mark).done();  // 30/180 inch
 inline constexpr std::array<std::uint8_t, 4> graphics_spacing =
-    ByteString<4>{}.put(esc, '3', 0x18, string_mark).done();  // 24/180 inch: one band
+    ByteString<4>{}.put(ascii::escape, '3', 0x18, string_mark).done();  // 24/180 inch: one band
 inline constexpr std::array<std::uint8_t, 6> text_label =
-    ByteString<6>{}.put("Text", cr, string_mark).done();
+    ByteString<6>{}.put("Text", ascii::carriage_return, string_mark).done();
 inline constexpr std::array<std::uint8_t, 11> graphics_label =
-    ByteString<11>{}.put("Graphics", cr, lf, string_mark).done();
+    ByteString<11>{}.put("Graphics", ascii::carriage_return, ascii::line_feed, string_mark).done();
 inline constexpr std::array<std::uint8_t, 2> carriage_return =
-    ByteString<2>{}.put(cr, string_mark).done();
+    ByteString<2>{}.put(ascii::carriage_return, string_mark).done();
 inline constexpr std::array<std::uint8_t, 2> line_feed =
-    ByteString<2>{}.put(lf, string_mark).done();
+    ByteString<2>{}.put(ascii::line_feed, string_mark).done();
 
 // The credit line names the product with one ink per letter, cycling through these from its first
 // letter; its ink digits are ASCII.
@@ -67,12 +73,12 @@ inline constexpr std::size_t closing_block_size = credit_line_size + 6;
 
 consteval std::array<std::uint8_t, closing_block_size> make_closing_block() {
   ByteString<closing_block_size> out;
-  out.put(cr, esc, "r0", credit_opening);
+  out.put(ascii::carriage_return, ascii::escape, "r0", credit_opening);
   for (std::size_t i = 0; product_name[i] != '\0'; ++i) {
-    out.put(esc, 'r', letter_ink_cycle[i % letter_ink_cycle.size()], product_name[i]);
+    out.put(ascii::escape, 'r', letter_ink_cycle[i % letter_ink_cycle.size()], product_name[i]);
   }
-  out.put(esc, "r0", credit_maker);
-  out.put(cr, lf, bel, esc, 0x40, string_mark);
+  out.put(ascii::escape, "r0", credit_maker);
+  out.put(ascii::carriage_return, ascii::line_feed, ascii::bell, ascii::escape, 0x40, string_mark);
   return out.done();
 }
 
@@ -89,6 +95,7 @@ static_assert(is_marked_entry(header_block) && is_marked_entry(mode_line) &&
 static_assert(mode_line[mode_digits_at - 1] == ' ' && mode_line[width_digits_at - 1] == ' ' &&
               mode_line[height_digits_at - 1] == ' ' && mode_line[height_digits_at + 3] == ' ');
 static_assert(magnification_line[magnification_digit_at - 1] == 'x' &&
-              magnification_line[header_tail_at] == cr && closing_block[closing_tail_at] == cr);
+              magnification_line[header_tail_at] == ascii::carriage_return &&
+              closing_block[closing_tail_at] == ascii::carriage_return);
 
 }  // namespace huetrace::printer_strings

@@ -1,0 +1,24 @@
+// The ASCII control characters by name: what the BIOS teletype, DOS command tails, screen
+// snapshots, terminals and printer streams give a meaning to. One set for every side, the PC's
+// programs, the platform and the host.
+#pragma once
+
+#include <cstdint>
+
+namespace huetrace::ascii {
+
+inline constexpr std::uint8_t bell = 0x07;
+inline constexpr std::uint8_t backspace = 0x08;
+inline constexpr std::uint8_t tab = 0x09;
+inline constexpr std::uint8_t line_feed = 0x0A;
+inline constexpr std::uint8_t form_feed = 0x0C;
+inline constexpr std::uint8_t carriage_return = 0x0D;
+inline constexpr std::uint8_t end_of_file = 0x1A;  // SUB, which ends a DOS text file
+inline constexpr std::uint8_t escape = 0x1B;
+inline constexpr std::uint8_t first_printable = 0x20;  // the codes below it control
+inline constexpr std::uint8_t del = 0x7F;
+
+// Ctrl with a letter gives the letter's code less this: Ctrl+A is 0x01.
+inline constexpr std::uint8_t control_offset = 0x40;
+
+}  // namespace huetrace::ascii
