@@ -8,18 +8,10 @@
 
 #include "host/printer/cp437.h"
 #include "host/printer/private/character_tables.h"
+#include "platform/ascii.h"
 
 namespace huetrace::printer {
 namespace {
-
-namespace control {
-constexpr std::uint8_t horizontal_tab = 0x09;
-constexpr std::uint8_t vertical_tab = 0x0B;
-constexpr std::uint8_t shift_out = 0x0E;  // one line of double width
-constexpr std::uint8_t shift_in = 0x0F;   // condensed
-constexpr std::uint8_t dc2 = 0x12;        // condensed off
-constexpr std::uint8_t dc4 = 0x14;        // one line of double width off
-}  // namespace control
 
 constexpr double narrow_carriage_inches = 8.0;
 constexpr double wide_carriage_inches = 13.6;
@@ -369,22 +361,22 @@ void PrinterState::set_horizontal(long long to) {
 
 void PrinterState::apply_control(std::uint8_t code) {
   switch (code) {
-    case control::horizontal_tab:
+    case ascii::tab:
       horizontal_tab();
       break;
-    case control::vertical_tab:
+    case ascii::vertical_tab:
       vertical_tab();
       break;
-    case control::shift_out:
+    case ascii::shift_out:  // one line of double width
       one_line_double_width_ = true;
       break;
-    case control::dc4:
+    case ascii::device_control_4:
       one_line_double_width_ = false;
       break;
-    case control::shift_in:
+    case ascii::shift_in:  // condensed
       style_.condensed = true;
       break;
-    case control::dc2:
+    case ascii::device_control_2:
       style_.condensed = false;
       break;
     default:
@@ -425,10 +417,10 @@ void PrinterState::apply_setting(const Setting& setting) {
         style_.proportional = *on == 1;
       }
       break;
-    case 0x0F:
+    case ascii::shift_in:
       style_.condensed = true;
       break;
-    case 0x0E:
+    case ascii::shift_out:
       one_line_double_width_ = true;
       break;
     case 'W':
@@ -695,7 +687,7 @@ void PrinterState::apply_extended(std::uint8_t command,
     case '^':
       return;  // graphics mode, microweave, dot size and the like move nothing here
     default:
-      skip(command_name(std::vector<std::uint8_t>{0x1B, '(', command}));
+      skip(command_name(std::vector<std::uint8_t>{ascii::escape, '(', command}));
       return;
   }
 }

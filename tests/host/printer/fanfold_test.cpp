@@ -2,6 +2,7 @@
 // perforations, and the bands of greenbar paper under the ink.
 #include <gtest/gtest.h>
 
+#include "platform/ascii.h"
 #include "tests/host/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
@@ -12,7 +13,7 @@ TEST(Fanfold, StripsWithSprocketHolesBesideThePrintedWidth) {
   options.page_length_inches = 2.0;
   options.tractor_strips = true;
   const Bytes stream = bit_image(39, {all_pins});
-  const Printout printout = print(cat({stream, bytes({0x0C}), stream}), options);
+  const Printout printout = print(cat({stream, bytes({ascii::form_feed}), stream}), options);
   ASSERT_EQ(printout.pages.size(), 2u);
   for (const Page& page : printout.pages) {
     ASSERT_EQ(page.width, 1530) << "8.5 inches";

@@ -4,17 +4,18 @@
 
 #include "host/printer/escp.h"
 #include "host/printer/private/printer_state.h"
+#include "platform/ascii.h"
 #include "tests/host/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
 namespace {
 
-constexpr std::uint8_t ht = 0x09;
-constexpr std::uint8_t vt = 0x0B;
-constexpr std::uint8_t ff = 0x0C;
-constexpr std::uint8_t so = 0x0E;
-constexpr std::uint8_t si = 0x0F;
-constexpr std::uint8_t dc2 = 0x12;
+constexpr std::uint8_t ht = ascii::tab;
+constexpr std::uint8_t vt = ascii::vertical_tab;
+constexpr std::uint8_t ff = ascii::form_feed;
+constexpr std::uint8_t so = ascii::shift_out;
+constexpr std::uint8_t si = ascii::shift_in;
+constexpr std::uint8_t dc2 = ascii::device_control_2;
 
 struct Position {
   long long x = 0;  // 1/360 inch from the left edge of the printable width
