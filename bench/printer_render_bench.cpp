@@ -22,6 +22,24 @@ void append(Bytes& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
+// One strip of a graphics dump: a pass of density-39 columns for each of `inks` colours, in
+// blocks of 4x4 dots as magnified pixels are, each colour on about one pixel in `inks`.
+void append_strip(Bytes& out, int inks, std::uint32_t& noise) {
+  for (int colour = 0; colour < inks; ++colour) {
+    out.insert(out.end(), {esc, 'r', static_cast<std::uint8_t>(colour)});
+    out.insert(out.end(), {esc, '*', 39, columns % 256, columns / 256});
+    for (int column = 0; column < columns; ++column) {
+      noise = noise * 1103515245 + 12345;
+      const bool lit =
+          column % 4 == 0 ? (noise >> 16) % static_cast<std::uint32_t>(inks) == 0 : out.back() != 0;
+      const std::uint8_t byte = lit ? 0xF0 : 0x00;
+      out.insert(out.end(), {byte, byte, byte});
+    }
+    out.push_back('\r');
+  }
+  out.push_back('\n');
+}
+
 Bytes largest_dump_stream() {
   Bytes out;
   append(out, "\r\x1Bx1\x1Bk1\x1Bt1\x1Br\x06");
@@ -29,19 +47,7 @@ Bytes largest_dump_stream() {
   append(out, "\x1B\x33\x18");
   std::uint32_t noise = 12345;
   for (int strip = 0; strip < bands * strips_per_band; ++strip) {
-    for (int colour = 0; colour < colours; ++colour) {
-      out.insert(out.end(), {esc, 'r', static_cast<std::uint8_t>(colour)});
-      out.insert(out.end(), {esc, '*', 39, columns % 256, columns / 256});
-      for (int column = 0; column < columns; ++column) {
-        // Blocks of 4x4 dots, as magnified pixels are, each colour on about one pixel in eight.
-        noise = noise * 1103515245 + 12345;
-        const bool lit = column % 4 == 0 ? (noise >> 16) % colours == 0 : out.back() != 0;
-        const std::uint8_t byte = lit ? 0xF0 : 0x00;
-        out.insert(out.end(), {byte, byte, byte});
-      }
-      out.push_back('\r');
-    }
-    out.push_back('\n');
+    append_strip(out, colours, noise);
   }
   append(out, "\r\x1Br0Printed using HUETRACE from Quillon\r\n\x07\x1B@");
   return out;
@@ -137,21 +143,15 @@ Bytes other_programs_page() {
 
 Bytes ht_graphics_page() {
   Bytes out;
-  append(out, "\r\x1Bx1\x1Bk1\x1Bt1\x1B\x33\x18");
+  append(out,
+         "\r\x1B"
+         "x1\x1B"
+         "k1\x1B"
+         "t1\x1B"
+         "3\x18");
   std::uint32_t noise = 12345;
-  for (int band = 0; band < 80; ++band) {
-    for (int colour = 0; colour < 4; ++colour) {
-      out.insert(out.end(), {esc, 'r', static_cast<std::uint8_t>(colour)});
-      out.insert(out.end(), {esc, '*', 39, columns % 256, columns / 256});
-      for (int column = 0; column < columns; ++column) {
-        noise = noise * 1103515245 + 12345;
-        const bool lit = column % 4 == 0 ? (noise >> 16) % 4 == 0 : out.back() != 0;
-        const std::uint8_t byte = lit ? 0xF0 : 0x00;
-        out.insert(out.end(), {byte, byte, byte});
-      }
-      out.push_back('\r');
-    }
-    out.push_back('\n');
+  for (int strip = 0; strip < 80; ++strip) {
+    append_strip(out, 4, noise);
   }
   append(out, "\x0C");
   return out;
