@@ -340,7 +340,8 @@ void PrinterState::move_to_page_top(long long top) {
 }
 
 void PrinterState::set_page_length(long long units) {
-  if (units <= 0 || units > inches_to_units(22.0)) {
+  // Up to 22 inches; a page shorter than a dot of the paper is none.
+  if (units < units_per_dot || units > inches_to_units(22.0)) {
     return;
   }
   // The head's place becomes the top of the form, unless it is there already.
