@@ -18,7 +18,8 @@ bool dot(const DotMask& mask, int x, int y) {
   return (mask.rows[static_cast<std::size_t>(y)] >> x & 1u) != 0;
 }
 
-// Draft: the dots of a grid of `step_x` by `step_y`, each set where half its block is.
+// Draft: the dots of a grid of `step_x` by `step_y`, each set where a third of its block is (so
+// that strokes of two rows keep a row of three).
 DotMask on_grid(const DotMask& mask, int step_x, int step_y) {
   DotMask out{mask.width, std::vector<std::uint64_t>(mask.rows.size())};
   const int height = static_cast<int>(mask.rows.size());
@@ -31,7 +32,7 @@ DotMask on_grid(const DotMask& mask, int step_x, int step_y) {
           ++all;
         }
       }
-      if (2 * set < all) {
+      if (3 * set < all) {
         continue;
       }
       for (int y = top; y < std::min(top + step_y, height); ++y) {
