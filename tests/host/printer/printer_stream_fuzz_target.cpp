@@ -6,8 +6,9 @@
 
 namespace huetrace::printer::testing {
 
-PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream) {
+PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream, PrintHead head) {
   PageOptions options;
+  options.head = head;
   // The shortest pages, so that many are torn off, lines and images across the cuts.
   options.page_length_inches = 1.0;
   return render_stream(stream, options);
@@ -17,8 +18,11 @@ PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A thousand form feeds or so are refused, as they should be: any other error is a fault.
-  const auto printout = huetrace::printer::testing::render_fuzz_input({data, size});
-  if (!printout && printout.error().kind != huetrace::printer::PrintoutErrorKind::too_many_pages)
-    std::abort();
+  for (const auto head :
+       {huetrace::printer::PrintHead::twenty_four_pin, huetrace::printer::PrintHead::nine_pin}) {
+    const auto printout = huetrace::printer::testing::render_fuzz_input({data, size}, head);
+    if (!printout && printout.error().kind != huetrace::printer::PrintoutErrorKind::too_many_pages)
+      std::abort();
+  }
   return 0;
 }
