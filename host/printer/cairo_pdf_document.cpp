@@ -92,21 +92,33 @@ class InkMask {
 
   const Extent& extent() const { return extent_; }
 
-  // The set bits' extent as a cairo picture over these bits, and where its top left pixel lies on
-  // the page. A blank pixel is kept around the extent where the page has room: poppler, drawing a
-  // stencil mask, may fill one pixel further than its edge where the edge falls a rounding error
-  // past a pixel's boundary. The left edge falls on a word's first pixel, as cairo's layout wants.
-  // The bits must stay as they are until the picture is finished.
-  Surface picture(int& left, int& top) {
+  // A copy of the set bits' extent as a cairo picture of its own, which cairo keeps as long as it
+  // needs it, and where its top left pixel lies on the page. A blank pixel is kept around the
+  // extent where the page has room: poppler, drawing a stencil mask, may fill one pixel further
+  // than its edge where the edge falls a rounding error past a pixel's boundary. The left edge
+  // falls on a word's first pixel, as the bits do in cairo's layout.
+  Surface picture(int& left, int& top) const {
     left = std::max(extent_.left - 1, 0) / 32 * 32;
     top = std::max(extent_.top - 1, 0);
-    return Surface(cairo_image_surface_create_for_data(row(top) + left / 8, CAIRO_FORMAT_A1,
-                                                       extent_.right + 1 - left,
-                                                       extent_.bottom + 1 - top, stride_));
+    const int height = extent_.bottom + 1 - top;
+    Surface copy(cairo_image_surface_create(CAIRO_FORMAT_A1, extent_.right + 1 - left, height));
+    if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS)
+      return copy;
+    cairo_surface_flush(copy.get());
+    unsigned char* to = cairo_image_surface_get_data(copy.get());
+    const int to_stride = cairo_image_surface_get_stride(copy.get());
+    const std::size_t row_bytes = (static_cast<std::size_t>(extent_.right) + 1 - left + 7) / 8;
+    for (int y = 0; y < height; ++y)
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * to_stride, row(top + y) + left / 8, row_bytes);
+    cairo_surface_mark_dirty(copy.get());
+    return copy;
   }
 
  private:
   std::uint8_t* row(int y) { return bits_.data() + static_cast<std::ptrdiff_t>(y) * stride_; }
+  const std::uint8_t* row(int y) const {
+    return bits_.data() + static_cast<std::ptrdiff_t>(y) * stride_;
+  }
 
   // The byte with pixels `from` to `to` (not included) of its eight set.
   static std::uint8_t bits_between(int from, int to) {
@@ -144,15 +156,14 @@ class CairoPdf final : public PdfDocument {
     cairo_translate(context.get(), (paper_points_ - printable_points) / 2, 0);
     cairo_scale(context.get(), points_per_inch / dpi, points_per_inch / dpi);
     const std::vector<int> masks = mask_colours(picture);
-    std::vector<Surface> pictures;
     for (std::size_t colour = 0; colour < masks.size(); ++colour) {
       if (masks[colour] < 0 || masks_[masks[colour]].extent().empty())
         continue;
       InkMask& mask = masks_[masks[colour]];
       int left = 0;
       int top = 0;
-      pictures.push_back(mask.picture(left, top));
-      const Pattern pattern(cairo_pattern_create_for_surface(pictures.back().get()));
+      const Surface bits = mask.picture(left, top);
+      const Pattern pattern(cairo_pattern_create_for_surface(bits.get()));
       // Dots stay dots when a viewer enlarges the page.
       cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
       cairo_matrix_t at;
@@ -163,9 +174,6 @@ class CairoPdf final : public PdfDocument {
       cairo_mask(context.get(), pattern.get());
     }
     cairo_show_page(context.get());
-    // What cairo still holds of the masks becomes its own copy before the next page's bits.
-    for (const Surface& surface : pictures)
-      cairo_surface_finish(surface.get());
     return problem_of(cairo_status(context.get()));
   }
 
