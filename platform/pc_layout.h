@@ -11,12 +11,14 @@ namespace huetrace {
 namespace bios_data {
 inline constexpr FarPtr equipment{0x0010, 0x0040};         // word: as int 11h gives it
 inline constexpr FarPtr video_mode{0x0049, 0x0040};        // byte: current BIOS video mode
+inline constexpr FarPtr video_columns{0x004A, 0x0040};     // word: text columns
 inline constexpr FarPtr video_page_start{0x004E, 0x0040};  // word: offset of the page shown
 inline constexpr FarPtr cursor_positions{0x0050, 0x0040};  // eight words, one a page: column, row
 inline constexpr FarPtr cursor_shape{0x0060, 0x0040};      // word: end line low, start line high
 inline constexpr FarPtr active_page{0x0062, 0x0040};       // byte: the page shown
 inline constexpr FarPtr crt_controller_port{0x0063, 0x0040};  // word: 0x3D4 colour, 0x3B4 mono
 inline constexpr FarPtr tick_count_low{0x006C, 0x0040};       // word: low half of the tick count
+inline constexpr FarPtr video_rows_less_one{0x0084, 0x0040};  // byte: text rows less one (EGA on)
 inline constexpr FarPtr print_screen_status{0x0000, 0x0050};  // byte: 1 while a print screen runs
 inline constexpr std::uint8_t print_screen_running = 1;
 }  // namespace bios_data

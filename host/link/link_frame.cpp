@@ -131,6 +131,9 @@ std::variant<Message, FrameError> decode_payload(MessageKind kind,
     case MessageKind::key_bytes: {
       KeyBytes keys;
       keys.spacing_ms = word_at(payload, 0);
+      // Longer spacings would let one request hold the queue for hours.
+      if (keys.spacing_ms > longest_key_spacing_ms)
+        return FrameError::bad_value;
       keys.count = static_cast<std::uint8_t>(payload.size() - 2);
       std::copy(payload.begin() + 2, payload.end(), keys.bytes.begin());
       return keys;

@@ -63,7 +63,9 @@ struct ServiceReply {
   friend bool operator==(const ServiceReply&, const ServiceReply&) = default;
 };
 
-// Payload: the spacing between bytes in milliseconds (2 bytes), then 1 to 64 bytes.
+// Payload: the spacing between bytes in milliseconds (2 bytes, at most
+// `longest_key_spacing_ms`), then 1 to 64 bytes.
+inline constexpr std::uint16_t longest_key_spacing_ms = 10000;
 struct KeyBytes {
   std::uint16_t spacing_ms = 0;
   std::uint8_t count = 0;

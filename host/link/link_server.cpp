@@ -205,8 +205,10 @@ void LinkServer::read_request(Connection& connection, LinkMachine& machine) {
     // A caller that waits for its keys sends nothing more: it hung up, or broke the rules.
     std::uint8_t byte = 0;
     const ssize_t got = ::recv(connection.fd.get(), &byte, 1, 0);
-    if (got >= 0 || (errno != EAGAIN && errno != EINTR))
+    if (got >= 0 || (errno != EAGAIN && errno != EINTR)) {
+      machine.drop_keys(*connection.fed_at);  // nobody waits for them
       connection.fd.reset();
+    }
     return;
   }
   const ssize_t got = ::recv(connection.fd.get(), connection.buffer.data() + connection.received,

@@ -32,8 +32,11 @@ class LinkMachine {
   // Takes the bytes, to be fed after every byte taken before them; gives the count of bytes fed
   // that their last one makes, or nothing when they cannot be taken now (busy).
   virtual std::optional<KeyCount> take_keys(const link::KeyBytes& keys) = 0;
-  // How many bytes have been put into the keyboard controller so far.
+  // How many bytes have been put into the keyboard controller so far, or dropped in their turn.
   virtual KeyCount keys_fed() const = 0;
+  // The sender of the bytes whose count is `fed_at` has gone: those of them not fed yet are
+  // dropped, and the bytes behind them come as soon as they would have come without them.
+  virtual void drop_keys(KeyCount fed_at) = 0;
   // How the machine is; the server gives the process id.
   virtual link::Status status() = 0;
   // Asked to end, after the caller was answered.
@@ -56,7 +59,7 @@ class LinkServer {
   static constexpr std::size_t max_poll_fds = 1 + max_connections;
   // A key request keeps its place until its bytes are fed, without a time limit of its own (the
   // machine's feed is bounded); at most this many at once, so that places are left for others:
-  // one more is answered busy.
+  // one more is answered busy. A sender that hangs up first has its bytes not fed yet dropped.
   static constexpr std::size_t max_key_senders = max_connections / 2;
 
   // Takes the name `socket`. A socket there that nobody answers on (left by a process that died)

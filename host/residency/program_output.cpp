@@ -62,9 +62,15 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // A process group of its own, so that a give-up ends what it started too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
   const int started =
-      ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+      ::posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   output.write.reset();
   errors.write.reset();
@@ -108,7 +114,7 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
     }
   }
   if (failure)
-    ::kill(child, SIGKILL);
+    ::kill(-child, SIGKILL);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

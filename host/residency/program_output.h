@@ -15,9 +15,10 @@ struct ProgramOutput {
   std::string text;
 };
 
-// The program is looked for in PATH. An error says why there is no output: the program could not
-// be started, wrote more than `max_bytes`, took longer than `time_limit` (it is then killed), or
-// ended with a failing status (with the first line of what it wrote on standard error).
+// The program is looked for in PATH, and runs in a process group of its own. An error says why
+// there is no output: the program could not be started, wrote more than `max_bytes`, took longer
+// than `time_limit` (its process group is then killed: it and what it started), or ended with a
+// failing status (with the first line of what it wrote on standard error).
 Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments,
                                        std::chrono::milliseconds time_limit, std::size_t max_bytes);
 

@@ -92,6 +92,8 @@ void ResidentMachine::WatchedPrinter::deliver_if_printed() {
 }
 
 link::ServiceReply ResidentMachine::call(const link::ServiceCall& call) {
+  if (call.ax == service_function::put_settings && settings_put_)
+    settings_put_(settings_from_bytes(call.block));
   copy_to_far(pc_, call_block_, call.block.data(), link::settings_size);
   Registers regs;
   regs.ax = call.ax;
@@ -117,12 +119,32 @@ std::optional<LinkMachine::KeyCount> ResidentMachine::take_keys(const link::KeyB
       return std::nullopt;
     due = std::max(due, last_taken + spacing);
   }
+  keys_taken_ += codes.size();
   for (const std::uint8_t code : codes) {
-    keys_[(first_key_ + key_count_++) % key_queue_size] = ScheduledKey{code, due};
+    keys_[(first_key_ + key_count_++) % key_queue_size] = ScheduledKey{code, due, keys_taken_};
     due += spacing;
   }
-  keys_taken_ += codes.size();
   return keys_taken_;
+}
+
+void ResidentMachine::drop_keys(KeyCount fed_at) {
+  // The request's bytes are due with the byte before them (at once, when they are first), and
+  // those behind them move up by the time the dropped ones would have taken.
+  std::optional<nanoseconds> freed_from;
+  std::optional<nanoseconds> moved_up;
+  for (std::size_t i = 0; i < key_count_; ++i) {
+    ScheduledKey& key = keys_[(first_key_ + i) % key_queue_size];
+    if (key.request_end == fed_at) {
+      if (!freed_from)
+        freed_from = i == 0 ? pc_.now() : keys_[(first_key_ + i - 1) % key_queue_size].due;
+      key.due = *freed_from;
+      key.dropped = true;
+    } else if (freed_from) {
+      if (!moved_up)
+        moved_up = std::max(key.due - *freed_from, nanoseconds{0});
+      key.due -= *moved_up;
+    }
+  }
 }
 
 void ResidentMachine::stop() {
@@ -158,7 +180,8 @@ void ResidentMachine::read_inputs(std::span<const pollfd> polled) {
 void ResidentMachine::queue_due_keys() {
   const nanoseconds now = pc_.now();
   while (key_count_ > 0 && keys_[first_key_].due <= now) {
-    pc_.queue_scan_codes({&keys_[first_key_].code, 1});
+    if (!keys_[first_key_].dropped)
+      pc_.queue_scan_codes({&keys_[first_key_].code, 1});
     first_key_ = (first_key_ + 1) % key_queue_size;
     --key_count_;
     ++keys_fed_;

@@ -58,6 +58,11 @@ class ResidentMachine final : public LinkMachine {
   static constexpr std::size_t max_inputs = 16;
   bool watch_input(int fd, std::function<bool()> ready);
 
+  // Told of the settings each call that puts settings into the resident program passes.
+  void on_settings_put(std::function<void(const SettingsBlock&)> told) {
+    settings_put_ = std::move(told);
+  }
+
   // What the machine's status tells of its screen, keyboard and printers.
   void on_status(std::function<void(link::Status&)> describe) { describe_ = std::move(describe); }
 
@@ -75,6 +80,7 @@ class ResidentMachine final : public LinkMachine {
   // waiting longer than the link allows.
   std::optional<KeyCount> take_keys(const link::KeyBytes& keys) override;
   KeyCount keys_fed() const override { return keys_fed_; }
+  void drop_keys(KeyCount fed_at) override;
   link::Status status() override;
   void stop() override;
 
@@ -82,6 +88,8 @@ class ResidentMachine final : public LinkMachine {
   struct ScheduledKey {
     std::uint8_t code = 0;
     std::chrono::nanoseconds due{0};  // machine time
+    KeyCount request_end = 0;         // the count its request is answered at
+    bool dropped = false;             // its sender has gone: counted in its turn, never fed
   };
   // A printer sink that notes whether a dump printed on it.
   class WatchedPrinter final : public PrinterSink {
@@ -132,6 +140,7 @@ class ResidentMachine final : public LinkMachine {
   std::size_t input_count_ = 0;
   std::array<pollfd, LinkServer::max_poll_fds + max_inputs> poll_fds_{};
   std::function<void(link::Status&)> describe_;
+  std::function<void(const SettingsBlock&)> settings_put_;
   std::optional<std::chrono::nanoseconds> stop_asked_at_;  // machine time
   std::chrono::nanoseconds interrupts_polled_at_{0};       // the loop's last delivery of ticks
   bool serving_ = false;  // a caller's call runs in the machine: its safe points serve nobody

@@ -31,10 +31,12 @@ void ResidentPrinter::start_job() {
     return;
   sink_.reset();
   auto opened = open_printer_sink(sink_name_, bounds_);
-  if (auto* sink = std::get_if<std::unique_ptr<HostPrinterSink>>(&opened))
+  if (auto* sink = std::get_if<std::unique_ptr<HostPrinterSink>>(&opened)) {
     sink_ = std::move(*sink);
-  else
+    sink_->tell_notes_to(note_);
+  } else {
     job_failure_ = "no printer: " + std::get<std::string>(opened);
+  }
   opened_ = sink_ ? identity_at_path() : std::nullopt;
 }
 

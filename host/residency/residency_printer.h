@@ -28,6 +28,8 @@ class ResidentPrinter final : public PrinterSink {
 
   explicit ResidentPrinter(std::string sink_name, SinkBounds bounds = {});
   void report_to(Report report) { report_ = std::move(report); }
+  // Where the sink's notes go (it waits for a file, it cut off a dead writer's job).
+  void note_to(HostPrinterSink::Note note) { note_ = std::move(note); }
 
   // A sink that cannot be opened drops the dump's bytes (its reason is the dump's outcome); while
   // the dump before is still being delivered, a byte is not taken.
@@ -63,6 +65,7 @@ class ResidentPrinter final : public PrinterSink {
   SinkBounds bounds_;
   std::string path_;  // what a file: or device: sink writes; empty for a command
   Report report_;
+  HostPrinterSink::Note note_;
   std::unique_ptr<HostPrinterSink> sink_;
   std::optional<FileIdentity> opened_;      // the file the sink has open, while it stays open
   std::optional<std::string> job_failure_;  // the dump's outcome before delivery: dropped

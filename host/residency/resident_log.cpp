@@ -5,22 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
+
+#include "host/files/state_folder.h"
 
 namespace huetrace::host {
 
 std::filesystem::path ResidentLog::default_file() {
-  std::filesystem::path folder;
-  if (const char* state_home = std::getenv("XDG_STATE_HOME");
-      state_home != nullptr && state_home[0] == '/') {
-    folder = state_home;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    folder = std::filesystem::path(home) / ".local" / "state";
-  } else {
-    return {};
-  }
-  return folder / "huetrace" / "ht.log";
+  const std::filesystem::path folder = files::state_folder();
+  return folder.empty() ? folder : folder / "ht.log";
 }
 
 void ResidentLog::write(const std::string& line) const {

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <vector>
 
-#include "host/printer/cp437.h"
 #include "host/residency/program_output.h"
 
 namespace huetrace::host {
@@ -12,7 +11,6 @@ namespace huetrace::host {
 namespace {
 
 constexpr unsigned last_console = 63;
-constexpr unsigned shown_rows = 25;  // of a tmux pane: those of the PC's text screen
 
 // The SAUCE record that art tools append to a file: its id, and the fields that say what the text
 // before it is.
@@ -119,12 +117,12 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
       arguments.push_back(pane.target);
     }
   };
-  // The pane's size, then the text of its top rows with its colours: one tmux command line, one
+  // The pane's size, then the text of its rows with its colours: one tmux command line, one
   // client.
   arguments.insert(arguments.end(), {"display-message", "-p"});
   add_target();
   arguments.insert(arguments.end(), {"#{pane_width} #{pane_height}", ";", "capture-pane", "-e",
-                                     "-p", "-S", "0", "-E", std::to_string(shown_rows - 1)});
+                                     "-p", "-S", "0", "-E", "-"});
   add_target();
   auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
   if (const auto* error = error_of(output))
@@ -137,20 +135,19 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   const bool spaced = width_read.ptr != end && *width_read.ptr == ' ';
   const auto height_read = std::from_chars(width_read.ptr + (spaced ? 1 : 0), end, height);
   if (size_end == std::string::npos || width_read.ec != std::errc() || !spaced ||
-      height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF) {
+      height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF ||
+      height == 0 || height > 0xFFFF) {
     return name + ": tmux gave no pane size";
   }
-  const std::string art =
-      utf8_as_cp437(std::string_view(text).substr(size_end + 1)) + sauce_record(width);
+  // Its text as tmux wrote it, in UTF-8.
+  const std::string art = text.substr(size_end + 1) + sauce_record(width);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(art.data()), art.size());
-  auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, {});
+  SnapshotOptions options;
+  options.utf8 = true;
+  options.screen_rows = static_cast<std::uint16_t>(height);
+  auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, options);
   if (auto* error = error_of(loaded))
     return name + ": " + error->message();
-  if (height > shown_rows) {
-    std::get<ScreenSnapshot>(loaded).notes.push_back("the pane is " + std::to_string(height) +
-                                                     " rows tall; its top " +
-                                                     std::to_string(shown_rows) + " are shown");
-  }
   return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
 }
 
@@ -166,31 +163,6 @@ std::optional<std::filesystem::path> tmux_socket_of(const char* tmux_variable) {
     return std::nullopt;
   const std::string_view value(tmux_variable);
   return std::filesystem::path(value.substr(0, value.find(',')));
-}
-
-std::string utf8_as_cp437(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++at;
-      continue;
-    }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t character = length == 1 ? 0 : lead & (0x7F >> length);
-    bool whole = length > 1 && lead < 0xF8 && at + length <= text.size();
-    for (std::size_t i = 1; whole && i < length; ++i) {
-      const auto next = static_cast<std::uint8_t>(text[at + i]);
-      whole = (next & 0xC0) == 0x80;
-      character = character << 6 | (next & 0x3F);
-    }
-    const auto byte = whole ? cp437_byte(character) : std::nullopt;
-    out.push_back(byte && *byte >= 0x80 ? static_cast<char>(*byte) : '?');
-    at += whole ? length : 1;
-  }
-  return out;
 }
 
 }  // namespace huetrace::host

@@ -47,8 +47,4 @@ class ScreenReader {
 // The socket of the tmux server named by a $TMUX value ("SOCKET,PID,SESSION"); none when empty.
 std::optional<std::filesystem::path> tmux_socket_of(const char* tmux_variable);
 
-// Text in UTF-8 as code page 437 bytes, the escape sequences and other ASCII as they are; a
-// character the PC has no glyph for becomes '?'.
-std::string utf8_as_cp437(std::string_view text);
-
 }  // namespace huetrace::host

@@ -31,7 +31,7 @@ OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bo
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
     return DeviceSink::adopt(descriptor, path, bounds);
-  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(descriptor, path));
+  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(descriptor, path, bounds));
 }
 
 }  // namespace

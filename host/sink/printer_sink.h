@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,14 +55,29 @@ class HostPrinterSink : public PrinterSink {
   // Delivers what is buffered and ends the output, waiting as long as the bounds allow.
   Expected<Done> finish();
 
+  // Where the sink tells what the user should know that is no error: it waits for a file that
+  // another printout holds, it cut off what a writer that died left there. Nowhere until given.
+  using Note = std::function<void(const std::string&)>;
+  void tell_notes_to(Note note) { note_ = std::move(note); }
+
+ protected:
+  void note(const std::string& text) const {
+    if (note_)
+      note_(text);
+  }
+
  private:
   Expected<Done> deliver_waiting(bool ending);
+
+  Note note_;
 };
 
 using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 
-// As the machine configuration names sinks: "file:PATH" (appended to, a whole job at a time: one
-// that fails is cut off the file again; a FIFO or device found there is written as a device is),
+// As the machine configuration names sinks: "file:PATH" (appended to, a whole job at a time, which
+// holds the file's lock from its first write to its end, so that jobs of several writers follow
+// one another whole: one that fails is cut off the file again, and one whose writer died is cut
+// off by the next; a FIFO or device found there is written as a device is),
 // "device:PATH" (written without blocking: a byte the device cannot take now is not taken, and
 // offered again), "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written, its pipe
 // written as a device is), "pdf:FOLDER" (each job a new PDF in FOLDER, made if it is not there),

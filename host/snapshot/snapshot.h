@@ -24,12 +24,19 @@ struct SnapshotOptions {
   std::uint8_t page = 0;                 // the active display page
   bool mono = false;                     // a text screen on the monochrome adapter (mode 7)
   std::optional<std::uint8_t> columns;   // 40 or 80, for text
+  bool dither = false;  // a 256-colour picture's shading kept by error diffusion over 16 colours
+  bool utf8 = false;    // ANSI text in UTF-8, else UTF-8 only when its bytes say so
+  // Text that is one screen this tall (a terminal's), else a screen every 25 rows.
+  std::optional<std::uint16_t> screen_rows;
 };
 
 // Display memory of a text mode from its first byte: character and attribute pairs, row by row,
-// every page the file holds.
+// every page the file holds. A screen of another size than its mode's (wider than 80 columns,
+// taller than 25 rows) gives it, and has one page.
 struct TextScreen {
   std::vector<std::uint8_t> memory;
+  std::uint16_t columns = 0;  // 0: the mode's own size
+  std::uint16_t rows = 0;
 };
 
 // Colour numbers of display page 0, row by row.
@@ -91,7 +98,8 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
                                             SnapshotFormat format, const SnapshotOptions& options,
                                             ScreensWanted wanted);
 
-// "bin", "xb", "vcsa", "png", "ans" or "ansi" (the extensions without their dot, any case).
+// "bin", "xb", "vcsa", "png", "ans" or "ansi" (the extensions without their dot, any case); text
+// art's "asc", "diz" and "nfo" are ANSI too.
 std::optional<SnapshotFormat> snapshot_format_named(std::string_view name);
 
 // Reads the file (a device such as /dev/vcsa too, or standard input for "-",

@@ -7,6 +7,7 @@
 #include "host/snapshot/private/snapshot_sauce.h"
 #include "host/snapshot/private/snapshot_screens.h"
 #include "host/snapshot/private/snapshot_text.h"
+#include "host/snapshot/private/snapshot_utf8.h"
 #include "platform/ascii.h"
 
 namespace huetrace::host {
@@ -38,14 +39,19 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
     return *error;
   const TextLayout text = std::get<TextLayout>(chosen);
   const auto wrap_columns = static_cast<std::uint16_t>(art_columns.value_or(text.columns));
-  const AnsiLayout layout{wrap_columns, std::min<std::uint16_t>(wrap_columns, text.columns),
-                          record && (record->flags & sauce_flag::ice_colours) != 0};
+  const AnsiLayout layout{
+      wrap_columns,
+      static_cast<std::uint16_t>(std::min<std::size_t>(wrap_columns, text.widest_columns())),
+      record && (record->flags & sauce_flag::ice_colours) != 0,
+      options.utf8 || reads_as_utf8(art_bytes)};
 
   const auto read = read_ansi_art(art_bytes, layout);
   if (const auto* error = error_of(read))
     return *error;
   const AnsiArt& art = std::get<AnsiArt>(read);
-  return text_row_screens({art.cells, art.columns, wrap_columns, "art"}, text, options, wanted);
+  return text_row_screens(
+      {art.cells, art.columns, wrap_columns, "art", options.screen_rows.value_or(screen_rows)},
+      text, options, wanted);
 }
 
 SnapshotResult load_ansi(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {

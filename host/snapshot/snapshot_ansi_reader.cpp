@@ -8,6 +8,7 @@
 
 #include "host/snapshot/private/snapshot_ansi.h"
 #include "host/snapshot/private/snapshot_text.h"
+#include "host/snapshot/private/snapshot_utf8.h"
 #include "host/snapshot/snapshot_modes.h"
 #include "host/snapshot/snapshot_palette.h"
 #include "platform/ascii.h"
@@ -16,6 +17,7 @@ namespace huetrace::host {
 namespace {
 
 constexpr std::uint16_t tab_stop = 8;
+constexpr std::uint8_t last_ascii = 0x7F;
 constexpr unsigned largest_parameter = 65535;
 
 // Escape sequences by the byte after ESC.
@@ -344,8 +346,8 @@ class AnsiScreen {
 // Reads escape sequences and text from the bytes into the screen.
 class AnsiParser {
  public:
-  AnsiParser(std::span<const std::uint8_t> bytes, AnsiScreen& screen)
-      : bytes_(bytes), screen_(screen) {}
+  AnsiParser(std::span<const std::uint8_t> bytes, bool utf8, AnsiScreen& screen)
+      : bytes_(bytes), utf8_(utf8), screen_(screen) {}
 
   std::optional<SnapshotError> run() {
     while (at_ < bytes_.size()) {
@@ -366,7 +368,8 @@ class AnsiParser {
           screen_.tab();
           break;
         default:
-          error = screen_.write(byte, offset);
+          error = utf8_ && byte > last_ascii ? write_utf8_character(offset)
+                                             : screen_.write(byte, offset);
       }
       if (error)
         return error;
@@ -375,6 +378,18 @@ class AnsiParser {
   }
 
  private:
+  // The cells of the character that starts at `start`, whose first byte was read.
+  std::optional<SnapshotError> write_utf8_character(std::size_t start) {
+    const auto decoded = decode_utf8(bytes_, start);
+    const Cp437Cells cells = decoded ? cp437_cells(decoded->character) : Cp437Cells{{'?'}, 1};
+    at_ = start + (decoded ? decoded->length : 1);
+    for (std::uint8_t cell = 0; cell < cells.count; ++cell) {
+      if (auto error = screen_.write(cells.codes[cell], start))
+        return error;
+    }
+    return std::nullopt;
+  }
+
   std::optional<SnapshotError> escape_sequence(std::size_t start) {
     if (at_ >= bytes_.size())
       return unfinished(start);
@@ -440,6 +455,7 @@ class AnsiParser {
 
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
+  bool utf8_;
   AnsiScreen& screen_;
 };
 
@@ -448,7 +464,7 @@ class AnsiParser {
 Expected<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> bytes,
                                                const AnsiLayout& layout) {
   AnsiScreen screen(layout);
-  if (auto error = AnsiParser(bytes, screen).run())
+  if (auto error = AnsiParser(bytes, layout.utf8, screen).run())
     return *error;
   return std::move(screen).art();
 }

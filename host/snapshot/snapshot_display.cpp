@@ -20,6 +20,11 @@ void show_snapshot(Pc& pc, const ScreenSnapshot& snapshot) {
     for (std::size_t offset = 0; offset < text->memory.size(); ++offset) {
       write_byte(pc, FarPtr{static_cast<std::uint16_t>(offset), segment}, text->memory[offset]);
     }
+    // A screen of its own size, as a VGA BIOS in a mode of more columns or rows records it.
+    if (text->columns != 0) {
+      write_word(pc, bios_data::video_columns, text->columns);
+      write_byte(pc, bios_data::video_rows_less_one, static_cast<std::uint8_t>(text->rows - 1));
+    }
     Registers select_page;
     select_page.ax = make_word(0x05, snapshot.page);  // int 10h AH=05h: select active page
     pc.interrupt(0x10, select_page);

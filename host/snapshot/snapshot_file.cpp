@@ -28,8 +28,16 @@ struct NamedFormat {
   SnapshotFormat format;
 };
 constexpr NamedFormat named_formats[] = {
-    {"bin", SnapshotFormat::bin}, {"xb", SnapshotFormat::xbin},  {"vcsa", SnapshotFormat::vcsa},
-    {"png", SnapshotFormat::png}, {"ans", SnapshotFormat::ansi}, {"ansi", SnapshotFormat::ansi},
+    {"bin", SnapshotFormat::bin},
+    {"xb", SnapshotFormat::xbin},
+    {"vcsa", SnapshotFormat::vcsa},
+    {"png", SnapshotFormat::png},
+    {"ans", SnapshotFormat::ansi},
+    {"ansi", SnapshotFormat::ansi},
+    // Text art as art viewers take it: ANSI art, or plain text with its line ends.
+    {"asc", SnapshotFormat::ansi},
+    {"diz", SnapshotFormat::ansi},
+    {"nfo", SnapshotFormat::ansi},
 };
 
 // The Linux console's devices, /dev/vcsa and /dev/vcsa1 to /dev/vcsa63.
@@ -92,7 +100,7 @@ SnapshotError unknown_format(bool standard_input) {
                        standard_input
                            ? "no format: name the format of standard input with --format"
                            : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
-                             ".png, .ans) or with --format"};
+                             ".png, .ans, .asc, .diz, .nfo) or with --format"};
 }
 
 Expected<SnapshotInput, SnapshotError> read_standard_input(const SnapshotOptions& options) {

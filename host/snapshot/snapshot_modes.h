@@ -8,7 +8,8 @@
 
 namespace huetrace::host {
 
-enum class ModeKind { colour_text, mono_text, cga_graphics, ega_graphics };
+// VGA graphics are mode 12h, whose 16 colours are the EGA's, and mode 13h's 256 colours.
+enum class ModeKind { colour_text, mono_text, cga_graphics, ega_graphics, vga_256_colours };
 
 struct SnapshotMode {
   std::uint8_t number = 0;
@@ -21,7 +22,7 @@ struct SnapshotMode {
   }
 };
 
-inline constexpr std::array<SnapshotMode, 12> snapshot_modes{{
+inline constexpr std::array<SnapshotMode, 14> snapshot_modes{{
     {0x00, ModeKind::colour_text, 40, 25},
     {0x01, ModeKind::colour_text, 40, 25},
     {0x02, ModeKind::colour_text, 80, 25},
@@ -34,6 +35,8 @@ inline constexpr std::array<SnapshotMode, 12> snapshot_modes{{
     {0x0E, ModeKind::ega_graphics, 640, 200},
     {0x0F, ModeKind::ega_graphics, 640, 350},
     {0x10, ModeKind::ega_graphics, 640, 350},
+    {0x12, ModeKind::ega_graphics, 640, 480},
+    {0x13, ModeKind::vga_256_colours, 320, 200},
 }};
 
 // Bit 7 of a reported mode number only says the display was not cleared when it was set.

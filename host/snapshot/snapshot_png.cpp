@@ -20,7 +20,7 @@ namespace huetrace::host {
 namespace {
 
 constexpr std::uint32_t widest_picture = 640;
-constexpr std::uint32_t tallest_picture = 400;
+constexpr std::uint32_t tallest_picture = 480;
 // Bounds what ancillary chunks (text, colour profiles) may make libpng allocate.
 constexpr png_alloc_size_t largest_chunk_bytes = 1 << 20;
 
@@ -214,15 +214,28 @@ bool has_doubled_rows(const Picture& picture) {
   return true;
 }
 
-void drop_doubled_rows(Picture& picture) {
+// A 320x200 screen shown at 640x400 (QEMU's screendump, DOSBox's capture of mode 13h) also has
+// every pixel twice in its row.
+bool has_doubled_columns(const Picture& picture) {
+  for (std::size_t pixel = 0; pixel < picture.pixels.size(); pixel += 2) {
+    if (picture.pixels[pixel] != picture.pixels[pixel + 1])
+      return false;
+  }
+  return true;
+}
+
+// Every other row, and with `columns` every other pixel of each.
+void drop_doubled_pixels(Picture& picture, bool columns) {
+  const std::uint32_t step = columns ? 2 : 1;
   std::vector<std::uint32_t> pixels;
-  pixels.reserve(picture.pixels.size() / 2);
+  pixels.reserve(picture.pixels.size() / (2 * step));
   for (std::uint32_t y = 0; y < picture.height; y += 2) {
-    const auto row = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * picture.width);
-    pixels.insert(pixels.end(), row, row + picture.width);
+    for (std::uint32_t x = 0; x < picture.width; x += step)
+      pixels.push_back(picture.pixels[std::size_t{y} * picture.width + x]);
   }
   picture.pixels = std::move(pixels);
   picture.height /= 2;
+  picture.width /= step;
 }
 
 SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
@@ -247,6 +260,12 @@ struct Numbering {
 
 Numbering number_colours(const Picture& picture, const SnapshotMode& mode,
                          std::optional<std::uint8_t> given_mode) {
+  if (mode.kind == ModeKind::vga_256_colours) {
+    ColourNumbers nearest;
+    for (const Rgb colour : picture.colours)
+      nearest.push_back(nearest_standard_colour(colour));
+    return {std::move(nearest), "any colour", mode.number, {}};
+  }
   if (mode.number == 0x0F) {
     return {number_ega_monochrome(picture.colours), "black, grey or white", mode.number, {}};
   }
@@ -264,31 +283,33 @@ Numbering number_colours(const Picture& picture, const SnapshotMode& mode,
 }
 
 // The mode a picture of this size is shown in: the CGA one when its colours allow, else the EGA
-// one; 640x350 is EGA either way.
+// one, else (320x200 in more colours) the VGA's 256-colour one; 640x350 is EGA either way,
+// 640x480 VGA.
 const SnapshotMode& mode_for_size(const Picture& picture) {
   const auto size_is = [&](std::uint32_t width, std::uint32_t height) {
     return picture.width == width && picture.height == height;
   };
   if (size_is(320, 200)) {
-    const bool cga = all_numbered(number_cga_colours(picture.colours, std::nullopt).numbers);
-    return *find_snapshot_mode(cga ? 0x04 : 0x0D);
+    if (all_numbered(number_cga_colours(picture.colours, std::nullopt).numbers))
+      return *find_snapshot_mode(0x04);
+    return *find_snapshot_mode(all_numbered(number_standard_colours(picture.colours)) ? 0x0D
+                                                                                      : 0x13);
   }
   if (size_is(640, 200)) {
     return *find_snapshot_mode(all_numbered(number_black_and_white(picture.colours)) ? 0x06 : 0x0E);
   }
-  return *find_snapshot_mode(0x10);
+  return *find_snapshot_mode(picture.height == 480 ? 0x12 : 0x10);
 }
 
 SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
   return png_error_of(SnapshotErrorKind::unsupported_size,
                       "the picture is " + size_text(width, height) +
-                          " pixels; pictures of 320x200, 640x200 or 640x350 pixels print, and "
-                          "640x400 ones whose rows come in identical pairs");
+                          " pixels; pictures of 320x200, 640x200, 640x350 or 640x480 pixels "
+                          "print, and 640x400 ones of a 320x200 or 640x200 screen shown doubled");
 }
 
-}  // namespace
-
-SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
+// The mode given with --mode, when it is one a picture can be in; none when no mode was given.
+Expected<const SnapshotMode*, SnapshotError> check_options(const SnapshotOptions& options) {
   const auto options_fit = refuse_text_options(options, ".png");
   if (const auto* refused = error_of(options_fit))
     return *refused;
@@ -302,12 +323,21 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
                             " is not a graphics mode that prints; a .png snapshot holds a "
                             "graphics screen");
   }
+  return given_mode;
+}
+
+struct PictureSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The size decides before libpng allocates anything: IHDR is the first chunk, its width and
+// height (4 bytes each, high byte first) right after the chunk's length and type.
+Expected<PictureSize, SnapshotError> peek_at_size(std::span<const std::uint8_t> bytes) {
   constexpr std::size_t signature_bytes = 8;
   if (bytes.size() < signature_bytes || png_sig_cmp(bytes.data(), 0, signature_bytes) != 0) {
     return png_error_of(SnapshotErrorKind::malformed, "not a PNG file (no PNG signature)");
   }
-  // The size decides before libpng allocates anything: IHDR is the first chunk, its width and
-  // height (4 bytes each, high byte first) right after the chunk's length and type.
   constexpr std::size_t ihdr_size_end = signature_bytes + 8 + 8;
   if (bytes.size() < ihdr_size_end) {
     return png_error_of(SnapshotErrorKind::truncated, "the file ends inside the PNG header");
@@ -319,50 +349,74 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
            std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
   };
-  const std::uint32_t width = big_endian(signature_bytes + 8);
-  const std::uint32_t height = big_endian(signature_bytes + 12);
-  if (width == 720 && height == 400)
+  const PictureSize size{big_endian(signature_bytes + 8), big_endian(signature_bytes + 12)};
+  if (size.width == 720 && size.height == 400)
     return text_screenshot(SnapshotErrorKind::unsupported_size,
                            "the picture is 720x400 pixels, the size of a text screen");
-  const bool printed_size = (width == 320 && height == 200) ||
-                            (width == 640 && (height == 200 || height == 350 || height == 400));
+  const bool printed_size = (size.width == 320 && size.height == 200) ||
+                            (size.width == 640 && (size.height == 200 || size.height == 350 ||
+                                                   size.height == 400 || size.height == 480));
   if (!printed_size)
-    return unsupported_size(width, height);
+    return unsupported_size(size.width, size.height);
+  return size;
+}
 
+Expected<Picture, SnapshotError> decode(std::span<const std::uint8_t> bytes) {
   PngReader reader(bytes);
-  if (!reader.read_header()) {
+  if (!reader.read_header() || !reader.read_pixels())
     return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
-  }
-  if (!reader.read_pixels()) {
-    return png_error_of(SnapshotErrorKind::malformed, "unreadable PNG: " + reader.failure());
-  }
-  auto decoded = picture_of(reader);
-  if (const auto* error = error_of(decoded))
-    return *error;
-  Picture& picture = std::get<Picture>(decoded);
-  if (picture.height == 400) {
-    if (!has_doubled_rows(picture)) {
-      return text_screenshot(
-          SnapshotErrorKind::unsupported_size,
-          "the picture is 640x400 pixels and its rows do not come in identical pairs, as a "
-          "text screen's do");
-    }
-    drop_doubled_rows(picture);
-  }
+  return picture_of(reader);
+}
 
-  if (given_mode != nullptr &&
-      (given_mode->width != picture.width || given_mode->height != picture.height)) {
-    return png_error_of(SnapshotErrorKind::conflicting_option,
-                        "mode " + mode_label(*options.mode) + " is " +
-                            size_text(given_mode->width, given_mode->height) + "; the picture is " +
-                            size_text(picture.width, picture.height) +
-                            (width != picture.width || height != picture.height
-                                 ? " (" + size_text(width, height) + " with its rows doubled)"
-                                 : ""));
+// A 640x400 picture is a 320x200 screen shown doubled both ways (every pixel a 2x2 block, unless
+// the mode given is one of 640 pixels), a 200-line screen of 640 pixels in 16 colours at most
+// with its rows doubled, or a text screen's.
+std::optional<SnapshotError> undouble(Picture& picture, const SnapshotMode* given_mode) {
+  if (picture.height != 400)
+    return std::nullopt;
+  const bool given_640 = given_mode != nullptr && given_mode->width == 640;
+  const bool rows_doubled = has_doubled_rows(picture);
+  const bool blocks = rows_doubled && !given_640 && has_doubled_columns(picture);
+  const bool many_colours = picture.colours.size() > standard_colours.size();
+  if (blocks || (rows_doubled && (given_640 || !many_colours))) {
+    drop_doubled_pixels(picture, blocks);
+    return std::nullopt;
   }
-  const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
-  Numbering numbering = number_colours(picture, mode, options.mode);
-  const std::uint8_t reported_mode = options.mode.value_or(numbering.mode);
+  if (many_colours) {
+    return png_error_of(SnapshotErrorKind::unsupported_size,
+                        "the picture is 640x400 pixels in " +
+                            std::to_string(picture.colours.size()) +
+                            " colours, and its pixels do not come in 2x2 blocks as those of a "
+                            "320x200 screen in 256 colours (mode 13h) shown doubled do; print a "
+                            "screenshot of the screen at its own size, 320x200");
+  }
+  return text_screenshot(
+      SnapshotErrorKind::unsupported_size,
+      "the picture is 640x400 pixels and its rows do not come in identical pairs, as a text "
+      "screen's do");
+}
+
+std::optional<SnapshotError> check_given_size(const Picture& picture, PictureSize file_size,
+                                              const SnapshotMode& given_mode,
+                                              std::uint8_t given_number) {
+  if (given_mode.width == picture.width && given_mode.height == picture.height)
+    return std::nullopt;
+  const bool doubled = file_size.width != picture.width || file_size.height != picture.height;
+  return png_error_of(
+      SnapshotErrorKind::conflicting_option,
+      "mode " + mode_label(given_number) + " is " + size_text(given_mode.width, given_mode.height) +
+          "; the picture is " + size_text(picture.width, picture.height) +
+          (doubled ? " (" + size_text(file_size.width, file_size.height) + " with its " +
+                         (file_size.width != picture.width ? "pixels" : "rows") + " doubled)"
+                   : ""));
+}
+
+// Every pixel's colour number; an error names the first pixel (as the file has it) whose colour
+// the mode does not have.
+Expected<GraphicsScreen, SnapshotError> numbered_screen(const Picture& picture,
+                                                        const Numbering& numbering,
+                                                        std::uint8_t reported_mode,
+                                                        std::uint32_t file_height) {
   GraphicsScreen screen{
       static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height), {}};
   screen.pixels.reserve(picture.pixels.size());
@@ -372,33 +426,137 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
       const Rgb colour = picture.colours[picture.pixels[pixel]];
       char hex[8];
       std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
-      return png_error_of(SnapshotErrorKind::unmatched_colour,
-                          "pixel (" + std::to_string(pixel % picture.width) + ", " +
-                              std::to_string(pixel / picture.width * (height / picture.height)) +
-                              ") has colour " + hex + ", which is not within " +
-                              std::to_string(colour_tolerance) + " of " +
-                              numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
+      return png_error_of(
+          SnapshotErrorKind::unmatched_colour,
+          "pixel (" + std::to_string(pixel % picture.width) + ", " +
+              std::to_string(pixel / picture.width * (file_height / picture.height)) +
+              ") has colour " + hex + ", which is not within " + std::to_string(colour_tolerance) +
+              " of " + numbering.colours_of_mode + " in mode " + mode_label(reported_mode));
     }
     screen.pixels.push_back(*number);
   }
-  ScreenSnapshot snapshot{reported_mode, 0, std::move(screen), {}};
+  return screen;
+}
+
+// Each pixel in the PC colour nearest to its own plus what its neighbours above and to the left
+// missed of theirs (error diffusion, with Floyd and Steinberg's weights: 7/16 to the right, 3/16,
+// 5/16 and 1/16 to the row below), so that gradients and photographs keep their shading.
+GraphicsScreen dithered_screen(const Picture& picture) {
+  struct Error {
+    int red = 0, green = 0, blue = 0;
+  };
+  const std::size_t width = picture.width;
+  GraphicsScreen screen{
+      static_cast<std::uint16_t>(picture.width), static_cast<std::uint16_t>(picture.height), {}};
+  screen.pixels.reserve(picture.pixels.size());
+  // This row's errors and the next's, one column more on each side than the picture.
+  std::vector<Error> row_errors(width + 2), next_errors(width + 2);
+  const auto spread = [](Error& to, const Error& error, int sixteenths) {
+    to.red += error.red * sixteenths / 16;
+    to.green += error.green * sixteenths / 16;
+    to.blue += error.blue * sixteenths / 16;
+  };
+  const auto channel = [](int value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+  };
+  for (std::size_t y = 0; y < picture.height; ++y) {
+    std::fill(next_errors.begin(), next_errors.end(), Error{});
+    for (std::size_t x = 0; x < width; ++x) {
+      const Rgb own = picture.colours[picture.pixels[y * width + x]];
+      const Error& carried = row_errors[x + 1];
+      const Rgb wanted{channel(own.red + carried.red), channel(own.green + carried.green),
+                       channel(own.blue + carried.blue)};
+      const std::uint8_t number = nearest_standard_colour(wanted);
+      screen.pixels.push_back(number);
+      const Rgb printed = standard_colours[number];
+      const Error missed{wanted.red - printed.red, wanted.green - printed.green,
+                         wanted.blue - printed.blue};
+      spread(row_errors[x + 2], missed, 7);
+      spread(next_errors[x], missed, 3);
+      spread(next_errors[x + 1], missed, 5);
+      spread(next_errors[x + 2], missed, 1);
+    }
+    std::swap(row_errors, next_errors);
+  }
+  return screen;
+}
+
+// What the user should know of a picture whose mode its size and colours chose.
+std::vector<std::string> notes_on(const Picture& picture, std::uint32_t file_width,
+                                  const SnapshotMode& mode, Numbering& numbering,
+                                  const SnapshotOptions& options) {
+  std::vector<std::string> notes;
   if (numbering.note)
-    snapshot.notes.push_back(std::move(*numbering.note));
+    notes.push_back(std::move(*numbering.note));
+  const bool in_256_colours = mode.kind == ModeKind::vga_256_colours;
+  if (in_256_colours && !options.dither &&
+      !all_numbered(number_standard_colours(picture.colours))) {
+    notes.push_back("the picture has " + std::to_string(picture.colours.size()) +
+                    " colours; each pixel prints in the nearest of the 16 PC colours (--dither "
+                    "keeps the shading of gradients and photographs)");
+  }
+  if (options.dither && !in_256_colours) {
+    notes.push_back(
+        "--dither applies to pictures in 256 colours (mode 13h); this one's colours "
+        "are those of mode " +
+        mode_label(mode.number));
+  }
+  if (options.mode)
+    return notes;
+  if (picture.width == 320 && file_width == 640 && !in_256_colours) {
+    notes.push_back(
+        "every pixel of the 640x400 picture is a 2x2 block: printed as the 320x200 "
+        "screen shown doubled (--mode 0x0E or 0x06 prints it as 640x200)");
+  }
   const ColourNumbers monochrome = number_ega_monochrome(picture.colours);
-  if (!options.mode && mode.number == 0x10 && all_numbered(monochrome) &&
+  if (mode.number == 0x10 && all_numbered(monochrome) &&
       std::any_of(monochrome.begin(), monochrome.end(), [](auto number) { return number != 0; })) {
-    snapshot.notes.push_back(
+    notes.push_back(
         "the picture has only black, grey and white, as mode 0Fh shows; printed as mode 10h "
         "(--mode 0x0F prints it as mode 0Fh)");
   }
   // An EGA shows its text screens in the size of mode 10h, so only the picture can tell.
-  if (!options.mode && looks_like_ega_text(picture.pixels, picture.width, picture.height)) {
-    snapshot.notes.push_back(
+  if (looks_like_ega_text(picture.pixels, picture.width, picture.height)) {
+    notes.push_back(
         "the picture looks like a screenshot of an EGA text screen, characters in 8x14 cells; if "
         "it is one, it prints as graphics, not as text: print the text screen itself, saved as "
         ".bin, .xb, .vcsa or .ans");
   }
-  return snapshot;
+  return notes;
+}
+
+}  // namespace
+
+SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
+  const auto checked = check_options(options);
+  if (const auto* error = error_of(checked))
+    return *error;
+  const SnapshotMode* given_mode = std::get<const SnapshotMode*>(checked);
+  const auto peeked = peek_at_size(bytes);
+  if (const auto* error = error_of(peeked))
+    return *error;
+  const PictureSize file_size = std::get<PictureSize>(peeked);
+  auto decoded = decode(bytes);
+  if (const auto* error = error_of(decoded))
+    return *error;
+  Picture& picture = std::get<Picture>(decoded);
+  if (auto error = undouble(picture, given_mode))
+    return *error;
+  if (given_mode != nullptr) {
+    if (auto error = check_given_size(picture, file_size, *given_mode, *options.mode))
+      return *error;
+  }
+
+  const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
+  Numbering numbering = number_colours(picture, mode, options.mode);
+  const std::uint8_t reported_mode = options.mode.value_or(numbering.mode);
+  auto screen = options.dither && mode.kind == ModeKind::vga_256_colours
+                    ? dithered_screen(picture)
+                    : numbered_screen(picture, numbering, reported_mode, file_size.height);
+  if (const auto* error = error_of(screen))
+    return *error;
+  return ScreenSnapshot{reported_mode, 0, std::get<GraphicsScreen>(std::move(screen)),
+                        notes_on(picture, file_size.width, mode, numbering, options)};
 }
 
 }  // namespace huetrace::host

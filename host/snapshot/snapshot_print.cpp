@@ -16,7 +16,7 @@ struct PrintingProgram {
 }  // namespace
 
 PrintedSnapshot print_snapshot(const ScreenSnapshot& snapshot, const SettingsBlock& settings,
-                               PrinterSink& printer, ClockKind clock) {
+                               PrinterSink& printer, ClockKind clock, SeriesPlace place) {
   MachineConfig config;
   const SnapshotMode* mode = find_snapshot_mode(snapshot.mode);
   config.monochrome = mode != nullptr && mode->kind == ModeKind::mono_text;
@@ -28,6 +28,7 @@ PrintedSnapshot print_snapshot(const ScreenSnapshot& snapshot, const SettingsBlo
     pc.attach_printer(settings.lpt_port, &printer);
   auto& program = pc.start_program<PrintingProgram>("");
   program.settings = settings;
+  program.engine.series.place = place;
   dump_screen(pc, program.settings, program.engine);
   return PrintedSnapshot{program.settings, program.engine.context.printer_gave_up};
 }

@@ -4,6 +4,7 @@
 
 #include "host/snapshot/snapshot.h"
 #include "pc/common/settings/settings_block.h"
+#include "pc/ht/dump/dump_engine.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {
@@ -14,8 +15,10 @@ struct PrintedSnapshot {
 };
 
 // `clock`: real for a printer that takes its time (the engine's patience with a printer that
-// does not take a byte is measured on the machine's clock), virtual where none does.
+// does not take a byte is measured on the machine's clock), virtual where none does. `place`:
+// where the dump stands among several printed in turn on the same paper.
 PrintedSnapshot print_snapshot(const ScreenSnapshot& snapshot, const SettingsBlock& settings,
-                               PrinterSink& printer, ClockKind clock = ClockKind::real_time);
+                               PrinterSink& printer, ClockKind clock = ClockKind::real_time,
+                               SeriesPlace place = SeriesPlace::alone);
 
 }  // namespace huetrace::host

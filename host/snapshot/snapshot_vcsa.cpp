@@ -45,8 +45,8 @@ SnapshotScreensResult vcsa_screens(std::span<const std::uint8_t> bytes,
   const auto chosen = choose_text_layout(options, std::nullopt, ".vcsa");
   if (const auto* error = error_of(chosen))
     return *error;
-  return text_row_screens({*cells, *columns, *columns, "console"}, std::get<TextLayout>(chosen),
-                          options, wanted);
+  return text_row_screens({*cells, *columns, *columns, "console", *lines},
+                          std::get<TextLayout>(chosen), options, wanted);
 }
 
 SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {

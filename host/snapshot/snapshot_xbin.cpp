@@ -158,7 +158,7 @@ SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
       return truncated("the file ends inside the XBin font");
     }
   }
-  KeptCells kept(*width, *height, std::min<std::size_t>(*width, layout.columns));
+  KeptCells kept(*width, *height, std::min<std::size_t>(*width, layout.widest_columns()));
   if (*flags & xbin_flag::compressed) {
     const auto expanded = expand_runs(reader, kept);
     if (const auto* error = error_of(expanded))

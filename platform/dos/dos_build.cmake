@@ -14,7 +14,11 @@ set(HUETRACE_DOS_FLAGS
     -ffunction-sections -fdata-sections
     # Four-byte stack alignment: every byte of the resident stack counts.
     -mpreferred-stack-boundary=2 -mregparm=3
-    -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -I${PROJECT_SOURCE_DIR})
+    # Static data at its type's alignment (the 32 bytes GCC gives larger objects for vector loads
+    # only leave holes in real mode): every byte kept resident counts.
+    -malign-data=abi
+    -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -I${PROJECT_SOURCE_DIR}
+    -I${PROJECT_SOURCE_DIR}/platform/dos/screens)
 if(HUETRACE_WERROR)
   list(APPEND HUETRACE_DOS_FLAGS -Werror)
 endif()

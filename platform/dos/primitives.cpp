@@ -94,19 +94,22 @@ void call_as_interrupt(Pc&, Vector handler, Registers& regs) {
   huetrace_dos_far_call(&regs, far_target(handler.address));
 }
 
+// The pair's own slot when it has one, else the first free one.
 Vector handler_vector(Pc& pc, Handler handler, const Vector& previous) {
-  HandlerSlot* free_slot = nullptr;
-  for (std::uint8_t i = 0; i < handler_slot_count; ++i) {
-    HandlerSlot& slot = pc.slots[i];
-    if (slot.handler == handler && slot.previous == &previous)
-      return Vector{FarPtr{huetrace_dos_slot_offsets[i], code_segment()}};
-    if (slot.handler == nullptr && free_slot == nullptr)
-      free_slot = &slot;
+  unsigned chosen = handler_slot_count;
+  for (unsigned i = 0; i < handler_slot_count; ++i) {
+    const HandlerSlot& slot = pc.slots[i];
+    if (slot.handler == handler && slot.previous == &previous) {
+      chosen = i;
+      break;
+    }
+    if (slot.handler == nullptr && chosen == handler_slot_count)
+      chosen = i;
   }
-  if (free_slot == nullptr)
+  if (chosen == handler_slot_count)
     out_of_handler_slots(pc);
-  *free_slot = HandlerSlot{handler, &previous};
-  return Vector{FarPtr{huetrace_dos_slot_offsets[free_slot - pc.slots.data()], code_segment()}};
+  pc.slots[chosen] = HandlerSlot{handler, &previous};
+  return Vector{FarPtr{huetrace_dos_slot_offsets[chosen], code_segment()}};
 }
 
 void* program_data(Pc& pc) {

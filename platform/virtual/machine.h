@@ -151,6 +151,10 @@ class Pc {
   void clear_speaker_writes() { speaker_.clear_writes(); }
   // Port 0 is LPT1. The sink stays the host's; it must outlive its attachment.
   void attach_printer(unsigned port, PrinterSink* sink) { printers_.attach(port, sink); }
+  // Told of every byte a program offers to a printer port beyond LPT3.
+  void on_missing_printer(std::function<void(unsigned port)> told) {
+    printers_.on_missing_port(std::move(told));
+  }
   // Where DOS handle 1 (and 2) writes go; without a callback, the process's standard output.
   void on_standard_output(std::function<void(std::span<const std::uint8_t>)> output) {
     dos_.on_standard_output(std::move(output));

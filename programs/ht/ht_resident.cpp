@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/residency/settings_check.h"
+
 namespace huetrace::ht {
 namespace {
 
@@ -33,11 +35,38 @@ void ResidentAttachments::attach(Pc& pc, host::ResidentMachine& machine) {
     machine.attach_printer(port, printer, [&printer] { printer.finish_job(); });
     printer.report_to(
         [this, port](const std::optional<std::string>& failure) { record_dump(port, failure); });
+    printer.note_to([this, port](const std::string& note) {
+      log_.write("LPT" + std::to_string(port + 1) + ": " + note);
+    });
   }
   // Printers deliver step by step, so that the link is answered while one is slow.
   machine.on_each_turn([this] {
     for (host::ResidentPrinter& printer : printers_)
       printer.deliver();
+  });
+  // A dump to a missing port offers byte after byte, each after the BIOS's time-out: one that
+  // comes after a quiet second is the next dump's.
+  pc.on_missing_printer([this, &pc](unsigned port) {
+    constexpr std::chrono::seconds quiet{1};
+    const std::chrono::nanoseconds now = pc.now();
+    const bool same_dump = missing_port_offered_at_ && now - *missing_port_offered_at_ < quiet;
+    missing_port_offered_at_ = now;
+    if (same_dump)
+      return;
+    log_.write("LPT" + std::to_string(port + 1) + ": a dump went to this printer port, which " +
+               "does not exist (the settings' printer port is " + std::to_string(port) +
+               "; LPT1 to LPT3 are 0 to 2): nothing is printed");
+  });
+  machine.on_settings_put([this](const SettingsBlock& block) {
+    const auto unusual = host::values_htcfg_cannot_make(block);
+    if (unusual.empty())
+      return;
+    std::string line =
+        "settings put into HT with values HTCFG could not have made, taken as "
+        "they are:";
+    for (const std::string& value : unusual)
+      line += (&value == &unusual.front() ? " " : "; ") + value;
+    log_.write(line);
   });
   machine.on_stop([this] {
     for (host::ResidentPrinter& printer : printers_)

@@ -55,6 +55,8 @@ class ResidentAttachments {
   std::string screen_name_;
   std::unique_ptr<host::EvdevKeyboard> keyboard_;
   std::optional<host::KeyboardArrivals> arrivals_;
+  // When a dump last offered a byte to a port beyond LPT3, in machine time.
+  std::optional<std::chrono::nanoseconds> missing_port_offered_at_;
 };
 
 }  // namespace huetrace::ht

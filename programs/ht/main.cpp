@@ -27,6 +27,7 @@
 #include "host/residency/machine_config.h"
 #include "host/residency/residency.h"
 #include "host/residency/resident_log.h"
+#include "host/sink/file_job_record.h"
 #include "pc/common/settings/settings_block.h"
 #include "pc/ht/installer/installer.h"
 #include "pc/ht/resident/resident_image.h"
@@ -40,6 +41,7 @@ namespace {
 using namespace huetrace;
 
 constexpr int host_failed = 3;
+constexpr std::uint8_t first_dos_with_exit_codes = 2;
 // What a PSP's command tail holds; DOS cuts a longer command line there.
 constexpr std::size_t command_tail_capacity = 126;
 
@@ -138,6 +140,13 @@ int run(const ht::Options& options) {
   if (const auto* error = std::get_if<std::string>(&configured))
     return fail(*error);
   const auto& configuration = std::get<host::MachineConfiguration>(configured);
+  const host::ResidentLog log(host::ResidentLog::default_file());
+  // Printouts that a writer left unfinished, killed in the middle, are cut off before this copy
+  // appends to their files.
+  for (const std::string& cut : host::cut_unfinished_jobs()) {
+    std::fprintf(stderr, "ht: %s\n", cut.c_str());
+    log.write(cut);
+  }
   const auto found = host::user_link_paths();
   if (const auto* error = std::get_if<std::string>(&found))
     return fail(*error);
@@ -172,10 +181,13 @@ int run(const ht::Options& options) {
   if (end.kind == ProgramEndKind::terminated) {
     if (socket)
       socket->remove_socket();
-    return end.exit_code;
+    // DOS 1 has no exit codes: the installer's refusal to run on it ends as the other refusals to
+    // run on this DOS do.
+    return configuration.dos_version.major < first_dos_with_exit_codes
+               ? installer_exit::dos_not_recognised
+               : end.exit_code;
   }
-  ht::ResidentAttachments attachments(configuration,
-                                      host::ResidentLog(host::ResidentLog::default_file()));
+  ht::ResidentAttachments attachments(configuration, log);
   const auto resident = host::become_resident(
       pc, client, lock, link,
       [&](host::ResidentMachine& machine) {

@@ -12,8 +12,6 @@ namespace {
 
 using options::Problem;
 
-constexpr std::uint16_t longest_spacing_ms = 10000;
-
 template <class Number>
 std::optional<Number> number_of(std::string_view text, int base, unsigned limit) {
   if (base == 16 && (text.starts_with("0x") || text.starts_with("0X")))
@@ -35,7 +33,7 @@ constexpr std::array<options::Option<Options>, 2> rows = {{
     {{"spacing", 0, "MS", "milliseconds between two bytes, 0 to 10000 (default 55)",
       options::no_completion},
      [](Options& o, std::string_view v) -> Problem {
-       const auto spacing = number_of<std::uint16_t>(v, 10, longest_spacing_ms);
+       const auto spacing = number_of<std::uint16_t>(v, 10, host::link::longest_key_spacing_ms);
        if (!spacing)
          return "takes milliseconds from 0 to 10000, not '" + std::string(v) + "'";
        o.spacing_ms = *spacing;

@@ -52,7 +52,7 @@ Problem take_paper(Options& o, bool wide) {
   return std::nullopt;
 }
 
-constexpr std::array<options::Option<Options>, 12> rows = {{
+constexpr std::array<options::Option<Options>, 13> rows = {{
     {{"output", 'o', "OUTPUT",
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
@@ -122,6 +122,14 @@ constexpr std::array<options::Option<Options>, 12> rows = {{
     {{"page", 0, "N", "the active display page of a .bin of display memory",
       options::no_completion},
      [](Options& o, std::string_view v) { return take_byte(o.screen.page, v); }},
+    {{"dither", 0, "",
+      "a picture in 256 colours (mode 13h) keeps its shading, by error diffusion over the 16 PC "
+      "colours; else each pixel prints in the nearest of them",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.screen.dither = true;
+       return std::nullopt;
+     }},
     {{"mono", 0, "", "a monochrome text screen (mode 7)", options::no_completion},
      [](Options& o, std::string_view) -> Problem {
        o.screen.mono = true;
@@ -143,12 +151,13 @@ const options::CommandLine<Options> command_line{
      "Prints a screen snapshot with HT's dump engine, as HT prints the screen it shows.\n\n"
      "SNAPSHOT is a .bin (text display memory, a SAUCE record allowed), .xb (XBin), .vcsa "
      "(a Linux console dump; /dev/vcsa itself too), .png (a DOS emulator's screenshot) or .ans "
-     "(ANSI art, or a terminal's output with its escape sequences) file, or - for standard "
-     "input (then with --format).",
+     "(ANSI art, or a terminal's output with its escape sequences; also .asc, .diz and .nfo) "
+     "file, or - for standard input (then with --format). Text that is UTF-8 throughout is read "
+     "as UTF-8, in code page 437's characters.",
      "Exit status: 0 printed; 1 invalid settings file; 2 bad usage or snapshot; 3 the printer "
      "stream or the saved settings could not be written, or the printer took nothing for 30 "
      "seconds; 4 the stream was printed but the preview could not be made.",
-     options::files_ending("bin xb vcsa png ans")},
+     options::files_ending("bin xb vcsa png ans asc diz nfo")},
     rows,
     [](Options& o, std::string_view word) -> Problem {
       if (word.empty())

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/sink/sink_name.h"
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_print.h"
+#include "pc/ht/dump/dump_screen.h"
 #include "platform/pc_layout.h"
 #include "programs/htprint/htprint_options.h"
 #include "programs/htprint/htprint_preview.h"
@@ -124,6 +126,18 @@ printer::DocumentInfo document_info(const htprint::Options& options) {
           std::string("htprint ") + options::project_version};
 }
 
+// Text wider than the 8-inch carriage holds in condensed type prints its left part there.
+std::optional<std::string> narrow_carriage_note(const host::ScreenSnapshot& snapshot,
+                                                const SettingsBlock& settings) {
+  const auto* text = std::get_if<host::TextScreen>(&snapshot.screen);
+  const std::uint16_t printed = carriage_columns(settings.has(option::wide_printer)).condensed;
+  if (text == nullptr || text->columns <= printed)
+    return std::nullopt;
+  return "the screen is " + std::to_string(text->columns) + " columns wide; the 8-inch carriage " +
+         "prints its first " + std::to_string(printed) + ", in condensed type (the 132-column " +
+         "printer of the settings prints " + std::to_string(carriage_columns(true).condensed) + ")";
+}
+
 // HT's built-in settings, or a settings file's when one is given, with a port the PC has.
 host::Expected<SettingsBlock> settings_to_print(const htprint::Options& options) {
   if (!options.settings_file)
@@ -140,7 +154,8 @@ host::Expected<SettingsBlock> settings_to_print(const htprint::Options& options)
 }
 
 // The screens to print, the notes on them told.
-host::SnapshotScreensResult load_screens(const htprint::Options& options) {
+host::SnapshotScreensResult load_screens(const htprint::Options& options,
+                                         const SettingsBlock& settings) {
   auto loaded = host::load_snapshot_file_screens(
       options.snapshot, options.screen,
       options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
@@ -148,14 +163,18 @@ host::SnapshotScreensResult load_screens(const htprint::Options& options) {
     return loaded;
   const std::string snapshot_name =
       options.snapshot == files::standard_stream ? "standard input" : options.snapshot;
-  for (const std::string& note : std::get<host::SnapshotScreens>(loaded).front().notes) {
+  const host::ScreenSnapshot& first = std::get<host::SnapshotScreens>(loaded).front();
+  for (const std::string& note : first.notes) {
     std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
   }
+  if (const auto note = narrow_carriage_note(first, settings))
+    std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note->c_str());
   return loaded;
 }
 
-// Screens after the first go on the same paper, as dumps with no header of their own. The
-// settings after the dumps, with the header as the first dump had it.
+// Screens after the first go on the same paper, as dumps with no header of their own, and the
+// credit line comes after the last. The settings after the dumps, with the header as the first
+// dump had it.
 host::PrintedSnapshot print_screens(const host::SnapshotScreens& screens,
                                     const SettingsBlock& settings, host::HostPrinterSink& sink) {
   host::PrintedSnapshot result{settings, false};
@@ -163,7 +182,12 @@ host::PrintedSnapshot print_screens(const host::SnapshotScreens& screens,
     SettingsBlock dump_settings = result.settings;
     if (screen > 0)
       dump_settings.set(option::no_header);
-    result = host::print_snapshot(screens[screen], dump_settings, sink);
+    const bool last = screen + 1 == screens.size();
+    const SeriesPlace place = !last ? SeriesPlace::more_follow
+                              : screen == 0 || settings.has(option::no_header) ? SeriesPlace::alone
+                                                                               : SeriesPlace::last;
+    result =
+        host::print_snapshot(screens[screen], dump_settings, sink, ClockKind::real_time, place);
   }
   if (!settings.has(option::no_header))
     result.settings.options &= static_cast<std::uint8_t>(~option::no_header);
@@ -208,7 +232,7 @@ int run(const htprint::Options& options) {
   const auto settings = settings_to_print(options);
   if (const auto* error = host::error_of(settings))
     return fail(invalid_settings, *error);
-  const auto loaded = load_screens(options);
+  const auto loaded = load_screens(options, std::get<SettingsBlock>(settings));
   if (const auto* error = host::error_of(loaded))
     return fail(bad_usage_or_snapshot, error->message());
 
@@ -221,6 +245,8 @@ int run(const htprint::Options& options) {
   if (const auto* error = host::error_of(opened))
     return fail(output_failed, *error);
   auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
+  printer.tell_notes_to(
+      [](const std::string& note) { std::fprintf(stderr, "htprint: %s\n", note.c_str()); });
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
   const host::PrintedSnapshot result = print_screens(std::get<host::SnapshotScreens>(loaded),

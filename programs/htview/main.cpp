@@ -1,4 +1,6 @@
 // htview: what a colour 24-pin printer would print from a byte stream, as PNG pages or a PDF.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/files/replaced_file.h"
@@ -31,11 +34,25 @@ constexpr std::size_t max_stream_bytes = std::size_t{64} << 20;
 // A stream may come through a pipe (standard input, a shell's <(...)).
 constexpr auto stream_sources = files::Accepted::plain_file_or_pipe;
 
+// A FIFO is read as standard input is: opened once its writer opens it, read to its end.
+std::variant<std::vector<std::uint8_t>, std::string> read_fifo(const std::string& name) {
+  const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0)
+    return "cannot read " + name + ": " + std::strerror(errno);
+  auto read = files::read_user_descriptor(descriptor, name, {max_stream_bytes}, stream_sources);
+  ::close(descriptor);
+  return read;
+}
+
 std::vector<std::uint8_t> read_stream(const std::string& name) {
+  struct stat status {};
+  const bool fifo = name != files::standard_stream && ::stat(name.c_str(), &status) == 0 &&
+                    S_ISFIFO(status.st_mode);
   auto read = name == files::standard_stream
                   ? files::read_user_descriptor(STDIN_FILENO, "standard input", {max_stream_bytes},
                                                 stream_sources)
-                  : files::read_user_file(name, {max_stream_bytes}, stream_sources);
+              : fifo ? read_fifo(name)
+                     : files::read_user_file(name, {max_stream_bytes}, stream_sources);
   if (const auto* error = std::get_if<std::string>(&read))
     throw std::runtime_error(*error);
   return std::move(std::get<std::vector<std::uint8_t>>(read));

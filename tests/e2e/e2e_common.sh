@@ -65,6 +65,18 @@ wait_for_size() {
   done
   return 1
 }
+# Writes a settings file of the 42 bytes given, with the installer's checksum (bytes 1-39 and
+# 0xAA) in place of the first.
+write_settings() {
+  local file=$1 bytes=("${@:2}") sum=0 i
+  for ((i = 1; i <= 39; i++)); do
+    sum=$((sum + bytes[i]))
+  done
+  bytes[0]=$(((sum + 0xAA) % 256))
+  for i in "${bytes[@]}"; do
+    printf "\\$(printf %03o "$i")"
+  done >"$file"
+}
 finish() {
   [ "$failures" = 0 ] && echo "$1: ok"
   exit $((failures > 0))

@@ -78,18 +78,7 @@ expect 0 "" "$htkeys" --hotkey
 wait_for_size LPT1.PRN "$(stat -c %s builtin.prn)"
 cmp -s LPT1.PRN builtin.prn || fail "the resident copy's printout differs from htprint's"
 
-# A settings file made by the rules: magic KX, the installer's checksum (bytes 1-39 and 0xAA),
-# other inks and magnification, Alt as the activation key.
-write_settings() {
-  local file=$1 bytes=("${@:2}") sum=0 i
-  for ((i = 1; i <= 39; i++)); do
-    sum=$((sum + bytes[i]))
-  done
-  bytes[0]=$(((sum + 0xAA) % 256))
-  for i in "${bytes[@]}"; do
-    printf "\\$(printf %03o "$i")"
-  done >"$file"
-}
+# A settings file made by the rules: other inks and magnification, Alt as the activation key.
 settings=(
   0 0x4B 0x58 0x22 0 0 0 # checksum (made above), magic, revision, options, reserved
   2 0                    # magnify, lpt_port

@@ -2,8 +2,9 @@
 # The resident HT when things go wrong, as a user meets it: the log and `ht --status` say why a
 # dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
 # in a dump at once and a new `ht` then stays resident, `ht --stop` ends one within a second, a
-# screen that cannot be read prints nothing, and an `ht` that cannot stay resident never says it
-# was installed.
+# screen that cannot be read prints nothing, an `ht` that cannot stay resident never says it
+# was installed, a key sender killed with its keys queued holds up no other, and settings HTCFG
+# could not have made (a printer port that does not exist) are logged.
 #   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 samples=$4
@@ -98,6 +99,10 @@ expect 3 "HT cannot stay resident" "$ht"
 output=$("$ht" </dev/null 2>&1)
 [[ "$output" == *"$installed"* ]] && fail "ht said it was installed, and could not stay: $output"
 rm -f "$socket"
+# Nor on DOS 1, which it refuses with the exit status of the other refusals to run on this DOS.
+printf 'dos_version = 1.25\n' >"$conf"
+expect 2 "Must use DOS version 2.00 or later!" "$ht"
+[ -e "$socket" ] && fail "ht on DOS 1 left a socket behind"
 
 # --- A snapshot that cannot be read: nothing is printed, not another screen. --------------------
 printf 'not a picture' >"$work/broken.png"
@@ -109,6 +114,42 @@ wait_for_log "LPT1: screen snapshot:$work/broken.png: nothing printed" ||
   fail "the log does not say why nothing printed: $(cat "$log" 2>/dev/null)"
 [ -e LPT1.PRN ] && fail "a snapshot that cannot be read printed: $(head -c 80 LPT1.PRN)"
 expect 0 "failed: screen snapshot:$work/broken.png: nothing printed" "$ht" --status
+expect 0 "has ended" "$ht" --stop
+
+# --- A key sender that is killed: the keys it queued go with it, and the next htkeys is fed. -----
+printf 'screen = snapshot:%s\n' "$samples/colour80.bin" >"$conf"
+expect 0 "" "$ht"
+record_resident
+"$htkeys" --spacing 10000 $(for _ in $(seq 32); do printf '39 b9 '; done) &
+sender=$!
+started+=("$sender")
+sleep 0.5 # its 64 bytes are queued: 10 minutes of them
+kill -KILL "$sender"
+wait "$sender" 2>/dev/null
+start=$(date +%s%N)
+expect 0 "" "$htkeys" --hotkey
+[ "$(elapsed_ms "$start")" -lt 2000 ] || fail "htkeys --hotkey took $(elapsed_ms "$start") ms after a killed sender"
+wait_for_size LPT1.PRN 1 || fail "htkeys --hotkey after a killed sender printed nothing"
+expect 0 "has ended" "$ht" --stop
+
+# --- Settings HTCFG could not have made are taken as they are, and the log says so; a dump to a
+# printer port that does not exist is logged, once. -----------------------------------------------
+expect 0 "" "$ht"
+record_resident
+odd=(
+  0 0x4B 0x58 0x22 0 0 0 200 5 # magnification 200, printer port 5 (LPT6)
+  0 1 2 3 4 5 6 7 8 2 1 0 8 4 2 6 1 5 7 0 3 7 0
+  0 0 0 0 0 0 0 0 0 0
+)
+write_settings odd.cfg "${odd[@]}"
+expect 1 "" "$ht" odd.cfg
+wait_for_log "settings put into HT with values HTCFG could not have made, taken as they are: magnification 200 (HTCFG sets 1, 2, 3, 4 or 6); printer port 5, LPT6, which does not exist" ||
+  fail "the log does not tell of the odd settings: $(cat "$log" 2>/dev/null)"
+expect 0 "" "$htkeys" --hotkey
+missing="LPT6: a dump went to this printer port, which does not exist"
+wait_for_log "$missing" || fail "the log does not tell of the dump to LPT6: $(cat "$log" 2>/dev/null)"
+sleep 1 # the dump goes on offering its bytes
+[ "$(grep -cF "$missing" "$log")" = 1 ] || fail "the dump to LPT6 is told $(grep -cF "$missing" "$log") times"
 expect 0 "has ended" "$ht" --stop
 
 finish "printer faults end to end"

@@ -24,6 +24,8 @@ StreamSink::~StreamSink() {
 bool StreamSink::take(std::uint8_t byte) {
   if (error_)
     return true;
+  if (buffered_ == buffer_bytes && !write_buffer())
+    return false;
   buffer_[buffered_++] = byte;
   if (buffered_ == buffer_bytes)
     write_buffer();
@@ -31,7 +33,8 @@ bool StreamSink::take(std::uint8_t byte) {
 }
 
 HostPrinterSink::Delivery StreamSink::deliver_now(bool ending) {
-  write_buffer();
+  if (!write_buffer())
+    return Delivery::pending;
   if (ending)
     close_descriptor();
   return Delivery::complete;
@@ -42,9 +45,9 @@ void StreamSink::record_error(std::string error) {
     error_ = std::move(error);
 }
 
-void StreamSink::write_buffer() {
-  if (!error_ && buffered_ > 0)
-    before_writing();
+bool StreamSink::write_buffer() {
+  if (!error_ && buffered_ > 0 && !ready_to_write() && !error_)
+    return false;
   std::size_t sent = 0;
   while (!error_ && sent < buffered_) {
     const ssize_t written = write_without_sigpipe(descriptor_, &buffer_[sent], buffered_ - sent);
@@ -56,6 +59,7 @@ void StreamSink::write_buffer() {
     }
   }
   buffered_ = 0;
+  return true;
 }
 
 void StreamSink::close_descriptor() {

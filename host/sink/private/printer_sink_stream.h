@@ -16,15 +16,18 @@ class StreamSink : public HostPrinterSink {
   ~StreamSink() override;
 
   bool take(std::uint8_t byte) override;
-  // Writes out the buffer whole; ending, closes an owned descriptor.
+  // Writes out the buffer whole; ending, closes an owned descriptor. Pending while the output
+  // cannot be written yet.
   Delivery deliver_now(bool ending) override;
   std::optional<std::string> problem() const override { return error_; }
 
  protected:
   // The first error is the one reported. A file that keeps whole jobs also cuts the failed one off.
   virtual void record_error(std::string error);
-  // Before what is buffered is written: a file that keeps whole jobs notes where a job begins.
-  virtual void before_writing() {}
+  // Before what is buffered is written: whether it can be now. A file that keeps whole jobs takes
+  // the file for the job first, and notes where the job begins; while another printout holds it,
+  // what is buffered waits (a byte past a full buffer is not taken), unless an error drops it.
+  virtual bool ready_to_write() { return true; }
   // What is buffered is not written: the job it belongs to is given up.
   void drop_buffered() { buffered_ = 0; }
   // The descriptor, until an owned one is closed; then -1.
@@ -35,7 +38,8 @@ class StreamSink : public HostPrinterSink {
  private:
   static constexpr std::size_t buffer_bytes = 64 * 1024;
 
-  void write_buffer();
+  // False while the output cannot be written yet: the buffer is kept.
+  bool write_buffer();
   void close_descriptor();
 
   int descriptor_;

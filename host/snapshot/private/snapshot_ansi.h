@@ -22,6 +22,7 @@ struct AnsiLayout {
   std::uint16_t wrap_columns = 80;   // where a row ends and writing goes on in the next
   std::uint16_t shown_columns = 80;  // the columns kept; those beyond are cropped
   bool ice_colours = false;          // bright backgrounds shown, in place of blinking
+  bool utf8 = false;                 // characters in UTF-8, else a code page 437 byte each
 };
 
 // Rows of `shown_columns` cells, character and attribute byte each, as far down as the art wrote

@@ -92,38 +92,56 @@ SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& l
   }
   const std::size_t row_bytes = 2 * rows.columns;
   const std::size_t row_count = (rows.cells.size() + row_bytes - 1) / row_bytes;
-  const std::size_t screen_count = std::max<std::size_t>(1, (row_count + 24) / screen_rows);
-  const std::size_t shown_bytes = 2 * std::min<std::size_t>(rows.columns, layout.columns);
+  const std::size_t columns =
+      std::clamp<std::size_t>(rows.width, layout.columns, layout.widest_columns());
+  // The BIOS data area counts the rows in a byte.
+  constexpr std::size_t most_bios_rows = 256;
+  const std::size_t rows_in_memory =
+      std::min(layout.memory_bytes() / (2 * columns), most_bios_rows);
+  const std::size_t tall = std::clamp(rows.screen_rows, screen_rows, rows_in_memory);
+  const std::size_t screen_count = std::max<std::size_t>(1, (row_count + tall - 1) / tall);
+  const bool one_screen_cut = rows.screen_rows > tall;
+  const std::size_t shown_bytes = 2 * std::min(rows.columns, columns);
   SnapshotScreens screens;
-  for (std::size_t screen = 0; screen < (wanted == ScreensWanted::every ? screen_count : 1);
-       ++screen) {
-    std::vector<std::uint8_t> memory(2 * layout.columns * screen_rows);
+  for (std::size_t screen = 0;
+       screen < (wanted == ScreensWanted::every && !one_screen_cut ? screen_count : 1); ++screen) {
+    std::vector<std::uint8_t> memory(2 * columns * tall);
     for (std::size_t cell = 0; cell < memory.size() / 2; ++cell) {
       memory[2 * cell] = blank_character;
       memory[2 * cell + 1] = blank_attribute;
     }
-    for (std::size_t row = 0; row < screen_rows; ++row) {
-      const std::size_t from = (screen * screen_rows + row) * row_bytes;
+    for (std::size_t row = 0; row < tall; ++row) {
+      const std::size_t from = (screen * tall + row) * row_bytes;
       if (from >= rows.cells.size())
         break;
       const auto shown = rows.cells.subspan(from, std::min(shown_bytes, rows.cells.size() - from));
       std::copy(shown.begin(), shown.end(),
-                memory.begin() + static_cast<std::ptrdiff_t>(2 * row * layout.columns));
+                memory.begin() + static_cast<std::ptrdiff_t>(2 * row * columns));
     }
     auto snapshot = text_snapshot(std::move(memory), layout, options);
     if (auto* error = error_of(snapshot))
       return std::move(*error);
-    screens.push_back(std::get<ScreenSnapshot>(std::move(snapshot)));
+    auto& shown_screen = std::get<ScreenSnapshot>(snapshot);
+    if (columns != layout.columns || tall != screen_rows) {
+      auto& text = std::get<TextScreen>(shown_screen.screen);
+      text.columns = static_cast<std::uint16_t>(columns);
+      text.rows = static_cast<std::uint16_t>(tall);
+    }
+    screens.push_back(std::move(shown_screen));
   }
   const std::string name(rows.name);
   auto& notes = screens.front().notes;
-  if (rows.width > layout.columns) {
+  if (rows.width > columns) {
     notes.push_back("the " + name + " is " + std::to_string(rows.width) +
-                    " columns wide; its first " + std::to_string(layout.columns) + " are shown");
+                    " columns wide; its first " + std::to_string(columns) + " are shown");
   }
-  if (wanted == ScreensWanted::first && screen_count > 1) {
+  if (one_screen_cut) {
+    notes.push_back("the " + name + " is " + std::to_string(rows.screen_rows) +
+                    " rows tall; its top " + std::to_string(tall) +
+                    " are shown, as many as display memory holds");
+  } else if (wanted == ScreensWanted::first && screen_count > 1) {
     notes.push_back("the " + name + " is " + std::to_string(row_count) + " rows tall; its first " +
-                    std::to_string(screen_rows) + " are shown (--all-screens prints " +
+                    std::to_string(tall) + " are shown (--all-screens prints " +
                     both_or_all(screen_count) + " screens)");
   }
   return screens;

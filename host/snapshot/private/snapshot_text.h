@@ -13,6 +13,7 @@
 
 #include "host/snapshot/snapshot.h"
 #include "host/snapshot/snapshot_modes.h"
+#include "pc/ht/dump/dump_screen.h"
 
 namespace huetrace::host {
 
@@ -28,6 +29,11 @@ struct TextLayout {
     return columns == 40 ? page_bytes_40_columns : page_bytes_80_columns;
   }
   std::size_t pages() const { return mono ? 1 : colour_text_pages; }
+  // The columns a screen of this layout may have: as many as the wide carriage prints in
+  // condensed type; a 40-column or monochrome screen keeps its mode's.
+  std::size_t widest_columns() const {
+    return columns == 40 || mono ? columns : carriage_columns(true).condensed;
+  }
 };
 
 // `file_columns` is the width the file itself states, if it states one. `format` names the
@@ -52,11 +58,15 @@ struct TextRows {
   std::size_t columns = 80;
   std::size_t width = 80;
   std::string_view name = "art";  // what notes call it
+  // Rows a screen shows: art is a series of 25-row screens, a console or a pane one of its size.
+  std::size_t screen_rows = 25;
 };
 
-// The rows shown 25 at a time on the text screen of `layout`, the first screen or every one: each
-// row cropped to the screen's width or padded with blank cells, the last screen padded with blank
-// rows. The first screen's notes say what it does not show.
+// The rows shown `screen_rows` at a time on a text screen of `layout`, the first screen or every
+// one. A screen is as wide as the rows (at least the mode's width, at most widest_columns()) and
+// at least 25 rows tall, as much as display memory holds; each row is cropped to the screen's
+// width or padded with blank cells, the last screen padded with blank rows. The first screen's
+// notes say what it does not show.
 SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& layout,
                                        const SnapshotOptions& options, ScreensWanted wanted);
 

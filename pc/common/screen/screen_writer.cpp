@@ -49,6 +49,16 @@ void show_cursor(Pc& pc, ScreenWriter& writer) {
   place_hardware_cursor(pc, writer.state.cursor);
 }
 
+// The BIOS's teletype scrolls the screen up when it finds its cursor below the last row, where
+// the hidden cursor sits, even for a bell; so the bell rings with the cursor on the screen.
+void ring_bell(Pc& pc, const ScreenWriter& writer) {
+  if (writer.state.cursor_hidden)
+    place_hardware_cursor(pc, writer.state.cursor);
+  teletype_output(pc, ascii::bell);
+  if (writer.state.cursor_hidden)
+    place_hardware_cursor(pc, off_screen);
+}
+
 void apply_cursor_shape(Pc& pc, ScreenWriter& writer, std::uint16_t shape) {
   writer.state.cursor_shape = shape;
   set_cursor_shape(pc, high_byte(shape), low_byte(shape));
@@ -286,7 +296,7 @@ constexpr std::array<CodeAction, first_character> code_actions = [] {
      [](Pc&, Writer& writer, Arguments a) { set_attribute(writer, a[0]); });
   on(ScreenCode::repeat, 2,
      [](Pc& pc, Writer& writer, Arguments a) { repeat_character(pc, writer, a[0], a[1]); });
-  on(ScreenCode::bell, 0, [](Pc& pc, Writer&, Arguments) { teletype_output(pc, ascii::bell); });
+  on(ScreenCode::bell, 0, [](Pc& pc, Writer& writer, Arguments) { ring_bell(pc, writer); });
   const auto left = [](Pc& pc, Writer& writer, Arguments) {
     const CursorPosition at = writer.state.cursor;
     move_cursor(pc, writer, {static_cast<std::uint8_t>(at.col > 0 ? at.col - 1 : 0), at.row});

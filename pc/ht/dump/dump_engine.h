@@ -10,6 +10,7 @@
 #include "pc/ht/dump/private/mode_geometry.h"
 #include "pc/ht/dump/private/printer_strings.h"
 #include "platform/ascii.h"
+#include "platform_screens.h"
 
 namespace huetrace {
 
@@ -49,6 +50,26 @@ struct DumpContext {
 
 inline constexpr std::uint8_t no_ink = 0xFF;  // current_ink before a text dump's first cell
 
+// Where a dump stands among several on the same paper. The host programs print a screen taller
+// than display memory holds, and a file's screens in turn, as dumps one after another: the header
+// (no_header) with the first only, the credit line (which no_header leaves out too) with the last.
+enum class SeriesPlace : std::uint8_t {
+  alone,        // the credit line as the header has it
+  more_follow,  // no closing block: the next dump continues on the paper
+  last,         // the credit line ends a series whose first dump had the header
+};
+struct DumpSeries {
+  SeriesPlace place = SeriesPlace::alone;
+};
+// A DOS PC's HT prints each screen alone, and its resident image has no room to spare.
+struct NoDumpSeries {};
+constexpr SeriesPlace series_place(const DumpSeries& series) {
+  return series.place;
+}
+constexpr SeriesPlace series_place(NoDumpSeries) {
+  return SeriesPlace::alone;
+}
+
 struct DumpEngine {
   DumpContext context;
   std::array<std::uint8_t, plane_count* widest_print* column_bytes> planes = {};
@@ -63,6 +84,9 @@ struct DumpEngine {
       printer_strings::mode_line;
   std::array<std::uint8_t, printer_strings::magnification_line.size()> magnification_line =
       printer_strings::magnification_line;
+
+  // Set by the host program before a dump; no_unique_address keeps the empty one out of the record.
+  [[no_unique_address]] std::conditional_t<screens_beyond_bios, DumpSeries, NoDumpSeries> series;
 
   std::uint8_t current_ink() const { return ink_command[ink_command_ink]; }
   static constexpr std::size_t ink_command_ink = 2;

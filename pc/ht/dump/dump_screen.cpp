@@ -3,6 +3,7 @@
 #include "pc/ht/dump/private/dump.h"
 #include "pc/ht/dump/private/dump_parts.h"
 #include "pc/ht/dump/private/printer_channel.h"
+#include "platform/pc_layout.h"
 #include "platform/services.h"
 
 namespace huetrace {
@@ -62,10 +63,23 @@ void print_graphics_body(Dump& dump) {
 }
 
 void send_closing_block(Dump& dump) {
+  const SeriesPlace place = series_place(dump.engine.series);
+  if (place == SeriesPlace::more_follow)
+    return;
   std::span<const std::uint8_t> closing = printer_strings::closing_block;
-  if (dump.settings.has(option::no_header))
+  if (place == SeriesPlace::alone && dump.settings.has(option::no_header))
     closing = closing.subspan(printer_strings::closing_tail_at);
   send_string(dump, closing);
+}
+
+// A text screen of the host programs has the size the BIOS data area gives, any size.
+void select_text_size(Dump& dump) {
+  DumpContext& context = dump.context();
+  context.geometry.width = read_word(dump.pc, bios_data::video_columns);
+  context.geometry.height =
+      static_cast<std::uint16_t>(read_byte(dump.pc, bios_data::video_rows_less_one) + 1);
+  context.print_width = context.geometry.width;
+  context.print_height = context.geometry.height;
 }
 
 }  // namespace
@@ -92,6 +106,10 @@ void dump_screen(Pc& pc, SettingsBlock& settings, DumpEngine& engine) {
   select_geometry(context);
   if (context.print_width == 0)
     return;
+  if constexpr (screens_beyond_bios) {
+    if (context.geometry.is_text())
+      select_text_size(dump);
+  }
 
   context.magnification = settle_magnification_and_orientation(settings, context.print_width);
 

@@ -20,4 +20,15 @@ void dump_screen(Pc& pc, SettingsBlock& settings, DumpEngine& engine);
 std::uint8_t settle_magnification_and_orientation(SettingsBlock& settings,
                                                   std::uint16_t screen_width);
 
+// The text columns a line of the carriage holds: at 10 characters an inch, and in condensed type
+// (17.14 an inch), which a wider text screen of the host programs prints in; what lies beyond
+// that is left out. 8 inches, or 13.6 on the wide printer.
+struct CarriageColumns {
+  std::uint16_t at_ten_per_inch;
+  std::uint16_t condensed;
+};
+constexpr CarriageColumns carriage_columns(bool wide_printer) {
+  return wide_printer ? CarriageColumns{136, 233} : CarriageColumns{80, 137};
+}
+
 }  // namespace huetrace

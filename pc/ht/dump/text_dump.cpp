@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "pc/ht/dump/dump_screen.h"
 #include "pc/ht/dump/private/dump_parts.h"
 #include "pc/ht/dump/private/printer_channel.h"
 #include "platform/ascii.h"
@@ -41,20 +44,45 @@ void print_cell(Dump& dump, std::uint8_t character, std::uint8_t attribute) {
   }
 }
 
+// A row's columns that fit the carriage; the BIOS modes' 80 or 40 always do.
+std::uint16_t printed_columns(const DumpContext& context, const SettingsBlock& settings) {
+  if constexpr (screens_beyond_bios) {
+    return std::min(context.geometry.width,
+                    carriage_columns(settings.has(option::wide_printer)).condensed);
+  }
+  return context.geometry.width;
+}
+
+bool prints_condensed(const DumpContext& context, const SettingsBlock& settings) {
+  if constexpr (screens_beyond_bios)
+    return context.geometry.width >
+           carriage_columns(settings.has(option::wide_printer)).at_ten_per_inch;
+  return false;
+}
+
 }  // namespace
 
 void print_text_screen(Dump& dump) {
   const DumpContext& context = dump.context();
   dump.engine.ink_command[DumpEngine::ink_command_ink] = no_ink;
   FarPtr cell = active_page_start(context);
+  const bool condensed = prints_condensed(context, dump.settings);
+  if (condensed)
+    send_string(dump, printer_strings::condensed_on);
   for (std::uint16_t row = 0; row < context.geometry.height; ++row) {
-    for (std::uint16_t column = 0; column < context.geometry.width; ++column) {
+    for (std::uint16_t column = 0; column < printed_columns(context, dump.settings); ++column) {
       print_cell(dump, read_byte(dump.pc, cell), read_byte(dump.pc, cell.plus(1)));
       cell = cell.plus(cell_bytes);
+    }
+    if constexpr (screens_beyond_bios) {
+      cell = cell.plus(static_cast<std::uint16_t>(
+          (context.geometry.width - printed_columns(context, dump.settings)) * cell_bytes));
     }
     send_string(dump, printer_strings::carriage_return);
     send_string(dump, printer_strings::line_feed);
   }
+  if (condensed)
+    send_string(dump, printer_strings::condensed_off);
 }
 
 }  // namespace huetrace

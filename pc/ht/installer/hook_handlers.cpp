@@ -11,7 +11,9 @@
 namespace huetrace {
 namespace {
 
-constexpr std::array<VectorTakeover<PreviousHandlers>, 6> hooks = {{
+using Hooks = std::array<VectorTakeover<PreviousHandlers>, 6>;
+
+constexpr Hooks port_reading_hooks = {{
     {0x08, timer_hook, &PreviousHandlers::timer},
     {0x09, keyboard_hook, &PreviousHandlers::keyboard},
     {0x13, disk_hook, &PreviousHandlers::disk},
@@ -19,6 +21,17 @@ constexpr std::array<VectorTakeover<PreviousHandlers>, 6> hooks = {{
     {0x21, doscall_hook, &PreviousHandlers::dos},
     {0x28, idle_hook, &PreviousHandlers::idle},
 }};
+
+constexpr std::size_t keyboard_hook_at = 1;
+constexpr VectorTakeover<PreviousHandlers> keyboard_intercept = {0x15, keyboard_intercept_hook,
+                                                                 &PreviousHandlers::keyboard};
+
+constexpr Hooks hooks_for(const ResidentSetup& setup) {
+  Hooks hooks = port_reading_hooks;
+  if (setup.keyboard_intercept)
+    hooks[keyboard_hook_at] = keyboard_intercept;
+  return hooks;
+}
 
 constexpr std::uint8_t ctrl_c_vector = 0x23;
 
@@ -39,6 +52,7 @@ void hook_resident_handlers(Pc& pc, const ResidentSetup& setup) {
   image.request_flags = RequestFlags{};
   image.core_flags.set(CoreFlag::popup_outside_dos);
 
+  const Hooks hooks = hooks_for(setup);
   for (const auto& hook : hooks)
     image.previous.*hook.kept = get_vector(pc, hook.number);
   // DOS puts int 23h back from the PSP when the installer ends; the slot named here is only ever

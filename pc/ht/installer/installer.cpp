@@ -118,6 +118,20 @@ void update_resident_copy(Pc& pc, ResidentImage& image) {
   leave(pc, installer, installer_exit::already_resident);
 }
 
+// The BIOS's configuration table (int 15h AH=C0h) tells whether its keyboard interrupt calls the
+// keyboard intercept; a BIOS without the table answers with carry set or AH not 0.
+bool bios_has_keyboard_intercept(Pc& pc) {
+  constexpr std::uint8_t get_configuration = 0xC0;
+  constexpr std::uint16_t feature_byte_at = 5;
+  constexpr std::uint8_t calls_keyboard_intercept = 0x10;
+  Registers regs = call_registers(pc);
+  regs.set_ah(get_configuration);
+  regs.set_carry(true);
+  interrupt(pc, 0x15, regs);
+  return !regs.carry() && regs.ah() == 0 &&
+         (read_byte(pc, regs.es_bx().plus(feature_byte_at)) & calls_keyboard_intercept) != 0;
+}
+
 void install_resident(Pc& pc, ResidentImage& image) {
   Installer& installer = image.installer;
   const DosVersion version = dos_version(pc);
@@ -135,9 +149,9 @@ void install_resident(Pc& pc, ResidentImage& image) {
   }
   const std::uint16_t own_psp = get_psp(pc);
   const FarPtr own_dta = get_dta(pc);
-  hook_resident_handlers(pc,
-                         ResidentSetup{dos_flags.indos, dos_flags.critical_error,
-                                       version.major >= dos_major::first_dos3, own_psp, own_dta});
+  hook_resident_handlers(pc, ResidentSetup{dos_flags.indos, dos_flags.critical_error,
+                                           version.major >= dos_major::first_dos3, own_psp, own_dta,
+                                           bios_has_keyboard_intercept(pc)});
   draw_message_box(pc, installer);
   say(pc, installer, installer_message::installed);
   show_activation_line(pc, image);

@@ -69,6 +69,16 @@ void try_request_from_timer(Pc& pc, ResidentImage& image, Registers& interrupted
   }
 }
 
+// One byte the keyboard sent. While a request is pending no byte is examined.
+void take_keyboard_byte(ResidentImage& image, std::uint8_t byte) {
+  if (image.core_flags.has(CoreFlag::in_keyboard))
+    return;
+  image.core_flags.set(CoreFlag::in_keyboard);
+  if (!image.request_flags.has(RequestFlag::dump_requested))
+    match_hot_key_byte(image, byte);
+  image.core_flags.clear(CoreFlag::in_keyboard);
+}
+
 }  // namespace
 
 bool keyboard_hook(Pc& pc, Registers& regs) {
@@ -77,14 +87,15 @@ bool keyboard_hook(Pc& pc, Registers& regs) {
   const std::uint8_t byte = in_byte(pc, port::keyboard_data);
   call_previous_for_hardware(pc, image.previous.keyboard, regs);
   enable_interrupts(pc);
-  if (image.core_flags.has(CoreFlag::in_keyboard))
-    return false;
-  image.core_flags.set(CoreFlag::in_keyboard);
-  // While a request is pending no byte is examined.
-  if (!image.request_flags.has(RequestFlag::dump_requested))
-    match_hot_key_byte(image, byte);
-  image.core_flags.clear(CoreFlag::in_keyboard);
+  take_keyboard_byte(image, byte);
   return false;
+}
+
+bool keyboard_intercept_hook(Pc& pc, Registers& regs) {
+  const std::uint16_t ax = regs.ax;
+  if (high_byte(ax) == keyboard_intercept_function)
+    take_keyboard_byte(own_record<ResidentImage>(pc), low_byte(ax));
+  return true;  // the byte goes on as it came, to the other intercepts and the BIOS
 }
 
 bool timer_hook(Pc& pc, Registers& regs) {

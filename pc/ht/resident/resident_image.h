@@ -24,7 +24,8 @@ struct VectorTakeover {
   Vector Record::*kept;
 };
 
-// The handlers that were in the six hooked vectors before HT.
+// The handlers that were in the six hooked vectors before HT. `keyboard` is int 09h's, or int
+// 15h's where HT takes the keyboard's bytes from the BIOS's keyboard intercept.
 struct PreviousHandlers {
   Vector timer, keyboard, disk, service, dos, idle;
 };

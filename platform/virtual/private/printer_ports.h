@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/pc_layout.h"
 
@@ -23,13 +24,21 @@ class PrinterPorts {
   static constexpr unsigned count = printer_port_count;
 
   void attach(unsigned port, PrinterSink* sink) { sinks_.at(port) = sink; }
+  // Told of every byte offered to a port that does not exist.
+  void on_missing_port(std::function<void(unsigned port)> told) { missing_ = std::move(told); }
   // True when the port exists, has a sink and the sink took the byte.
   bool offer(unsigned port, std::uint8_t byte) {
-    return port < count && sinks_[port] != nullptr && sinks_[port]->take(byte);
+    if (port >= count) {
+      if (missing_)
+        missing_(port);
+      return false;
+    }
+    return sinks_[port] != nullptr && sinks_[port]->take(byte);
   }
 
  private:
   std::array<PrinterSink*, count> sinks_{};
+  std::function<void(unsigned port)> missing_;
 };
 
 }  // namespace vpc

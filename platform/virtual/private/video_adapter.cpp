@@ -30,7 +30,7 @@ constexpr VideoMode graphics_mode(std::uint8_t number, std::uint16_t width, std:
   mode.number = number;
   mode.width = width;
   mode.height = height;
-  mode.character_height = height == 350 ? 14 : 8;
+  mode.character_height = height == 350 ? 14 : height == 480 ? 16 : 8;
   mode.columns = width / 8;
   mode.rows = height / mode.character_height;
   mode.pages = pages;
@@ -54,6 +54,9 @@ constexpr std::array video_modes{
     graphics_mode(0x0E, 640, 200, 4, 0x4000, ega_segment, 0x0F),
     graphics_mode(0x0F, 640, 350, 2, 0x8000, ega_segment, 0x05),
     graphics_mode(0x10, 640, 350, 2, 0x8000, ega_segment, 0x0F),
+    // The VGA's, for the host's pictures; mode 13h's pixels are its 256 colour registers.
+    graphics_mode(0x12, 640, 480, 1, 0xA000, ega_segment, 0x0F),
+    graphics_mode(0x13, 320, 200, 1, 0xFA00, ega_segment, 0xFF),
 };
 
 }  // namespace

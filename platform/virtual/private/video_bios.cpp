@@ -191,16 +191,14 @@ void VideoBios::scroll(bool up, std::uint8_t lines, std::uint8_t fill, Window wi
 }
 
 void VideoBios::teletype(std::uint8_t character) {
-  if (character == ascii::bell) {
-    if (bell_)
-      bell_();
-    return;
-  }
   const VideoMode& mode = adapter_.mode();
   const std::uint8_t page = active_page();
   Cursor at = cursor(page);
-  bool new_line = false;
   switch (character) {
+    case ascii::bell:
+      if (bell_)
+        bell_();
+      break;
     case ascii::backspace:
       if (at.column > 0)
         --at.column;
@@ -209,7 +207,7 @@ void VideoBios::teletype(std::uint8_t character) {
       at.column = 0;
       break;
     case ascii::line_feed:
-      new_line = true;
+      ++at.row;
       break;
     default:
       // Graphics modes have no character generator here: the cursor moves, no glyph is drawn.
@@ -217,21 +215,20 @@ void VideoBios::teletype(std::uint8_t character) {
         memory_.write_byte(text_cell(page, at), character);
       if (++at.column >= mode.columns) {
         at.column = 0;
-        new_line = true;
+        ++at.row;
       }
       break;
   }
-  if (new_line) {
-    if (at.row + 1 < mode.rows) {
-      ++at.row;
-    } else {
-      // The new bottom line takes the attribute of the cell the cursor is on.
-      const std::uint8_t fill =
-          mode.text ? memory_.read_byte(text_cell(page, at).plus(1)) : std::uint8_t{0};
-      scroll(true, 1, fill,
-             Window{0, 0, static_cast<std::uint8_t>(mode.rows - 1),
-                    static_cast<std::uint8_t>(mode.columns - 1)});
-    }
+  // As PC BIOSes do, a cursor below the last row scrolls the screen, whatever the character: also
+  // a bell rung with the cursor put there beforehand.
+  if (at.row >= mode.rows) {
+    at.row = static_cast<std::uint8_t>(mode.rows - 1);
+    // The new bottom line takes the attribute of the cell the cursor is on.
+    const std::uint8_t fill =
+        mode.text ? memory_.read_byte(text_cell(page, at).plus(1)) : std::uint8_t{0};
+    scroll(true, 1, fill,
+           Window{0, 0, static_cast<std::uint8_t>(mode.rows - 1),
+                  static_cast<std::uint8_t>(mode.columns - 1)});
   }
   set_cursor(page, at);
 }

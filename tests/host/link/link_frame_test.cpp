@@ -119,6 +119,7 @@ TEST(LinkFrame, MalformedMessagesAreRefusedWithTheirReason) {
       {"a BIOS key read", header(1, 44) + Bytes{0x00, 0x00}, FrameError::not_a_service},
       {"a call of 0x3F40", header(1, 44) + Bytes{0x40, 0x3F}, FrameError::not_a_service},
       {"a key status of 2", header(4, 1) + Bytes{2}, FrameError::bad_value},
+      {"keys 10001 ms apart", header(3, 3) + Bytes{0x11, 0x27, 0x1D}, FrameError::bad_value},
       {"a second message behind the first", identify + Bytes{'H'}, FrameError::trailing_bytes},
       {"a status request with a payload", header(5, 1), FrameError::wrong_length},
       {"a stop reply of 3 bytes", header(8, 3), FrameError::wrong_length},

@@ -126,6 +126,33 @@ TEST(ResidentMachine, KeyboardBytesKeepTheirSpacing) {
   EXPECT_GE(arrivals[2] - arrivals[1], std::chrono::milliseconds(90));
 }
 
+// A sender that hung up: its bytes not fed yet are dropped, in their turn, and the next sender's
+// come at once rather than after them; the count still answers every sender in order.
+TEST(ResidentMachine, KeysOfASenderThatHasGoneAreDroppedAndThoseBehindMoveUp) {
+  Fixture fixture;
+  link::KeyBytes gone;
+  gone.spacing_ms = 4000;  // its last byte would be due 8 seconds from now
+  gone.count = 3;
+  gone.bytes = {0x39, 0xB9, 0x39};
+  link::KeyBytes next;
+  next.count = 2;
+  next.bytes = {0x2A, 0xAA};
+  ASSERT_EQ(fixture.machine->take_keys(gone), 3u);
+  ASSERT_EQ(fixture.machine->take_keys(next), 5u);
+  fixture.machine->run_once(std::chrono::nanoseconds{0});  // the first byte is due at once
+  fixture.machine->drop_keys(3);
+  const auto start = std::chrono::steady_clock::now();
+  while (fixture.machine->keys_fed() < 5 &&
+         std::chrono::steady_clock::now() - start < testing::hang_limit) {
+    fixture.machine->run_once(std::chrono::milliseconds(100));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(fixture.machine->keys_fed(), 5u);
+  EXPECT_EQ(std::vector(fixture.resident->keys.begin(),
+                        fixture.resident->keys.begin() + fixture.resident->key_count),
+            (std::vector<std::uint8_t>{0x39, 0x2A, 0xAA}));
+}
+
 // Bytes are refused, and nothing of them taken, when the queue cannot hold them or when the bytes
 // before them would keep them waiting longer than a sender waits for its answer.
 TEST(ResidentMachine, KeysThatCannotBeFedInTimeAreRefusedWhole) {

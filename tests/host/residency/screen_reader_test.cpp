@@ -2,6 +2,7 @@
 // its vcsa device (in a folder standing for /), a tmux pane through tmux and the ANSI reader, and
 // what a source that cannot be read says.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -86,22 +87,35 @@ TEST(ScreenReader, ASourceThatCannotBeReadSaysWhy) {
   }
 }
 
-TEST(ScreenReader, ALargerConsoleShowsItsTopLeftAndSaysSoOnce) {
+// A console is shown whole, in its own size as the BIOS data area records it; one wider than
+// any carriage prints is cropped, and says so once.
+TEST(ScreenReader, ALargerConsoleShowsWholeOrCroppedAndSaysSoOnce) {
   TemporaryFolder root;
-  write_console(root.path() / "dev/vcsa1", 132, 43, "wide");
-  set_active_console(root.path(), "tty1");
-  Pc pc;
-  SnapshotScreen screen(ScreenReader(ConsoleSource{}, root.path()));
-  std::vector<std::string> notes;
-  screen.on_note([&](const std::string& line) { notes.push_back(line); });
-  screen.attach(pc);
-  screen.show(pc);
-  screen.show(pc);
-  ASSERT_EQ(notes.size(), 2u);
-  EXPECT_NE(notes[0].find("132 columns wide; its first 80 are shown"), std::string::npos)
-      << notes[0];
-  EXPECT_NE(notes[1].find("43 rows tall; its first 25 are shown"), std::string::npos) << notes[1];
-  EXPECT_EQ(read_byte(pc, {0, display::colour_text_segment}), 'w');
+  const struct {
+    std::uint8_t columns, lines;
+    std::uint16_t shown_columns;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {132, 43, 132, {}},
+      {240, 30, 233, {"240 columns wide; its first 233 are shown"}},
+  };
+  for (const auto& [columns, lines, shown_columns, expected_notes] : cases) {
+    write_console(root.path() / "dev/vcsa1", columns, lines, "wide");
+    set_active_console(root.path(), "tty1");
+    Pc pc;
+    SnapshotScreen screen(ScreenReader(ConsoleSource{}, root.path()));
+    std::vector<std::string> notes;
+    screen.on_note([&](const std::string& line) { notes.push_back(line); });
+    screen.attach(pc);
+    screen.show(pc);
+    screen.show(pc);
+    ASSERT_EQ(notes.size(), expected_notes.size()) << int{columns};
+    for (std::size_t note = 0; note < notes.size(); ++note)
+      EXPECT_NE(notes[note].find(expected_notes[note]), std::string::npos) << notes[note];
+    EXPECT_EQ(read_byte(pc, {0, display::colour_text_segment}), 'w');
+    EXPECT_EQ(read_word(pc, bios_data::video_columns), shown_columns);
+    EXPECT_EQ(read_byte(pc, bios_data::video_rows_less_one), lines - 1);
+  }
 }
 
 // Art taller than the screen prints its first 25 rows; the note says so without htprint's advice,
@@ -123,22 +137,14 @@ TEST(ScreenReader, ANoteLeavesOutTheOptionsOfHtprint) {
             (std::vector<std::string>{"the art is 30 rows tall; its first 25 are shown"}));
 }
 
-TEST(ScreenReader, Utf8BecomesCodePage437AndEscapesStay) {
-  EXPECT_EQ(utf8_as_cp437("\x1B[31mé─█\x1B[0m"), "\x1B[31m\x82\xC4\xDB\x1B[0m");
-  EXPECT_EQ(utf8_as_cp437("日"), "?");            // no PC glyph
-  EXPECT_EQ(utf8_as_cp437("\xC3"), "?");          // cut short
-  EXPECT_EQ(utf8_as_cp437("\x80x"), "?x");        // a continuation byte alone
-  EXPECT_EQ(utf8_as_cp437("\xE2\x80\xA2"), "?");  // a bullet: only the control-range picture
-}
-
 TEST(ScreenReader, TheTmuxSocketIsTheOneOfTheTmuxVariable) {
   EXPECT_EQ(tmux_socket_of("/tmp/tmux-1000/default,1234,0"), "/tmp/tmux-1000/default");
   EXPECT_FALSE(tmux_socket_of(nullptr));
   EXPECT_FALSE(tmux_socket_of(""));
 }
 
-// A private tmux server with one pane of 100 columns: its text, in its colours, read as the
-// pane's first 80 columns.
+// A private tmux server with one pane of 100x30: its text, in its colours and in code page 437,
+// read as a screen of the pane's size.
 TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   if (::system("command -v tmux >/dev/null") != 0)
     GTEST_SKIP() << "tmux is not installed";
@@ -147,6 +153,7 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   const auto script = folder.path() / "pane.sh";
   std::ofstream(script) << "printf '\\033[31mred\\033[0m plain \\303\\251'\n"
                            "printf '%.0sx' $(seq 100)\n"
+                           "printf '\\n\342\230\272\342\224\203\346\227\245x'\n"
                            "sleep 30\n";
   const std::string start = "tmux -S '" + socket.string() +
                             "' -f /dev/null new-session -d -x 100 -y 30 -s pane 'sh " +
@@ -175,13 +182,16 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
   EXPECT_EQ(memory[1] & 0x0F, 0x04);  // red
   EXPECT_EQ(memory[2 * 4 + 1] & 0x0F, 0x07);
   // The 100 x's fill the pane's first row (of which 80 columns are shown) and 11 of its second.
-  EXPECT_EQ(memory[2 * 79], 'x');
-  EXPECT_EQ(memory[2 * 80], 'x');
-  EXPECT_EQ(memory[2 * (80 + 10)], 'x');
-  EXPECT_EQ(memory[2 * (80 + 11)], ' ');
-  EXPECT_EQ(snapshot.notes,
-            (std::vector<std::string>{"the art is 100 columns wide; its first 80 are shown",
-                                      "the pane is 30 rows tall; its top 25 are shown"}));
+  EXPECT_EQ(std::get<TextScreen>(snapshot.screen).columns, 100);
+  EXPECT_EQ(std::get<TextScreen>(snapshot.screen).rows, 30);
+  EXPECT_EQ(memory.size(), 2u * 100 * 30);
+  EXPECT_EQ(memory[2 * 99], 'x');
+  EXPECT_EQ(memory[2 * (100 + 10)], 'x');
+  EXPECT_EQ(memory[2 * (100 + 11)], ' ');
+  // ☺┃日x: the face's own code, the nearest light line, a wide character in two cells.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&memory[2 * 200]), 10),
+            std::string("\x01\x07\xB3\x07?\x07 \x07x\x07", 10));
+  EXPECT_TRUE(snapshot.notes.empty());
 }
 
 TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
@@ -202,6 +212,32 @@ TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
     ASSERT_TRUE(std::holds_alternative<std::string>(output)) << reason;
     EXPECT_TRUE(std::get<std::string>(output).starts_with(reason)) << std::get<std::string>(output);
   }
+}
+
+// Whether the process runs, not counting one that has ended and waits to be reaped.
+bool is_running(pid_t process) {
+  std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
+  std::string stat;
+  if (!std::getline(stat_file, stat) || stat.rfind(')') == std::string::npos)
+    return false;
+  return stat.substr(stat.rfind(')') + 2, 1) != "Z";
+}
+
+// Given up on, a program ends with what it started, which holds its output open.
+TEST(ProgramOutput, GivingUpEndsWhatTheProgramStartedToo) {
+  TemporaryFolder folder;
+  const std::string started = (folder.path() / "started").string();
+  const auto output = program_output({"sh", "-c", "sleep 100 & echo $! > '" + started + "'; wait"},
+                                     std::chrono::milliseconds(200), 100);
+  ASSERT_TRUE(std::holds_alternative<std::string>(output));
+  EXPECT_EQ(std::get<std::string>(output), "sh: gave no answer within 200 ms");
+  pid_t sleeper = 0;
+  std::ifstream(started) >> sleeper;
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(testing::wait_until([&] { return !is_running(sleeper); }, std::chrono::seconds(2)))
+      << "the program's sleep runs on";
+  if (is_running(sleeper))
+    ::kill(sleeper, SIGKILL);
 }
 
 }  // namespace

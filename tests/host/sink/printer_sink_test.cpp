@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/sink/file_job_record.h"
 #include "tests/host/files/file_size_limit.h"
 #include "tests/host/test_folder.h"
 
@@ -76,11 +78,29 @@ std::unique_ptr<HostPrinterSink> opened(OpenedSink sink) {
   return std::move(std::get<std::unique_ptr<HostPrinterSink>>(sink));
 }
 
+constexpr SinkBounds short_bounds{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
+
 class PrinterSinks : public ::testing::Test {
  protected:
+  // Jobs appended to files are recorded in the test's own state folder.
+  PrinterSinks() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"))
+      saved_state_ = state;
+    ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
+  }
+  ~PrinterSinks() override {
+    if (saved_state_)
+      ::setenv("XDG_STATE_HOME", saved_state_->c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+  }
   static Bytes read_all(const fs::path& path) { return testing::TestFolder::read(path); }
+  fs::path jobs_folder() const { return folder_ / "state" / "huetrace" / "jobs"; }
   testing::TestFolder folder;
   const fs::path& folder_ = folder.root();
+
+ private:
+  std::optional<std::string> saved_state_;
 };
 
 TEST_F(PrinterSinks, FileSinkAppendsAndReplacedFileStartsAfresh) {
@@ -209,6 +229,103 @@ TEST_F(PrinterSinks, AppendedFileThatCannotBeCutSaysItEndsInAPartialJob) {
   EXPECT_GT(fs::file_size(path), earlier.size());
 }
 
+// Two writers of one file: the second job waits, buffered, while the first holds the file, says
+// so, and follows it whole once it ends; one kept waiting past the stall's bound fails, writing
+// nothing.
+TEST_F(PrinterSinks, AppendedJobWaitsForTheJobThatHoldsTheFile) {
+  const fs::path path = folder_ / "LPT1.PRN";
+  const Bytes first = stream_of(100'000), second = stream_of(90'000);  // each past a buffer
+  for (const bool first_ends : {true, false}) {
+    fs::remove(path);
+    auto holder = opened(open_printer_sink("file:" + path.string()));
+    auto waiter = opened(open_printer_sink("file:" + path.string(), short_bounds));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(waiter, nullptr);
+    std::vector<std::string> notes;
+    waiter->tell_notes_to([&](const std::string& note) { notes.push_back(note); });
+    EXPECT_EQ(offer(*holder, first), first.size());  // a buffer of it is on the file
+    const std::size_t held = offer(*waiter, second, std::chrono::milliseconds(50));
+    EXPECT_LT(held, second.size());
+    EXPECT_EQ(waiter->deliver_now(false), HostPrinterSink::Delivery::pending);
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "waiting for " + path.string() +
+                                 ": another printout is being "
+                                 "written to it");
+    if (!first_ends) {
+      const auto finished = waiter->finish();
+      const auto* error = error_of(finished);
+      ASSERT_NE(error, nullptr);
+      EXPECT_NE(error->find(path.string() + " was held by another printout for 0.4 seconds"),
+                std::string::npos)
+          << *error;
+      holder->abandon_job();
+      EXPECT_EQ(read_all(path), Bytes{});
+      continue;
+    }
+    EXPECT_EQ(holder->finish(), done);
+    const Bytes rest(second.begin() + static_cast<std::ptrdiff_t>(held), second.end());
+    EXPECT_EQ(offer(*waiter, rest), rest.size());
+    EXPECT_EQ(waiter->finish(), done);
+    Bytes expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(read_all(path), expected);
+    EXPECT_TRUE(fs::is_empty(jobs_folder())) << "a whole job leaves no record";
+  }
+}
+
+// A writer that died in the middle of a job (here: the file locked, the job recorded, part of it
+// written, and the file closed without an end) leaves its part behind. The next job to the file
+// cuts it off before it writes, or the next resident copy does as it starts; either says so, once.
+TEST_F(PrinterSinks, JobOfAWriterThatDiedIsCutOffOnceByWhoeverTakesTheFileNext) {
+  const fs::path path = folder_ / "LPT1.PRN";
+  const Bytes earlier = stream_of(3000), partial = stream_of(500), next = stream_of(700);
+  const auto die_in_the_middle = [&] {
+    folder.write("LPT1.PRN", earlier);
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::flock(descriptor, LOCK_EX), 0);
+    EXPECT_EQ(FileJobRecord(descriptor, path.string()).begin(3000), std::nullopt);
+    ASSERT_EQ(::write(descriptor, partial.data(), partial.size()), 500);
+    ::close(descriptor);
+  };
+  const std::string cut = path.string() +
+                          ": the 500 bytes of an unfinished printout were cut off (the program "
+                          "writing it ended in the middle of it)";
+
+  die_in_the_middle();
+  auto sink = opened(open_printer_sink("file:" + path.string()));
+  ASSERT_NE(sink, nullptr);
+  std::vector<std::string> notes;
+  sink->tell_notes_to([&](const std::string& note) { notes.push_back(note); });
+  EXPECT_EQ(offer(*sink, next), next.size());
+  EXPECT_EQ(sink->finish(), done);
+  EXPECT_EQ(notes, std::vector{cut});
+  Bytes expected = earlier;
+  expected.insert(expected.end(), next.begin(), next.end());
+  EXPECT_EQ(read_all(path), expected);
+
+  die_in_the_middle();
+  {
+    // A live writer's file is its own: left as it is while it holds it.
+    const int live = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    EXPECT_EQ(cut_unfinished_jobs(jobs_folder()), std::vector<std::string>{});
+    ::close(live);
+  }
+  EXPECT_EQ(cut_unfinished_jobs(jobs_folder()), std::vector{cut});
+  EXPECT_EQ(read_all(path), earlier);
+  EXPECT_EQ(cut_unfinished_jobs(jobs_folder()), std::vector<std::string>{});
+
+  // The file is gone since: nothing to cut, and the record goes with a word.
+  die_in_the_middle();
+  fs::remove(path);
+  const auto said = cut_unfinished_jobs(jobs_folder());
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("an unfinished printout to it was not cut off"), std::string::npos)
+      << said[0];
+  EXPECT_TRUE(fs::is_empty(jobs_folder()));
+}
+
 TEST_F(PrinterSinks, DeviceThatTakesNothingLeavesBytesNotTakenUntilItReadsAgain) {
   const fs::path fifo = folder_ / "printer";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -298,8 +415,6 @@ TEST_F(PrinterSinks, FifoNobodyReadsCannotBeOpenedAsADeviceOrAFile) {
         << std::get<std::string>(sink);
   }
 }
-
-constexpr SinkBounds short_bounds{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
 
 // However the printer is reached, one that takes nothing refuses bytes, and the bound that the
 // engine has waited out is the whole wait: the end of the dump adds none.

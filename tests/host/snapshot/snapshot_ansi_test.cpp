@@ -203,11 +203,16 @@ TEST(AnsiSnapshot, SauceGivesTheWidthAndBlinkingOrBrightBackgrounds) {
   EXPECT_EQ(cell_at(narrow, 0, 60), blank);
   EXPECT_EQ(cell_at(narrow, 1, 0), (Cell{'6', 0x07}));
 
+  // Wider art is a wider screen, up to what the wide carriage prints in condensed type.
   const auto wide = load_ansi(with_sauce(std::string(100, 'w') + "X", 100, 0), {});
-  EXPECT_EQ(cell_at(wide, 0, 79), (Cell{'w', 0x07}));
-  EXPECT_EQ(cell_at(wide, 1, 0), (Cell{'X', 0x07}));
-  ASSERT_EQ(testing::loaded(wide).notes.size(), 1u);
-  EXPECT_NE(testing::loaded(wide).notes[0].find("100 columns"), std::string::npos);
+  EXPECT_EQ(cell_at(wide, 0, 99, 100), (Cell{'w', 0x07}));
+  EXPECT_EQ(cell_at(wide, 1, 0, 100), (Cell{'X', 0x07}));
+  EXPECT_TRUE(testing::loaded(wide).notes.empty());
+  const auto widest = load_ansi(with_sauce(std::string(240, 'w') + "X", 240, 0), {});
+  EXPECT_EQ(cell_at(widest, 0, 232, 233), (Cell{'w', 0x07}));
+  EXPECT_EQ(cell_at(widest, 1, 0, 233), (Cell{'X', 0x07}));
+  ASSERT_EQ(testing::loaded(widest).notes.size(), 1u);
+  EXPECT_NE(testing::loaded(widest).notes[0].find("240 columns"), std::string::npos);
 
   // No width given (0): the screen's.
   EXPECT_EQ(cell_at(load_ansi(with_sauce(full_row() + "X", 0, 0), {}), 1, 0), (Cell{'X', 0x07}));

@@ -7,6 +7,9 @@
 // ega_text.png, ega_text_full.png (every character in every attribute) and ega_text_program.png
 // (a program's screen of boxes, shades and dialogs that DOSBox's console wrote) are text screens;
 // ega_10_bands.png is mode 10h in bands of 40x16-pixel blocks, colour (x / 40 + y / 16) mod 16.
+// qemu_04.png, qemu_0d.png and qemu_13.png are QEMU's screendumps (640x400, every pixel a 2x2
+// block) of the modes a small program drew on FreeDOS through the BIOS: colour number
+// (x / 4 + y) xor (y / 16), of as many bits as the mode has.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -73,6 +76,32 @@ TEST(DosboxScreens, EveryPrintedModeGivesTheColourNumbersOnTheScreen) {
         const std::uint8_t number = drawn(x, y, c.mask);
         const std::uint8_t shown = c.mode == 0x0F && number == 4 ? 5 : number;
         ASSERT_EQ(screen.pixels[std::size_t{y} * c.width + x], shown)
+            << c.file << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(QemuScreens, AScreendumpOfA320x200ModeIsTheScreen) {
+  const struct {
+    const char* file;
+    std::uint8_t mode;
+    std::uint8_t mask;
+  } cases[] = {{"qemu_04.png", 0x04, 3}, {"qemu_0d.png", 0x0D, 15}, {"qemu_13.png", 0x13, 0xFF}};
+  for (const auto& c : cases) {
+    const auto result = load_png(capture(c.file), {});
+    ASSERT_EQ(testing::error_kind(result), std::nullopt)
+        << c.file << ": " << testing::error_reason(result);
+    EXPECT_EQ(testing::loaded(result).mode, c.mode) << c.file;
+    const auto& screen = std::get<GraphicsScreen>(testing::loaded(result).screen);
+    ASSERT_EQ(screen.width, 320) << c.file;
+    ASSERT_EQ(screen.height, 200) << c.file;
+    if (c.mode == 0x13)
+      continue;  // shown in the VGA's 256 colours, printed in the nearest of the 16
+    for (std::uint32_t y = 0; y < 200; ++y) {
+      for (std::uint32_t x = 0; x < 320; ++x) {
+        const auto drawn_here = static_cast<std::uint8_t>(((x / 4 + y) ^ (y / 16)) & c.mask);
+        ASSERT_EQ(screen.pixels[std::size_t{y} * 320 + x], drawn_here)
             << c.file << " at " << x << ", " << y;
       }
     }

@@ -157,9 +157,11 @@ TEST(PngSnapshot, ColoursAreMatchedByWhatTheyShowWhateverThePaletteOrder) {
   }
 }
 
+// DOSBox saves its 200-line modes of 640 pixels with every row twice; pixels of their own in a
+// row (here the first two) keep them 640 wide.
 TEST(PngSnapshot, RowsInIdenticalPairsAreA200RowScreen) {
   const auto colour_at = [](std::uint32_t x, std::uint32_t y) {
-    return six_bit_scaled((x / 16 + y / 8) % 2 == 0 ? 0 : 15);
+    return six_bit_scaled((x / 16 + y / 8 + (x == 1 ? 1 : 0)) % 2 == 0 ? 0 : 15);
   };
   const auto doubled = [&](std::uint32_t x, std::uint32_t y) { return colour_at(x, y / 2); };
   const auto result = load_png(rgb_png(640, 400, doubled), {});
@@ -170,10 +172,11 @@ TEST(PngSnapshot, RowsInIdenticalPairsAreA200RowScreen) {
       ASSERT_EQ(pixel(result, x, y), (x / 16 + y / 8) % 2 == 0 ? 0 : 1) << x << ", " << y;
   }
   const auto coloured = load_png(
-      rgb_png(640, 400, [](std::uint32_t x, std::uint32_t) { return six_bit_scaled(x / 40 % 16); }),
+      rgb_png(640, 400,
+              [](std::uint32_t x, std::uint32_t) { return six_bit_scaled((x + 1) / 40 % 16); }),
       {});
   EXPECT_EQ(testing::loaded(coloured).mode, 0x0E);
-  EXPECT_EQ(pixel(coloured, 639, 199), 15);
+  EXPECT_EQ(pixel(coloured, 638, 199), 15);
   EXPECT_EQ(testing::loaded(load_png(rgb_png(640, 400, doubled), testing::with_mode(0x8E))).mode,
             0x8E);
   EXPECT_EQ(testing::error_kind(load_png(rgb_png(640, 400, doubled), testing::with_mode(0x10))),
@@ -185,7 +188,7 @@ TEST(PngSnapshot, RowsInIdenticalPairsAreA200RowScreen) {
   const auto paired_by_colour =
       load_png(indexed_png(640, 400, palette,
                            [](std::uint32_t x, std::uint32_t y) {
-                             const bool white = (x / 16 + y / 16) % 2 != 0;
+                             const bool white = (x / 16 + y / 16) % 2 != 0 || x == 1;
                              return static_cast<std::uint8_t>(white ? 15 : y % 2 == 0 ? 0 : 16);
                            }),
                {});
@@ -450,7 +453,92 @@ TEST(PngSnapshot, RefusesBrokenFilesAndOtherSizes) {
   }
   const std::string reason = testing::error_reason(load_png(rgb_png(800, 600, stripes({0})), {}));
   EXPECT_NE(reason.find("800x600"), std::string::npos) << reason;
-  EXPECT_NE(reason.find("320x200, 640x200 or 640x350"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("320x200, 640x200, 640x350 or 640x480"), std::string::npos) << reason;
+}
+
+// QEMU's screendump of a 320x200 mode is 640x400, every pixel a 2x2 block, in the VGA's own
+// palette values; it prints as the same screen saved at its own size, unless a mode of 640
+// pixels is given.
+TEST(PngSnapshot, A320x200ScreenShownDoubledIsTheScreen) {
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> colours;
+    std::uint8_t mode;
+  } cases[] = {{"mode 04h", {0, 11, 13, 15}, 0x04}, {"mode 0Dh", {0, 1, 4, 6, 14, 15}, 0x0D}};
+  for (const auto& c : cases) {
+    const auto number_at = [&](std::uint32_t x, std::uint32_t y) {
+      return c.colours[(x / 3 + y / 5 + x * y) % c.colours.size()];
+    };
+    const auto own_size = load_png(
+        rgb_png(320, 200,
+                [&](std::uint32_t x, std::uint32_t y) { return six_bit_scaled(number_at(x, y)); }),
+        {});
+    const Bytes doubled = rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) {
+      return standard_colours[number_at(x / 2, y / 2)];
+    });
+    const auto screendump = load_png(doubled, {});
+    EXPECT_EQ(testing::loaded(screendump).mode, c.mode) << c.what;
+    EXPECT_EQ(graphics(screendump).pixels, graphics(own_size).pixels) << c.what;
+    const auto& notes = testing::loaded(screendump).notes;
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& note) {
+      return note.find("2x2 block") != std::string::npos;
+    })) << c.what;
+    EXPECT_EQ(graphics(load_png(doubled, testing::with_mode(0x0E))).width, 640) << c.what;
+  }
+}
+
+// Mode 12h is 640x480 in the 16 colours; a 320x200 picture in other colours is mode 13h, each
+// pixel the nearest of the 16 PC colours, or with --dither their mix.
+TEST(PngSnapshot, VgaPicturesAreMode12hAnd13h) {
+  const auto vga = load_png(rgb_png(640, 480, stripes({0, 9, 14})), {});
+  EXPECT_EQ(testing::loaded(vga).mode, 0x12);
+  EXPECT_EQ(pixel(vga, 8, 479), 9);
+
+  const struct {
+    Rgb colour;
+    std::uint8_t nearest;
+  } nearest[] = {
+      {{0x20, 0x20, 0x20}, 0},  {{0x30, 0x30, 0x30}, 8},  {{0x90, 0x90, 0x90}, 7},
+      {{0xE0, 0xE0, 0xE0}, 15}, {{0x00, 0x00, 0x90}, 1},  {{0xB0, 0x60, 0x10}, 6},
+      {{0xF0, 0x40, 0x40}, 12}, {{0x40, 0xD0, 0xE0}, 11},
+  };
+  const auto photo_at = [&](std::uint32_t x, std::uint32_t y) {
+    return y == 0 && x < std::size(nearest)
+               ? nearest[x].colour
+               : Rgb{static_cast<std::uint8_t>(x), 0x40, static_cast<std::uint8_t>(y)};
+  };
+  const Bytes photo = rgb_png(320, 200, photo_at);
+  const auto shown = load_png(photo, {});
+  EXPECT_EQ(testing::loaded(shown).mode, 0x13);
+  for (std::size_t x = 0; x < std::size(nearest); ++x)
+    EXPECT_EQ(pixel(shown, static_cast<std::uint32_t>(x), 0), nearest[x].nearest) << x;
+  ASSERT_EQ(testing::loaded(shown).notes.size(), 1u);
+  EXPECT_NE(testing::loaded(shown).notes[0].find("--dither"), std::string::npos);
+
+  // Doubled both ways, as DOSBox may save mode 13h, it is the same screen.
+  const Bytes doubled =
+      rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) { return photo_at(x / 2, y / 2); });
+  EXPECT_EQ(graphics(load_png(doubled, {})).pixels, graphics(shown).pixels);
+  // A 640x400 picture in many colours that is not doubled both ways is no screen that prints.
+  const auto undoubled = load_png(
+      rgb_png(640, 400, [&](std::uint32_t x, std::uint32_t y) { return photo_at(x, y / 2); }), {});
+  EXPECT_EQ(testing::error_kind(undoubled), SnapshotErrorKind::unsupported_size);
+  EXPECT_NE(testing::error_reason(undoubled).find("2x2 blocks"), std::string::npos);
+
+  // A grey halfway between black and dark grey: the nearest is one of them everywhere; dithered,
+  // about half the pixels are each.
+  const Bytes grey = rgb_png(320, 200, [](std::uint32_t, std::uint32_t) {
+    return Rgb{42, 42, 42};
+  });
+  const auto flat = graphics(load_png(grey, {})).pixels;
+  EXPECT_EQ(std::count(flat.begin(), flat.end(), flat[0]), static_cast<long>(flat.size()));
+  SnapshotOptions dither;
+  dither.dither = true;
+  const auto mixed = graphics(load_png(grey, dither)).pixels;
+  const auto dark_grey = std::count(mixed.begin(), mixed.end(), 8);
+  EXPECT_EQ(dark_grey + std::count(mixed.begin(), mixed.end(), 0), static_cast<long>(mixed.size()));
+  EXPECT_GT(dark_grey, static_cast<long>(mixed.size() * 4 / 10));
+  EXPECT_LT(dark_grey, static_cast<long>(mixed.size() * 6 / 10));
 }
 
 }  // namespace

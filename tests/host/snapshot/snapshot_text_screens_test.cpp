@@ -67,6 +67,9 @@ struct Format {
   std::function<Bytes(std::size_t, std::size_t)> file;
 };
 
+// A screen is as wide as the rows, from 80 columns to the 233 the wide carriage prints in
+// condensed type. Art shows 25 rows a screen; a console is one screen of its own height, as much
+// of it as display memory holds.
 TEST(TextScreens, EveryTextFormatShowsItsRowsAScreenAtATimeCroppedWithNotes) {
   const Format formats[] = {
       {SnapshotFormat::bin, "bin", bin_file},
@@ -74,53 +77,79 @@ TEST(TextScreens, EveryTextFormatShowsItsRowsAScreenAtATimeCroppedWithNotes) {
       {SnapshotFormat::vcsa, "vcsa", vcsa_file},
       {SnapshotFormat::ansi, "ans", ansi_file},
   };
-  struct Size {
-    std::size_t columns, rows;
-    std::size_t screens;
+  struct Shown {
+    std::size_t screens, rows;
     std::vector<std::string> notes;  // of the first screen when it alone is asked for
   };
+  struct Size {
+    std::size_t columns, rows;
+    std::size_t screen_columns;
+    Shown art, console;
+  };
   const Size sizes[] = {
-      {80, 25, 1, {}},
-      {80, 50, 2, {"50 rows tall; its first 25 are shown (--all-screens prints both screens)"}},
-      {80, 60, 3, {"60 rows tall; its first 25 are shown (--all-screens prints all 3 screens)"}},
-      {160, 30, 2, {"160 columns wide; its first 80 are shown", "30 rows tall"}},
-      {100, 20, 1, {"100 columns wide; its first 80 are shown"}},
-      {60, 10, 1, {}},
+      {80, 25, 80, {1, 25, {}}, {1, 25, {}}},
+      {80,
+       50,
+       80,
+       {2, 25, {"50 rows tall; its first 25 are shown (--all-screens prints both screens)"}},
+       {1, 50, {}}},
+      {80,
+       60,
+       80,
+       {3, 25, {"60 rows tall; its first 25 are shown (--all-screens prints all 3 screens)"}},
+       {1, 60, {}}},
+      {160, 30, 160, {2, 25, {"30 rows tall"}}, {1, 30, {}}},
+      {100, 20, 100, {1, 25, {}}, {1, 25, {}}},
+      {60, 10, 80, {1, 25, {}}, {1, 25, {}}},
+      {240,
+       30,
+       233,
+       {2, 25, {"240 columns wide; its first 233 are shown", "30 rows tall"}},
+       {1, 30, {"240 columns wide; its first 233 are shown"}}},
+      {200,
+       100,
+       200,
+       {4, 25, {"100 rows tall"}},
+       {1, 81, {"100 rows tall; its top 81 are shown, as many as display memory holds"}}},
   };
   for (const Format& format : formats) {
     for (const Size& size : sizes) {
       const std::string what = std::string(format.name) + " " + std::to_string(size.columns) + "x" +
                                std::to_string(size.rows);
+      const Shown& shown = format.format == SnapshotFormat::vcsa ? size.console : size.art;
       const Bytes file = format.file(size.columns, size.rows);
       const auto first = load_snapshot(file, format.format, {});
       ASSERT_EQ(testing::error_kind(first), std::nullopt)
           << what << ": " << testing::error_reason(first);
       const auto& notes = testing::loaded(first).notes;
-      ASSERT_EQ(notes.size(), size.notes.size()) << what;
+      ASSERT_EQ(notes.size(), shown.notes.size()) << what;
       for (std::size_t note = 0; note < notes.size(); ++note)
-        EXPECT_NE(notes[note].find(size.notes[note]), std::string::npos)
+        EXPECT_NE(notes[note].find(shown.notes[note]), std::string::npos)
             << what << ": " << notes[note];
 
       const auto every = testing::every_screen(file, format.format);
       ASSERT_EQ(testing::error_kind(every), std::nullopt) << what;
       const auto& screens = std::get<SnapshotScreens>(every);
-      ASSERT_EQ(screens.size(), size.screens) << what;
+      ASSERT_EQ(screens.size(), shown.screens) << what;
       EXPECT_EQ(std::get<TextScreen>(screens[0].screen).memory, testing::text_memory(first))
           << what;
+      const std::size_t columns = size.screen_columns;
       for (std::size_t screen = 0; screen < screens.size(); ++screen) {
         EXPECT_EQ(screens[screen].mode, 0x03) << what;
-        EXPECT_EQ(screens[screen].notes.size(), screen == 0 && size.columns > 80 ? 1u : 0u)
-            << what << ", screen " << screen;
-        const Bytes& memory = std::get<TextScreen>(screens[screen].screen).memory;
-        ASSERT_EQ(memory.size(), 2u * 80 * 25) << what;
-        for (std::size_t row = 0; row < 25; ++row) {
-          for (std::size_t column = 0; column < 80; ++column) {
-            const std::size_t file_row = screen * 25 + row;
+        const auto& text = std::get<TextScreen>(screens[screen].screen);
+        const bool own_size = columns != 80 || shown.rows != 25;
+        EXPECT_EQ(text.columns, own_size ? columns : 0u) << what;
+        EXPECT_EQ(text.rows, own_size ? shown.rows : 0u) << what;
+        const Bytes& memory = text.memory;
+        ASSERT_EQ(memory.size(), 2u * columns * shown.rows) << what;
+        for (std::size_t row = 0; row < shown.rows; ++row) {
+          for (std::size_t column = 0; column < columns; ++column) {
+            const std::size_t file_row = screen * shown.rows + row;
             const bool inside = file_row < size.rows && column < size.columns;
             const std::uint8_t expected = inside ? character_at(file_row, column) : ' ';
-            ASSERT_EQ(memory[2 * (row * 80 + column)], expected)
+            ASSERT_EQ(memory[2 * (row * columns + column)], expected)
                 << what << ", screen " << screen << " at " << column << "," << row;
-            ASSERT_EQ(memory[2 * (row * 80 + column) + 1], 0x07) << what;
+            ASSERT_EQ(memory[2 * (row * columns + column) + 1], 0x07) << what;
           }
         }
       }

@@ -13,10 +13,10 @@ Bytes vcsa_file(std::uint8_t columns, std::uint8_t lines, const Bytes& cells) {
   return joined({Bytes{lines, columns, 3, 4}, cells});
 }
 
-// The cell at (column, row) of an 80-column memory image.
+// The cell at (column, row) of a memory image of rows `columns` wide.
 std::pair<std::uint8_t, std::uint8_t> cell_at(const Bytes& memory, std::size_t column,
-                                              std::size_t row) {
-  const std::size_t at = 2 * (row * 80 + column);
+                                              std::size_t row, std::size_t columns = 80) {
+  const std::size_t at = 2 * (row * columns + column);
   return {memory[at], memory[at + 1]};
 }
 
@@ -28,26 +28,30 @@ TEST(VcsaSnapshot, An80x25ConsoleIsTheScreen) {
   EXPECT_TRUE(testing::loaded(result).notes.empty());
 }
 
-TEST(VcsaSnapshot, AnotherSizeIsPlacedTopLeftWithANoteWhenCropped) {
+// A console of another size is a screen of its size, at least 80x25 and at most as wide as the
+// wide carriage prints in condensed type, its cells top left.
+TEST(VcsaSnapshot, AnotherSizeIsAScreenOfItsSizeWithANoteWhenCropped) {
   struct Case {
     std::uint8_t columns, lines;
+    std::size_t screen_columns, screen_rows;
     std::vector<std::string> notes;
   };
-  const Case cases[] = {{132, 43, {"132 columns wide; its first 80", "43 rows tall"}},
-                        {60, 10, {}},
-                        {100, 20, {"100 columns wide; its first 80"}}};
+  const Case cases[] = {{132, 43, 132, 43, {}},
+                        {60, 10, 80, 25, {}},
+                        {100, 20, 100, 25, {}},
+                        {240, 30, 233, 30, {"240 columns wide; its first 233"}}};
   for (const Case& c : cases) {
     const Bytes cells = numbered_cells(std::size_t{c.columns} * c.lines);
     const auto result = load_vcsa(vcsa_file(c.columns, c.lines, cells), {});
     const Bytes& memory = testing::text_memory(result);
-    ASSERT_EQ(memory.size(), 2u * 80 * 25);
-    for (std::size_t row = 0; row < 25; ++row) {
-      for (std::size_t column = 0; column < 80; ++column) {
+    ASSERT_EQ(memory.size(), 2u * c.screen_columns * c.screen_rows);
+    for (std::size_t row = 0; row < c.screen_rows; ++row) {
+      for (std::size_t column = 0; column < c.screen_columns; ++column) {
         const bool inside = row < c.lines && column < c.columns;
         const std::size_t from = 2 * (row * c.columns + column);
         const auto expected = inside ? std::pair(cells[from], cells[from + 1])
                                      : std::pair<std::uint8_t, std::uint8_t>(' ', 0x07);
-        ASSERT_EQ(cell_at(memory, column, row), expected)
+        ASSERT_EQ(cell_at(memory, column, row, c.screen_columns), expected)
             << int{c.columns} << "x" << int{c.lines} << " at " << column << "," << row;
       }
     }

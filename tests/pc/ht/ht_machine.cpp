@@ -56,8 +56,9 @@ ResidentImage& start_ht(Pc& pc, Probes& probes, const HtOptions& options) {
   apply_hot_key(ht);
   constexpr std::uint8_t ctrl_c_vector = 0x23;
   const Vector ctrl_c_before = get_vector(pc, ctrl_c_vector);
-  hook_resident_handlers(pc, ResidentSetup{indos_address(pc), vpc::Dos::critical_error_flag,
-                                           options.dos.major >= 3, get_psp(pc), get_dta(pc)});
+  hook_resident_handlers(
+      pc, ResidentSetup{indos_address(pc), vpc::Dos::critical_error_flag, options.dos.major >= 3,
+                        get_psp(pc), get_dta(pc), options.keyboard_intercept});
   // DOS puts int 23h back from the PSP when the installer ends.
   set_vector(pc, ctrl_c_vector, ctrl_c_before);
   return ht;

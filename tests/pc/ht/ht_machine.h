@@ -71,6 +71,7 @@ struct Foreground {
 struct HtOptions {
   DosVersion dos{3, 30};
   std::uint8_t hot_key = 0;
+  bool keyboard_intercept = false;  // HT takes the keyboard's bytes at int 15h AH=4Fh
 };
 
 class HtMachine {

@@ -46,7 +46,7 @@ TEST(VideoBios, ModeWithoutAdapterSupportIsIgnored) {
   pc.start_program<Program>("");
   set_video_mode(pc, 0x0A);
   EXPECT_EQ(get_video_mode(pc).mode, 0x03);
-  set_video_mode(pc, 0x13);
+  set_video_mode(pc, 0x11);
   EXPECT_EQ(get_video_mode(pc).mode, 0x03);
 }
 
@@ -166,6 +166,12 @@ TEST(VideoBios, TeletypeBellRingsWithoutWriting) {
   teletype_output(pc, 'x');
   EXPECT_EQ(read_byte(pc, FarPtr{0, display::colour_text_segment}), 'x');
   EXPECT_EQ(read_word(pc, FarPtr{0x50, 0x40}), 0x0001);
+  // Below the last row, where a hidden cursor is kept, the bell scrolls the screen up.
+  set_cursor_position(pc, 0, 5, 25);
+  teletype_output(pc, 0x07);
+  EXPECT_EQ(rings, 2);
+  EXPECT_EQ(read_word(pc, FarPtr{0x50, 0x40}), 0x1805);
+  EXPECT_EQ(read_word(pc, FarPtr{0, display::colour_text_segment}), 0x0720);
 }
 
 TEST(VideoBios, TeletypeWrapsAndScrollsAtTheBottomRow) {

@@ -2,6 +2,7 @@
 // on the BIOS tick count.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,23 @@ inline void wait_ticks(Pc& pc, std::uint16_t ticks) {
   const std::uint16_t start = tick_low(pc);
   while (static_cast<std::uint16_t>(tick_low(pc) - start) < ticks)
     poll_interrupts(pc);
+}
+
+// Whether `vector` leads to a resident copy of this program, whose record begins with `signature`:
+// that copy's record lies at the same offset as `record` in the segment the vector leads to, which
+// `resident` then gives.
+template <std::size_t length>
+bool find_resident_copy(Pc& pc, std::uint8_t vector, const void* record,
+                        const std::array<char, length>& signature, FarPtr& resident) {
+  const FarPtr own = far_address(pc, record);
+  resident = FarPtr{own.offset, get_vector(pc, vector).address.segment};
+  if (resident.segment == own.segment)
+    return false;
+  for (std::uint16_t i = 0; i < length; ++i) {
+    if (read_byte(pc, resident.plus(i)) != static_cast<std::uint8_t>(signature[i]))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace huetrace::dos_test

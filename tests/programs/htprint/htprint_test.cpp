@@ -386,7 +386,10 @@ TEST_F(Htprint, ArtAndTerminalOutputPrintAsTheSameScreenSavedAsText) {
   EXPECT_EQ(broken.err.rfind("htprint: standard input: at offset 2", 0), 0u) << broken.err;
 }
 
-TEST_F(Htprint, AllScreensPrintsEveryScreenOfATextFileTheLaterOnesWithoutTheirHeader) {
+// Art is a series of 25-row screens: the first prints, or with --all-screens every one, on the
+// same paper as one printout, its header at the start and its credit line at the end. A console
+// is one screen of its own size.
+TEST_F(Htprint, AllScreensPrintsEveryScreenOfArtAsOnePrintout) {
   std::string art;
   std::string first_rows, last_rows;
   Bytes cells;
@@ -413,27 +416,50 @@ TEST_F(Htprint, AllScreensPrintsEveryScreenOfATextFileTheLaterOnesWithoutTheirHe
   no_header.set(option::no_header);
   write_all(path("no_header.cfg"), settings_file(no_header));
 
-  Bytes both = stream_of({"--save-settings", path("one.cfg")}, "first.bin");
-  const Bytes first = both;
+  // The first screen without its closing block, the last without its header and with the
+  // closing block: the credit line, then the line end, bell and reset every dump ends with.
+  const Bytes first = stream_of({"--save-settings", path("one.cfg")}, "first.bin");
   const Bytes last = stream_of({"--settings", path("no_header.cfg")}, "last.bin");
-  both.insert(both.end(), last.begin(), last.end());
-  for (const char* file : {"tall.ans", "tall.bin", "tall.xb", "tall.vcsa"}) {
+  const std::string credit = "\r\x1Br0Printed using ";
+  const auto closing = std::search(first.begin(), first.end(), credit.begin(), credit.end());
+  ASSERT_NE(closing, first.end());
+  constexpr std::size_t closing_tail = 5;  // CR LF BEL ESC @
+  Bytes both(first.begin(), closing);
+  both.insert(both.end(), last.begin(), last.end() - closing_tail);
+  both.insert(both.end(), closing, first.end());
+  for (const char* file : {"tall.ans", "tall.bin", "tall.xb"}) {
     EXPECT_EQ(stream_of({}, file), first) << file;
     EXPECT_EQ(stream_of({"--all-screens", "--save-settings", path("every.cfg")}, file), both)
         << file;
     // The header is left off only for the later screens: the saved settings still have it.
     EXPECT_EQ(read_all(path("every.cfg")), read_all(path("one.cfg"))) << file;
   }
+  // Without the header, no credit line either, as for one screen.
+  const Bytes headless =
+      stream_of({"--all-screens", "--settings", path("no_header.cfg")}, "tall.bin");
+  EXPECT_FALSE(testing::contains(headless, credit));
+  EXPECT_TRUE(testing::ends_with_reset(headless));
+
+  for (const auto& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--all-screens"}}) {
+    const Bytes whole = stream_of(options, "tall.vcsa");
+    EXPECT_TRUE(testing::contains(whole, testing::mode_line(3, 80, 30)));
+    EXPECT_TRUE(testing::contains(whole, "row 29"));
+    const auto credits = std::search(whole.begin(), whole.end(), credit.begin(), credit.end());
+    EXPECT_EQ(std::search(credits + 1, whole.end(), credit.begin(), credit.end()), whole.end());
+  }
 }
 
 TEST_F(Htprint, NotesGoToStandardError) {
-  Bytes console{30, 100, 0, 0};
-  for (int cell = 0; cell < 30 * 100; ++cell)
+  Bytes console{30, 240, 0, 0};
+  for (int cell = 0; cell < 30 * 240; ++cell)
     console.insert(console.end(), {'c', 0x07});
   write_all(path("console.vcsa"), console);
   const testing::ProgramOutcome result = run({"-o", path("out.prn"), path("console.vcsa")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.err.find("its first 80 are shown"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("its first 233 are shown"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("the 8-inch carriage prints its first 137"), std::string::npos)
+      << result.err;
   EXPECT_TRUE(result.out.empty());
 }
 

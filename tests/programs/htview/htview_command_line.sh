@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# htview from the command line: output names, page files, tall, blank and unreadable streams.
+# htview from the command line: output names, page files, tall, blank and unreadable streams, a
+# FIFO.
 set -u
 htview=$1
 work=$(mktemp -d)
@@ -157,6 +158,18 @@ grep -q "standard input is larger than 64 MiB" "$work/err" || fail "65 MiB: $(ca
 [ ! -e "$work/zero.png" ] || fail "an image for a stream past the limit"
 "$htview" "$work" -o "$work/folder.png" 2> "$work/err" && fail "a folder as the stream exits 0"
 grep -q "is a folder" "$work/err" || fail "a folder as the stream: $(cat "$work/err")"
+
+# A FIFO whose writer opens it only later: read as standard input is, to its end, once it comes.
+mkfifo "$work/stream.fifo"
+"$htview" "$work/stream.fifo" -o "$work/fifo.png" 2> "$work/err" &
+viewer=$!
+sleep 0.3
+if ! timeout 10 sh -c "printf 'HELLO\r\n' > '$work/stream.fifo'"; then
+  fail "the FIFO's writer was left waiting"
+  kill "$viewer" 2> /dev/null
+fi
+wait "$viewer" || fail "a FIFO exits with $?: $(cat "$work/err")"
+cmp -s "$work/fifo.png" "$work/text.png" || fail "the FIFO's page is not the stream's: $(cat "$work/err")"
 
 # --help names the page-numbering rule.
 "$htview" --help | grep -q "out-1.png" || fail "--help does not tell how pages are named"

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform_screens.h"
+
 namespace huetrace {
 
 namespace mode_flag {
@@ -56,9 +58,21 @@ inline constexpr std::array<ModeGeometry, 17> mode_geometry = {{
     {640, 350, 0x48, 0xA0},  // 10: EGA, 8 colours printed
 }};
 
+// The VGA modes the host programs print, which a DOS PC's HT leaves alone: mode 13h's 256
+// colours come to the display as the nearest of the 16 PC colours.
+inline constexpr std::uint8_t first_vga_mode = 0x12;
+inline constexpr std::array<ModeGeometry, 2> vga_mode_geometry = {{
+    {640, 480, 0x48, 0xA0},  // 12: VGA, 8 colours printed
+    {320, 200, 0x48, 0xA0},  // 13: VGA in the 16 PC colours, 8 printed
+}};
+
 // The row of a reported mode; a mode beyond the table gets a row that is not printed.
 constexpr ModeGeometry geometry_of(std::uint8_t reported_mode) {
   const std::uint8_t mode = mode_number(reported_mode);
+  if constexpr (screens_beyond_bios) {
+    if (mode >= first_vga_mode && mode < first_vga_mode + vga_mode_geometry.size())
+      return vga_mode_geometry[mode - first_vga_mode];
+  }
   return mode < mode_geometry.size() ? mode_geometry[mode] : ModeGeometry{};
 }
 

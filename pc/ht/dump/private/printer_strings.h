@@ -58,6 +58,12 @@ inline constexpr std::array<std::uint8_t, 2> carriage_return =
     ByteString<2>{}.put(ascii::carriage_return, string_mark).done();
 inline constexpr std::array<std::uint8_t, 2> line_feed =
     ByteString<2>{}.put(ascii::line_feed, string_mark).done();
+// Condensed type (SI), about 17 characters an inch, for text wider than the carriage holds at 10;
+// DC2 ends it.
+inline constexpr std::array<std::uint8_t, 2> condensed_on =
+    ByteString<2>{}.put(ascii::shift_in, string_mark).done();
+inline constexpr std::array<std::uint8_t, 2> condensed_off =
+    ByteString<2>{}.put(ascii::device_control_2, string_mark).done();
 
 // The credit line names the product with one ink per letter, cycling through these from its first
 // letter; its ink digits are ASCII.
@@ -91,7 +97,8 @@ static_assert(is_marked_entry(header_block) && is_marked_entry(mode_line) &&
               is_marked_entry(magnification_line) && is_marked_entry(text_spacing) &&
               is_marked_entry(graphics_spacing) && is_marked_entry(text_label) &&
               is_marked_entry(graphics_label) && is_marked_entry(carriage_return) &&
-              is_marked_entry(line_feed) && is_marked_entry(closing_block));
+              is_marked_entry(line_feed) && is_marked_entry(condensed_on) &&
+              is_marked_entry(condensed_off) && is_marked_entry(closing_block));
 static_assert(mode_line[mode_digits_at - 1] == ' ' && mode_line[width_digits_at - 1] == ' ' &&
               mode_line[height_digits_at - 1] == ' ' && mode_line[height_digits_at + 3] == ' ');
 static_assert(magnification_line[magnification_digit_at - 1] == 'x' &&

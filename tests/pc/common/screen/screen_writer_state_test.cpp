@@ -155,13 +155,18 @@ TEST(SaveArea, ASecondSaveReplacesTheFirst) {
   EXPECT_EQ(machine.writer().state.cursor, (CursorPosition{6, 0}));
 }
 
+// The BIOS scrolls the screen for a bell rung with its cursor below the last row, where the
+// hidden cursor is kept.
 TEST(Bell, RingsThroughTheBiosAndShowsNothing) {
-  WriterMachine machine(WriterForm::utility, false);
-  int bells = 0;
-  machine.pc().on_bell([&bells] { ++bells; });
-  machine.put(text(bell, "Memory Updated"));
-  EXPECT_EQ(bells, 1);
-  expect_screen(machine.cells(), expected_cells({{0, 0, "Memory Updated"}}));
+  for (const bool hidden : {true, false}) {
+    WriterMachine machine(WriterForm::utility, false);
+    int bells = 0;
+    machine.pc().on_bell([&bells] { ++bells; });
+    machine.put(text(hidden ? hide_cursor : show_cursor, "Memory Updated", move_to(3, 24), bell));
+    EXPECT_EQ(bells, 1);
+    expect_screen(machine.cells(), expected_cells({{0, 0, "Memory Updated"}}));
+    EXPECT_EQ(machine.hardware_cursor(), hidden ? hidden_place : (CursorPosition{3, 24}));
+  }
 }
 
 TEST(RetraceWait, LeavesInterruptsEnabledAfterEveryStore) {

@@ -27,7 +27,7 @@ std::string header_end(const Bytes& printed) {
 }
 
 TEST(DumpScreen, ModesWithoutGeometryPrintNothingAndChangeNothing) {
-  for (std::uint8_t mode : {0x08, 0x0A, 0x0C, 0x8A, 0x11, 0x13, 0x91}) {
+  for (std::uint8_t mode : {0x08, 0x0A, 0x0C, 0x8A, 0x11, 0x14, 0x91}) {
     DumpMachine machine;
     machine.set_mode(mode);
     machine.settings.magnify = 6;
@@ -69,6 +69,11 @@ TEST(DumpScreen, HeaderShowsModeSizeAndMagnification) {
        " Screen mode = 04  320 x 200 Graphics\r\n Magnification = x1\r\n" + tail},
       {"a stored 5 is printed at 4", 0x0E, 5, option::wide_printer,
        " Screen mode = 14  640 x 200 Graphics\r\n Magnification = x4\r\n" + tail},
+      // The VGA modes the host programs print.
+      {"VGA 640x480", 0x12, 1, 0,
+       " Screen mode = 18  640 x 480 Graphics\r\n Magnification = x1\r\n" + tail},
+      {"VGA in 256 colours", 0x13, 2, 0,
+       " Screen mode = 19  320 x 200 Graphics\r\n Magnification = x2\r\n" + tail},
   };
   for (const HeaderCase& row : cases) {
     DumpMachine machine;
@@ -108,6 +113,37 @@ TEST(DumpScreen, WithoutHeaderOnlyThePrinterSetUpOpensAndTheTailCloses) {
     EXPECT_EQ(find(printed, text("Printed using")), std::string::npos) << int{mode};
     EXPECT_EQ(find(printed, text("Screen mode")), std::string::npos) << int{mode};
     EXPECT_TRUE(ends_with(printed, closing_tail)) << int{mode};
+  }
+}
+
+// The host programs print several screens as one printout: the credit line after the last dump
+// only, and nothing after the ones that more follow.
+TEST(DumpScreen, ADumpInASeriesClosesOnlyTheLastTime) {
+  const struct {
+    const char* what;
+    SeriesPlace place;
+    bool no_header;
+    bool credit, tail;
+  } cases[] = {
+      {"alone", SeriesPlace::alone, false, true, true},
+      {"alone without the header", SeriesPlace::alone, true, false, true},
+      {"first of several", SeriesPlace::more_follow, false, false, false},
+      {"in the middle", SeriesPlace::more_follow, true, false, false},
+      {"last", SeriesPlace::last, true, true, true},
+  };
+  for (const auto& c : cases) {
+    DumpMachine machine;
+    machine.set_mode(0x03);
+    if (c.no_header)
+      machine.settings.options = option::no_header;
+    machine.engine().series.place = c.place;
+    const Bytes printed = machine.dump();
+    EXPECT_EQ(find(printed, text("Printed using")) != std::string::npos, c.credit) << c.what;
+    EXPECT_EQ(ends_with(printed, closing_tail), c.tail) << c.what;
+    EXPECT_EQ(find(printed, text("Screen mode")) != std::string::npos, !c.no_header) << c.what;
+    if (!c.tail) {
+      EXPECT_TRUE(ends_with(printed, cr + lf)) << c.what;
+    }
   }
 }
 

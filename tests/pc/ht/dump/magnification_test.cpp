@@ -18,7 +18,7 @@ TEST(ModeGeometry, Bit7OfTheReportedModeIsSetAside) {
 }
 
 TEST(ModeGeometry, ModesWithoutARowAreNotPrinted) {
-  for (std::uint8_t mode : {0x08, 0x0A, 0x0C, 0x8A, 0x11, 0x13, 0x7F, 0x91, 0xFF}) {
+  for (std::uint8_t mode : {0x08, 0x0A, 0x0C, 0x8A, 0x11, 0x14, 0x7F, 0x91, 0xFF}) {
     EXPECT_EQ(geometry_of(mode).width, 0) << int{mode};
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,7 +25,10 @@ struct TextScreen {
   std::uint8_t mode = 0x03;
   std::uint8_t page = 0;
   int width = 80;
+  int rows = 25;  // with another width than 40 or 80, a screen of the host programs' own size
   std::map<std::pair<int, int>, Cell> cells;  // (row, column)
+
+  bool own_size() const { return (width != 40 && width != 80) || rows != 25; }
 
   Cell at(int row, int column) const {
     auto it = cells.find({row, column});
@@ -37,9 +42,14 @@ std::uint16_t segment_of(std::uint8_t mode) {
 
 void show(DumpMachine& machine, const TextScreen& screen) {
   machine.set_mode(screen.mode, screen.page);
+  // A screen of its own size has one page, its size in the BIOS data area as a VGA BIOS keeps it.
+  if (screen.own_size()) {
+    write_word(machine.pc(), {0x4A, 0x40}, static_cast<std::uint16_t>(screen.width));
+    write_byte(machine.pc(), {0x84, 0x40}, static_cast<std::uint8_t>(screen.rows - 1));
+  }
   const int page_bytes = screen.width == 40 ? 2048 : 4096;
-  for (int page = 0; page < 8; ++page) {
-    for (int row = 0; row < 25; ++row) {
+  for (int page = 0; page < (screen.own_size() ? 1 : 8); ++page) {
+    for (int row = 0; row < screen.rows; ++row) {
       for (int column = 0; column < screen.width; ++column) {
         // Pages other than the active one hold a character that must not be printed.
         const Cell cell = page == screen.page ? screen.at(row, column) : Cell{'#', 0x07};
@@ -53,12 +63,18 @@ void show(DumpMachine& machine, const TextScreen& screen) {
 }
 
 // The text body as the rules give it: every cell in the ink of its foreground colour, an ink
-// command only where the ink changes, bright cells struck twice, CR LF after each row.
-Bytes expected_body(const TextScreen& screen, const SettingsBlock& settings) {
+// command only where the ink changes, bright cells struck twice, CR LF after each row. A row
+// wider than `pica_columns` is printed in condensed type (SI, ended by DC2), its first
+// `printed_columns`.
+Bytes expected_body(const TextScreen& screen, const SettingsBlock& settings, int pica_columns = 80,
+                    int printed_columns = 80) {
   Bytes body = text_spacing;
+  const bool condensed = screen.width > pica_columns;
+  if (condensed)
+    body += bytes({0x0F});
   int current = -1;
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < screen.width; ++column) {
+  for (int row = 0; row < screen.rows; ++row) {
+    for (int column = 0; column < std::min(screen.width, printed_columns); ++column) {
       const Cell cell = screen.at(row, column);
       int wanted = settings.text_inks[cell.attribute & 7];
       if (wanted > 8)
@@ -73,6 +89,8 @@ Bytes expected_body(const TextScreen& screen, const SettingsBlock& settings) {
     }
     body += cr + lf;
   }
+  if (condensed)
+    body += bytes({0x12});
   return body;
 }
 
@@ -143,6 +161,42 @@ TEST(TextDump, PrintsTheActivePage) {
     screen.cells = {{{0, 0}, {'P', 0x70}}, {{12, row.width - 1}, {'u', 0x01}}};
     show(machine, screen);
     EXPECT_EQ(body_of(machine.dump()), expected_body(screen, machine.settings)) << row.what;
+  }
+}
+
+// The host programs' text screens have the size the BIOS data area gives: rows after the 25th
+// go on down the paper, and columns beyond what the carriage holds at 10 characters an inch
+// print in condensed type, up to what it holds so (137 columns on 8 inches, 233 on 13.6).
+TEST(TextDump, ScreensOfTheirOwnSizePrintWholeInCondensedTypeWhereWide) {
+  const struct {
+    int width, rows;
+    bool wide_printer;
+    int pica_columns, printed_columns;
+  } cases[] = {
+      {80, 50, false, 80, 80},   {81, 25, false, 80, 81},   {137, 30, false, 80, 137},
+      {200, 60, false, 80, 137}, {136, 25, true, 136, 136}, {200, 60, true, 136, 200},
+      {233, 40, true, 136, 233}, {240, 30, true, 136, 233},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.rows) +
+                             (c.wide_printer ? " on the wide printer" : "");
+    DumpMachine machine;
+    if (c.wide_printer)
+      machine.settings.set(option::wide_printer);
+    TextScreen screen;
+    screen.width = c.width;
+    screen.rows = c.rows;
+    screen.cells = {{{0, 0}, {'A', 0x04}},
+                    {{c.rows - 1, c.printed_columns - 1}, {'z', 0x0E}},
+                    {{1, c.width - 1}, {'#', 0x01}}};  // beyond the carriage where it is cropped
+    show(machine, screen);
+    const Bytes printed = machine.dump();
+    EXPECT_EQ(body_of(printed),
+              expected_body(screen, machine.settings, c.pica_columns, c.printed_columns))
+        << what;
+    char mode_line[40];
+    std::snprintf(mode_line, sizeof mode_line, " Screen mode = 03  %03d x %03d ", c.width, c.rows);
+    EXPECT_NE(find(printed, text(mode_line)), std::string::npos) << what;
   }
 }
 

@@ -38,6 +38,28 @@ void play(HtMachine& machine, const std::vector<Step>& steps) {
   }
 }
 
+// On a BIOS with the keyboard intercept the bytes come as int 15h AH=4Fh calls, and HT reads no
+// port: a controller may give a second read of it the next byte waiting. Other int 15h calls, and
+// the intercept's own, go on to the BIOS as they came.
+TEST(KeyboardIntercept, TakesTheBytesTheBiosHandsOverAndReadsNoPort) {
+  HtMachine machine(HtOptions{.keyboard_intercept = true});
+  machine.keys({ctrl, ctrl_up, ctrl, ctrl_up});
+  EXPECT_FALSE(machine.requested());
+  for (const std::uint8_t code : {ctrl, prefix, ctrl, ctrl_up, ctrl, ctrl_up}) {
+    Registers regs;
+    regs.ax = make_word(keyboard_intercept_function, code);
+    regs.set_carry(true);
+    interrupt(machine.pc, 0x15, regs);
+    EXPECT_EQ(regs.ax, make_word(keyboard_intercept_function, code));
+    EXPECT_TRUE(regs.carry());
+  }
+  EXPECT_TRUE(machine.requested());
+  Registers other;
+  other.ax = make_word(0xC0, ctrl);
+  interrupt(machine.pc, 0x15, other);
+  EXPECT_EQ(other.ax, make_word(0xC0, ctrl));
+}
+
 class HotKeySequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(HotKeySequence, RequestsADumpOnlyForFourCodesEachWithinTheWindow) {

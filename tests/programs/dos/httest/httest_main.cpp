@@ -1,4 +1,4 @@
-// HTTEST.COM: the test suite's hands on a resident HT in DOSBox.
+// HTTEST.COM: the test suite's hands on a resident HT in DOSBox and on FreeDOS.
 //
 //   HTTEST TEXT FILE   draws a text screen through the BIOS, has HT dump it, saves it to FILE
 //   HTTEST CGA FILE    the same with a CGA graphics screen; FILE gets a colour number per pixel
@@ -7,6 +7,10 @@
 //   HTTEST STACK FILE  writes how many bytes of HT's resident stack have ever been used, and how
 //                      many it has
 //   HTTEST MEMORY FILE writes how many bytes of memory HT keeps: its blocks in DOS's chain
+//   HTTEST SHOW CGA    draws the CGA (or EGA) graphics screen and keeps it until a key is
+//                      pressed, for a test outside the machine to take and to print with the
+//                      activation key; the byte at 0040:00F0 (the BIOS's inter-application
+//                      area) is 1 meanwhile
 //
 // DOSBox gives software no way to put a chosen byte at the keyboard port: the keyboard answers
 // every command with its acknowledge byte and nothing else. So the activation key is "pressed" by
@@ -200,21 +204,32 @@ bool save_memory_use(Pc& pc, std::uint16_t handle, std::uint16_t psp) {
   return save_line(pc, handle, put_number(0, kept));
 }
 
-enum class Command { none, text, cga, ega, save, stack, memory };
+enum class Command { none, text, cga, ega, save, stack, memory, show };
 
 struct CommandName {
   const char* word;
   Command command;
 };
 
-constexpr std::array<CommandName, 6> command_names = {{
+constexpr std::array<CommandName, 7> command_names = {{
     {"TEXT", Command::text},
     {"CGA", Command::cga},
     {"EGA", Command::ega},
     {"SAVE", Command::save},
     {"STACK", Command::stack},
     {"MEMORY", Command::memory},
+    {"SHOW", Command::show},
 }};
+
+constexpr FarPtr shown_flag{0xF0, 0x40};
+
+void show_until_key(Pc& pc, GraphicsMode screen) {
+  draw_graphics_screen(pc, screen);
+  write_byte(pc, shown_flag, 1);
+  read_keystroke(pc);
+  write_byte(pc, shown_flag, 0);
+  set_video_mode(pc, text_mode);
+}
 
 // The two words of the command line: the command, and the file name into file_name.
 Command read_command(Pc& pc) {
@@ -236,6 +251,13 @@ int dos_program_main(Pc& pc) {
   const Command command = read_command(pc);
   if (command == Command::none)
     return 1;
+  if (command == Command::show) {
+    const char* name = test.file_name.data();
+    if (!dos_test::same_text(name, "CGA") && !dos_test::same_text(name, "EGA"))
+      return 1;
+    show_until_key(pc, dos_test::same_text(name, "CGA") ? cga_screen : ega_screen);
+    return 0;
+  }
   const bool graphics = command == Command::cga || command == Command::ega;
   FarPtr image;
   if ((command == Command::text || graphics) && !find_image(pc, image))

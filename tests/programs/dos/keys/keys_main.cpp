@@ -1,7 +1,7 @@
 // KEYS.COM: puts keystrokes into the BIOS keyboard buffer for the next program to read.
 //
-//   KEYS WORD...   each WORD is a key name (ESC, ENTER, F1 to F10, UP, DOWN, LEFT, RIGHT) or
-//                  text, typed character by character
+//   KEYS WORD...   each WORD is a key name (ESC, ENTER, F1 to F10, UP, DOWN, LEFT, RIGHT, and
+//                  SNAP for SCRCAP) or text, typed character by character
 //
 // The buffer holds 15 keystrokes. Exit codes: 0 done, 1 usage, 2 the buffer is full.
 #include <array>
@@ -11,6 +11,7 @@
 #include "platform/pc_layout.h"
 #include "platform/services.h"
 #include "tests/programs/dos/dos_test_kit.h"
+#include "tests/programs/dos/keys/snap_keystroke.h"
 
 namespace huetrace {
 namespace {
@@ -21,7 +22,7 @@ struct NamedKey {
   std::uint8_t character;
 };
 
-constexpr std::array<NamedKey, 16> named_keys = {{
+constexpr std::array<NamedKey, 17> named_keys = {{
     {"ESC", 0x01, 0x1B},
     {"ENTER", 0x1C, 0x0D},
     {"UP", 0x48, 0},
@@ -38,6 +39,7 @@ constexpr std::array<NamedKey, 16> named_keys = {{
     {"F8", 0x42, 0},
     {"F9", 0x43, 0},
     {"F10", 0x44, 0},
+    {"SNAP", high_byte(snap_keystroke), low_byte(snap_keystroke)},
 }};
 
 struct Keys {

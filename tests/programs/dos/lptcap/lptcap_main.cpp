@@ -21,18 +21,9 @@ constexpr std::uint16_t write_chunk = 0x8000;
 
 [[gnu::section(".resident_image")]] constinit Capture capture;
 
-// Whether the int 17h vector leads to a resident LPTCAP: its record lies at the same offset in
-// that segment as in this copy.
 bool capture_is_resident(Pc& pc) {
-  const FarPtr resident{far_address(pc, &capture).offset,
-                        get_vector(pc, printer_vector).address.segment};
-  if (resident.segment == far_address(pc, &capture).segment)
-    return false;
-  for (std::uint16_t i = 0; i < signature.size(); ++i) {
-    if (read_byte(pc, resident.plus(i)) != static_cast<std::uint8_t>(signature[i]))
-      return false;
-  }
-  return true;
+  FarPtr resident;
+  return dos_test::find_resident_copy(pc, printer_vector, &capture, signature, resident);
 }
 
 Registers capture_call(Pc& pc, std::uint8_t what) {

@@ -1,6 +1,6 @@
 // PRINTS.COM: a DOS program that prints on LPT1 in every way DOS programs do, a line each, in
 // this order: the BIOS (int 17h), DOS's printer output (AH=05h), a handle opened on PRN, one
-// created on LPT1, one opened on C:\DEV\PRN.TXT, a duplicate of the PRN handle, the standard
+// created on LPT1, one opened on \DEV\PRN.TXT, a duplicate of the PRN handle, the standard
 // printer handle 4, and the BIOS once more. Before it prints on the PRN handle it asks what a
 // careful program asks: whether the handle is a device, and whether the device is ready. At the
 // end it waits a few timer ticks, so that HTLPT has appended the bytes before the batch goes on.
@@ -19,7 +19,7 @@ namespace {
 struct Texts {
   std::array<char, 16> prn = {"PRN"};
   std::array<char, 16> lpt1 = {"lpt1"};
-  std::array<char, 16> dev_prn = {"C:\\DEV\\PRN.TXT"};
+  std::array<char, 16> dev_prn = {"\\DEV\\PRN.TXT"};
   std::array<char, 16> line = {};
 };
 
