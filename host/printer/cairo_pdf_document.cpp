@@ -109,7 +109,8 @@ class InkMask {
     const int to_stride = cairo_image_surface_get_stride(copy.get());
     const std::size_t row_bytes = (static_cast<std::size_t>(extent_.right) + 1 - left + 7) / 8;
     for (int y = 0; y < height; ++y)
-      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * to_stride, row(top + y) + left / 8, row_bytes);
+      std::memcpy(to + static_cast<std::ptrdiff_t>(y) * to_stride, row(top + y) + left / 8,
+                  row_bytes);
     cairo_surface_mark_dirty(copy.get());
     return copy;
   }

@@ -48,7 +48,8 @@ class PdfPages final : public PrintoutWriter {
   void take(Page page) override {
     const int dpi = destination_.dpi;
     // Blank paper is left unpainted, at any resolution: it is not scaled first.
-    const bool blank = std::ranges::all_of(page.palette, [](Rgb colour) { return colour == Rgb{}; });
+    const bool blank =
+        std::ranges::all_of(page.palette, [](Rgb colour) { return colour == Rgb{}; });
     std::optional<Page> scaled;
     if (page.dpi != dpi && !blank)
       scaled = scale_to_dpi(page, dpi);

@@ -108,8 +108,8 @@ void expect_drawn_as_png_page(const huetrace::testing::PngPicture& drawn, const 
   for (int y = 0; y < drawn.height; ++y) {
     for (int x = 0; x < drawn.width; ++x) {
       const int on_page = x - margin;
-      const Rgb expected = on_page >= 0 && on_page < png_page.width ? png_page.pixel(on_page, y)
-                                                                     : Rgb{};
+      const Rgb expected =
+          on_page >= 0 && on_page < png_page.width ? png_page.pixel(on_page, y) : Rgb{};
       if (drawn.pixel(x, y) != expected && wrong++ < 5) {
         const Rgb got = drawn.pixel(x, y);
         ADD_FAILURE() << "at " << x << "," << y << ": " << int{got.red} << " " << int{got.green}
