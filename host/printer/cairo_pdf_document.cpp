@@ -160,7 +160,7 @@ class CairoPdf final : public PdfDocument {
     for (std::size_t colour = 0; colour < masks.size(); ++colour) {
       if (masks[colour] < 0 || masks_[masks[colour]].extent().empty())
         continue;
-      InkMask& mask = masks_[masks[colour]];
+      const InkMask& mask = masks_[masks[colour]];
       int left = 0;
       int top = 0;
       const Surface bits = mask.picture(left, top);
