@@ -1,5 +1,6 @@
 #include "host/printer/escp.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string_view>
@@ -15,6 +16,8 @@ enum class Layout : std::uint8_t {
   fixed,             // a fixed number of parameter bytes
   bit_image,         // ESC * m nL nH, then columns x bytes per column
   eight_dot_image,   // ESC K/L/Y/Z nL nH, then one byte per column
+  nine_dot_image,    // ESC ^ m nL nH, then two bytes per column
+  raster,            // ESC . c v h m nL nH, then m rows, as they are or in runs (c 1)
   extended,          // ESC ( c nL nH, then nL + 256 nH bytes
   nul_list,          // ESC B / D: values up to a NUL, at most 32 of them
   counted_nul_list,  // ESC b n: the same after one channel byte
@@ -33,7 +36,7 @@ constexpr std::array<CommandShape, 256> command_shapes = [] {
       shapes[static_cast<std::uint8_t>(*c)] = {Layout::fixed, parameters};
     }
   };
-  fixed("@0245678<=>#EFGHMOPTg", 0);
+  fixed("@012456789<=>#EFGHMOPTg\x0E\x0F", 0);
   fixed("3+AJjxktr!-WwUSlQNapqIR/%ism ", 1);
   shapes[0x19] = {Layout::fixed, 1};  // ESC EM: cut-sheet feeder
   fixed("\\$?cef", 2);
@@ -42,6 +45,8 @@ constexpr std::array<CommandShape, 256> command_shapes = [] {
   for (char c : {'K', 'L', 'Y', 'Z'}) {
     shapes[static_cast<std::uint8_t>(c)] = {Layout::eight_dot_image, 2};
   }
+  shapes['^'] = {Layout::nine_dot_image, 3};
+  shapes['.'] = {Layout::raster, 6};
   shapes['('] = {Layout::extended, 3};
   shapes['B'] = {Layout::nul_list, 0};
   shapes['D'] = {Layout::nul_list, 0};
@@ -68,6 +73,64 @@ std::optional<std::size_t> list_end(std::span<const std::uint8_t> bytes, std::si
   }
   return std::nullopt;
 }
+
+namespace raster {
+struct Run {
+  std::uint8_t byte = 0;
+  std::size_t times = 0;
+};
+constexpr std::uint8_t uncompressed = 0;
+constexpr std::uint8_t run_length = 1;
+constexpr std::size_t header = 8;  // ESC . c v h m nL nH
+
+std::size_t data_bytes(std::span<const std::uint8_t> command) {
+  return command[5] * ((word_at(command, 6) + 7) / 8);
+}
+
+// Runs of ESC . 1: a count byte n below 128 takes the n + 1 bytes after it as they are; n from 128
+// takes the next byte 257 - n times. Hands `emit` each piece (a Run, or the literal bytes), and
+// returns where the runs that give `needed` bytes end, or nothing while they are incomplete.
+template <typename Emit>
+std::optional<std::size_t> runs_end(std::span<const std::uint8_t> bytes, std::size_t from,
+                                    std::size_t needed, const Emit& emit) {
+  std::size_t made = 0;
+  std::size_t at = from;
+  while (made < needed) {
+    if (at >= bytes.size()) {
+      return std::nullopt;
+    }
+    const std::uint8_t count = bytes[at];
+    const std::size_t length = count < 128 ? count + 1u : 257u - count;
+    const std::size_t taken = count < 128 ? length : 1;
+    if (at + 1 + taken > bytes.size()) {
+      return std::nullopt;
+    }
+    const std::size_t kept = std::min(length, needed - made);
+    if (count < 128) {
+      emit(bytes.subspan(at + 1, kept));
+    } else {
+      emit(Run{bytes[at + 1], kept});
+    }
+    made += kept;
+    at += 1 + taken;
+  }
+  return at;
+}
+
+struct Ignore {
+  void operator()(std::span<const std::uint8_t>) const {}
+  void operator()(Run) const {}
+};
+
+struct Append {
+  std::vector<std::uint8_t>& out;
+  void operator()(std::span<const std::uint8_t> literal) const {
+    out.insert(out.end(), literal.begin(), literal.end());
+  }
+  void operator()(Run run) const { out.insert(out.end(), run.times, run.byte); }
+};
+
+}  // namespace raster
 
 // The length of the command at the front of `bytes`, or nothing while it is incomplete.
 std::optional<std::size_t> command_length(std::span<const std::uint8_t> bytes) {
@@ -98,6 +161,16 @@ std::optional<std::size_t> command_length(std::span<const std::uint8_t> bytes) {
     case Layout::eight_dot_image:
     case Layout::extended:
       length += word_at(bytes, header - 2);
+      break;
+    case Layout::nine_dot_image:
+      length += 2 * word_at(bytes, 3);
+      break;
+    case Layout::raster:
+      if (bytes[2] == raster::uncompressed) {
+        length += raster::data_bytes(bytes);
+      } else if (bytes[2] == raster::run_length) {
+        return raster::runs_end(bytes, header, raster::data_bytes(bytes), raster::Ignore{});
+      }
       break;
     case Layout::nul_list:
     case Layout::counted_nul_list:
@@ -162,8 +235,27 @@ Command decode(std::span<const std::uint8_t> bytes) {
       return BitImage{
           static_cast<std::uint8_t>(eight_dot_commands.find(static_cast<char>(command))),
           static_cast<std::uint16_t>(word_at(bytes, 2)),
-          {bytes.begin() + 4, bytes.end()}};
+          {bytes.begin() + 4, bytes.end()},
+          command};
     }
+    case '^':
+      return NineDotImage{bytes[2],
+                          static_cast<std::uint16_t>(word_at(bytes, 3)),
+                          {bytes.begin() + 5, bytes.end()}};
+    case '.':
+      if (bytes[2] == raster::uncompressed || bytes[2] == raster::run_length) {
+        RasterImage image{
+            bytes[3], bytes[4], bytes[5], static_cast<std::uint16_t>(word_at(bytes, 6)), {}};
+        if (bytes[2] == raster::uncompressed) {
+          image.data.assign(bytes.begin() + raster::header, bytes.end());
+        } else {
+          image.data.reserve(raster::data_bytes(bytes));
+          raster::runs_end(bytes, raster::header, raster::data_bytes(bytes),
+                           raster::Append{image.data});
+        }
+        return image;
+      }
+      break;
     default:
       if (command_shapes[command].layout == Layout::fixed &&
           command_shapes[command].parameters <= 1) {
@@ -206,8 +298,12 @@ std::optional<BitImageDensity> bit_image_density(std::uint8_t m) {
       return BitImageDensity{8, 240};
     case 4:
       return BitImageDensity{8, 80};
+    case 5:
+      return BitImageDensity{8, 72};
     case 6:
       return BitImageDensity{8, 90};
+    case 7:
+      return BitImageDensity{8, 144};
     case 32:
       return BitImageDensity{24, 60};
     case 33:
@@ -273,6 +369,14 @@ struct CommandPrinter {
   void operator()(const SelectInk& c) const { out << "SelectInk{" << int{c.n} << "}"; }
   void operator()(const BitImage& c) const {
     out << "BitImage{" << int{c.density} << ", " << c.columns << " columns, " << c.data.size()
+        << " bytes}";
+  }
+  void operator()(const NineDotImage& c) const {
+    out << "NineDotImage{" << int{c.density} << ", " << c.columns << " columns, " << c.data.size()
+        << " bytes}";
+  }
+  void operator()(const RasterImage& c) const {
+    out << "RasterImage{" << int{c.rows} << " rows, " << c.columns << " columns, " << c.data.size()
         << " bytes}";
   }
   void operator()(const Skip& c) const { out << "Skip{" << c.units << "}"; }

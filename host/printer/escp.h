@@ -53,12 +53,34 @@ struct SelectInk {
   std::optional<Ink> ink() const;
   friend bool operator==(const SelectInk&, const SelectInk&) = default;
 };
-// ESC * m nL nH and its data (ESC K, L, Y, Z arrive as densities 0 to 3).
+// ESC * m nL nH and its data. ESC K, L, Y, Z arrive as densities 0 to 3, the ones they have until
+// ESC ? gives them others, with their own letter as `command`.
 struct BitImage {
   std::uint8_t density = 0;
   std::uint16_t columns = 0;
   std::vector<std::uint8_t> data;  // columns x bytes per column, each column top byte first
+  std::uint8_t command = '*';
   friend bool operator==(const BitImage&, const BitImage&) = default;
+};
+// ESC ^ m nL nH and its data: the 9-dot graphics of 9-pin printers, two bytes a column (the
+// first byte pins 1 to 8, the top bit of the second pin 9); m 0 is 60 columns an inch, 1 is 120.
+struct NineDotImage {
+  std::uint8_t density = 0;
+  std::uint16_t columns = 0;
+  std::vector<std::uint8_t> data;
+  friend bool operator==(const NineDotImage&, const NineDotImage&) = default;
+};
+// ESC . c v h m nL nH and its data: raster graphics of m rows, each `columns` dots wide,
+// `vertical` and `horizontal` the dot spacing in 1/3600 inch. The rows come decompressed (ESC . 1
+// sends them as runs), ceil(columns / 8) bytes each, the leftmost dot in the top bit.
+struct RasterImage {
+  std::uint8_t vertical = 0;
+  std::uint8_t horizontal = 0;
+  std::uint8_t rows = 0;
+  std::uint16_t columns = 0;
+  std::vector<std::uint8_t> data;
+  std::size_t bytes_per_row() const { return (columns + 7u) / 8u; }
+  friend bool operator==(const RasterImage&, const RasterImage&) = default;
 };
 // ESC \ nL nH: a move relative to the print position, in quality-dependent units.
 struct Skip {
@@ -93,9 +115,9 @@ struct Truncated {
   friend bool operator==(const Truncated&, const Truncated&) = default;
 };
 
-using Command =
-    std::variant<Text, CarriageReturn, LineFeed, FormFeed, Backspace, Bell, Reset, SelectInk,
-                 BitImage, Skip, LineSpacing, Setting, Control, Unknown, Truncated>;
+using Command = std::variant<Text, CarriageReturn, LineFeed, FormFeed, Backspace, Bell, Reset,
+                             SelectInk, BitImage, NineDotImage, RasterImage, Skip, LineSpacing,
+                             Setting, Control, Unknown, Truncated>;
 
 // The bit-image densities of ESC *: pins fired per column and horizontal resolution.
 struct BitImageDensity {

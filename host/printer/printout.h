@@ -15,7 +15,22 @@ namespace huetrace::printer {
 
 inline constexpr int dots_per_inch = 180;
 
+// The printer's head: 24 pins 1/180 inch apart, or 9 pins 1/72 inch apart (feeds in 1/216 inch).
+enum class PrintHead : std::uint8_t { twenty_four_pin, nine_pin };
+
+// The paper: fanfold (8.5 inches wide, 14.9 for the wide carriage), or cut sheets of letter
+// (8.5 x 11 inches) or A4 (210 x 297 mm) fed as one, whose length is the page length.
+enum class PaperSize : std::uint8_t { fanfold, letter, a4 };
+inline constexpr double a4_width_inches = 210 / 25.4;
+inline constexpr double a4_length_inches = 297 / 25.4;
+
 struct PageOptions {
+  PrintHead head = PrintHead::twenty_four_pin;
+  PaperSize paper = PaperSize::fanfold;
+  // The paper drawn beside the printed width: the fanfold's tractor strips with their sprocket
+  // holes and perforations, and the pale bands of greenbar paper under the print.
+  bool tractor_strips = false;
+  bool greenbar = false;
   bool wide_carriage = false;  // 13.6 inches printable (132 columns) instead of 8 (80 columns)
   std::optional<double> page_length_inches = 11.0;  // nothing: one continuous strip
   // The longest continuous strip, which is one picture: a stream that feeds further is refused.
@@ -54,6 +69,15 @@ struct IgnoredInkSelection {
 // "ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 25 times"
 std::string describe(const IgnoredInkSelection& ignored);
 
+// A command the printer model does not have, skipped by its known shape, and how often it came.
+struct SkippedCommand {
+  std::string name;  // "ESC ( K", "ESC * 39 on a 9-pin printer"
+  std::size_t times = 0;
+  friend bool operator==(const SkippedCommand&, const SkippedCommand&) = default;
+};
+// "ESC y is not a command of this printer: skipped; 3 times"
+std::string describe(const SkippedCommand& skipped);
+
 // Fanfold paper: 8.5 inches wide with 8 printable, or 14.9 with 13.6 (wide_carriage), the rest
 // the sprocket strips either side.
 inline constexpr double narrow_paper_inches = 8.5;
@@ -65,6 +89,7 @@ struct PrintoutSummary {
   bool blank = true;                              // no dot was printed
   bool truncated = false;                         // the stream ended inside a command
   std::vector<IgnoredInkSelection> ignored_inks;  // by value, each once
+  std::vector<SkippedCommand> skipped_commands;   // in the order first met
 };
 
 struct Printout : PrintoutSummary {
@@ -89,8 +114,12 @@ class TooManyPages : public std::length_error {
   using std::length_error::length_error;
 };
 
-// The paper a printout is on, as PageOptions choose it.
+// The width of the paper a printout is on, as PageOptions choose it.
 double paper_width_inches(const PageOptions& options);
+
+// A page of the printed width as the paper shows it, by PageOptions::tractor_strips and greenbar:
+// as wide as the paper with its strips, the bands counted from `first_row` of the printout.
+Page dressed_as_paper(Page page, const PageOptions& options, long long first_row);
 
 // Renders the stream, handing `receiver` each page (at least one) as it is finished, so that only
 // the page being printed is held. Throws std::invalid_argument for options out of range,

@@ -13,30 +13,16 @@
 #include "host/printer/printout.h"
 #include "host/printer/private/glyphs.h"
 #include "host/printer/private/paper.h"
+#include "host/printer/private/printer_state.h"
+#include "host/printer/private/styled_glyph.h"
 
 namespace huetrace::printer {
 namespace {
 
-// The head moves in 1/720 inch, the smallest step every ESC/P unit (1/60 to 1/360 inch, 1/240 for
-// one bit-image density) is a whole number of; a dot of the paper is 4 of them.
-constexpr int units_per_inch = 720;
-constexpr int units_per_dot = units_per_inch / dots_per_inch;
-
-constexpr int units_of_180ths(int n) {
-  return n * (units_per_inch / 180);
-}
-
-constexpr int default_line_spacing = units_of_180ths(30);  // 1/6 inch
-constexpr int ten_per_inch = units_per_inch / 10;
-constexpr int draft_skip_unit = units_per_inch / 120;
-constexpr int letter_quality_skip_unit = units_per_inch / 180;
-
-constexpr double narrow_carriage_inches = 8.0;
-constexpr double wide_carriage_inches = 13.6;
 constexpr double default_page_inches = 11.0;
 
-int inches_to_units(double inches) {
-  return static_cast<int>(std::lround(inches * units_per_inch));
+long long inches_to_units(double inches) {
+  return std::llround(inches * units_per_inch);
 }
 
 std::string inches(double value) {
@@ -45,146 +31,94 @@ std::string inches(double value) {
   return text;
 }
 
-int dot_of(long long units) {
-  return static_cast<int>(units / units_per_dot);
+long long dot_of(long long units) {
+  return units / units_per_dot;
 }
 
-// The printer: its head, its settings and the paper.
+// The printer: its state, the paper and the pages torn off it.
 class PrinterModel {
  public:
   PrinterModel(const PageOptions& options, PageReceiver& receiver)
       : options_(options),
         receiver_(receiver),
-        right_margin_(
-            inches_to_units(options.wide_carriage ? wide_carriage_inches : narrow_carriage_inches)),
+        state_(options),
         strip_limit_rows_(
             options.page_length_inches ? 0 : dot_of(inches_to_units(options.strip_limit_inches))),
-        page_rows_(options.page_length_inches ? dot_of(inches_to_units(*options.page_length_inches))
-                                              : 0),
-        paper_(static_cast<int>(right_margin_ / units_per_dot), page_rows_) {}
+        paper_(static_cast<int>(dot_of(state_.right_margin())),
+               options.page_length_inches
+                   ? static_cast<int>(dot_of(inches_to_units(*options.page_length_inches)))
+                   : 0) {}
 
   void execute(const Command& command) {
-    std::visit([this](const auto& c) { apply(c); }, command);
+    if (!state_.apply(command)) {
+      std::visit([this](const auto& c) { draw(c); }, command);
+    }
+    if (strip_limit_rows_ != 0 && dot_of(state_.y()) > strip_limit_rows_) {
+      strip_too_long();
+    }
+    for (long long top : state_.take_new_pages()) {
+      if (strip_limit_rows_ == 0) {
+        tear_off_page(static_cast<int>(dot_of(top) - torn_rows_));
+      }
+    }
   }
 
   // The pages the printer has not finished yet: as many as the paper fed or printed on reaches
   // into, one at least; or the strip down to the lowest of those, a page long if blank.
   PrintoutSummary finish() {
     const long long length =
-        std::max(paper_.inked_rows(), (y_ + units_per_dot - 1) / units_per_dot);
-    if (page_rows_ == 0) {
-      const int blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-      receiver_.take(paper_.tear_off(length > 0 ? static_cast<int>(length) : blank_strip_rows));
+        std::max(paper_.inked_rows(), (state_.y() + units_per_dot - 1) / units_per_dot);
+    if (strip_limit_rows_ != 0) {
+      const auto blank_strip_rows = dot_of(inches_to_units(default_page_inches));
+      receiver_.take(dressed_as_paper(
+          paper_.tear_off(static_cast<int>(length > 0 ? length : blank_strip_rows)), options_, 0));
     } else {
-      const long long pages = std::max(1LL, (length + page_rows_ - 1) / page_rows_);
-      while (pages_finished_ < pages) {
-        tear_off_page();
+      const auto page_rows = static_cast<int>(dot_of(state_.page_length()));
+      while (pages_finished_ == 0 || torn_rows_ < length) {
+        tear_off_page(page_rows);
       }
     }
-    PrintoutSummary summary{paper_width_inches(options_), paper_.blank(), truncated_, {}};
-    for (std::size_t value = 0; value < ignored_ink_times_.size(); ++value) {
-      if (ignored_ink_times_[value] != 0) {
-        summary.ignored_inks.push_back(
-            {static_cast<std::uint8_t>(value), ignored_ink_times_[value]});
+    PrintoutSummary summary{
+        paper_width_inches(options_), paper_.blank(), state_.truncated(), {}, state_.skipped()};
+    const auto& ignored = state_.ignored_inks();
+    for (std::size_t value = 0; value < ignored.size(); ++value) {
+      if (ignored[value] != 0) {
+        summary.ignored_inks.push_back({static_cast<std::uint8_t>(value), ignored[value]});
       }
     }
     return summary;
   }
 
  private:
-  void apply(const Text& text) {
-    if (x_ + pitch_ > right_margin_) {
-      // A line full to the right margin goes on at the start of the next one.
-      x_ = 0;
-      feed(line_spacing_);
-    }
-    print_glyph(typeface().glyph(text.code));
-    x_ += pitch_;
-  }
-  void apply(const CarriageReturn&) { x_ = 0; }
-  void apply(const LineFeed&) {
-    x_ = 0;
-    feed(line_spacing_);
-  }
-  void apply(const FormFeed&) {
-    const long long page =
-        inches_to_units(options_.page_length_inches.value_or(default_page_inches));
-    x_ = 0;
-    feed((y_ / page + 1) * page - y_);
-  }
-  void apply(const Backspace&) {
-    if (x_ >= pitch_) {
-      x_ -= pitch_;
-    }
-  }
-  void apply(const Bell&) {}
-  void apply(const Reset&) {
-    x_ = 0;
-    ink_ = Ink::black;
-    line_spacing_ = default_line_spacing;
-    pitch_ = ten_per_inch;
-    letter_quality_ = false;
-  }
-  void apply(const SelectInk& select) {
-    if (const auto ink = select.ink()) {
-      ink_ = *ink;
-    } else {
-      ++ignored_ink_times_[select.n];
-    }
-  }
-  void apply(const BitImage& image);
-  void print_columns(const BitImage& image, BitImageDensity density, int column_units);
-  void apply(const Skip& skip) {
-    const long long to = x_ + static_cast<long long>(skip.units) *
-                                  (letter_quality_ ? letter_quality_skip_unit : draft_skip_unit);
-    // The printer ignores a move beyond the margins.
-    if (to >= 0 && to <= right_margin_) {
-      x_ = to;
-    }
-  }
-  void apply(const LineSpacing& spacing) { line_spacing_ = units_of_180ths(spacing.n); }
-  void apply(const Setting& setting);
-  void apply(const Control&) {}
-  void apply(const Unknown&) {}
-  void apply(const Truncated&) { truncated_ = true; }
+  void draw(const Text& text) { draw_character(text.code); }
+  // A control code ESC I 1 makes printable.
+  void draw(const Control& control) { draw_character(control.code); }
+  void draw_character(std::uint8_t code);
+  void draw(const BitImage& image);
+  void draw(const NineDotImage& image);
+  void draw(const RasterImage& image);
+  template <typename Other>
+  void draw(const Other&) {}
 
-  void feed(long long units) {
-    y_ += units;
-    if (strip_limit_rows_ != 0 && y_ > static_cast<long long>(strip_limit_rows_) * units_per_dot) {
-      strip_too_long();
-    }
-    // The head never goes back up: a page above it is finished.
-    while (page_rows_ != 0 && y_ / units_per_dot >= (pages_finished_ + 1) * page_rows_) {
-      tear_off_page();
-    }
-  }
-
-  void tear_off_page() {
+  void tear_off_page(int rows) {
     if (static_cast<std::size_t>(pages_finished_) == options_.page_limit) {
       throw TooManyPages("the printout runs to more than " + std::to_string(options_.page_limit) +
                          " pages, the most that are rendered");
     }
-    receiver_.take(paper_.tear_off(page_rows_));
+    receiver_.take(dressed_as_paper(paper_.tear_off(rows), options_, torn_rows_));
+    torn_rows_ += rows;
     ++pages_finished_;
   }
 
-  void print(int x, long long y, int width, int height) {
-    if (strip_limit_rows_ != 0 && y + height > strip_limit_rows_) {
+  void check_strip(long long bottom_row) const {
+    if (strip_limit_rows_ != 0 && bottom_row > strip_limit_rows_) {
       strip_too_long();
     }
-    paper_.print(x, y, width, height, ink_);
   }
 
-  void print_pins(int x, long long top, std::uint32_t pins, int pin_count, int rows_per_pin) {
-    if (pins == 0) {
-      return;
-    }
-    const long long bottom =
-        top + static_cast<long long>(pin_count - std::countr_zero(pins)) * rows_per_pin;
-    if (strip_limit_rows_ != 0 && bottom > strip_limit_rows_) {
-      strip_too_long();
-    }
-    paper_.print_pins(x, top, pins, pin_count, rows_per_pin, ink_);
+  void print(long long x, long long y, int width, int height) {
+    check_strip(y + height);
+    paper_.print(static_cast<int>(x), y, width, height, state_.ink());
   }
 
   [[noreturn]] void strip_too_long() const {
@@ -192,16 +126,42 @@ class PrinterModel {
                        " inches of paper, the most one continuous picture holds");
   }
 
-  void print_glyph(const CellMask& glyph) {
-    const int left = dot_of(x_);
-    const long long top = y_ / units_per_dot;
-    for (int row = 0; row < cell_height; ++row) {
+  template <typename Rows>
+  void print_dots(const Rows& rows, const Placement& at) {
+    const long long left = dot_of(at.x);
+    const long long top = dot_of(at.y);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
       // Runs of neighbouring dots go on the paper as one block.
-      for (std::uint32_t bits = glyph[row]; bits != 0;) {
+      for (std::uint64_t bits = rows[row]; bits != 0;) {
         const int first = std::countr_zero(bits);
         const int length = std::countr_one(bits >> first);
-        print(left + first, top + row, length, 1);
-        bits &= ~(((1u << length) - 1) << first);
+        print(left + first, top + static_cast<long long>(row), length, 1);
+        bits &= length == 64 ? 0 : ~(((std::uint64_t{1} << length) - 1) << first);
+      }
+    }
+  }
+
+  // One column of 8 or 24 pins of the 24-pin head at `x`, the top pin in the highest bit.
+  void print_24_pin_column(long long x, std::uint32_t pins, int pin_count) {
+    if (pins == 0) {
+      return;
+    }
+    // An 8-dot image fires every third pin, so each of its dots stands for three rows.
+    const int rows_per_pin = 24 / pin_count;
+    const long long top = dot_of(state_.y());
+    check_strip(top + static_cast<long long>(pin_count - std::countr_zero(pins)) * rows_per_pin);
+    paper_.print_pins(static_cast<int>(dot_of(x)), top, pins, pin_count, rows_per_pin,
+                      state_.ink());
+  }
+
+  // One column of the 9-pin head, pins 1/72 inch apart, each a dot of 1/72 inch.
+  void print_9_pin_column(long long x, std::uint32_t pins, int pin_count) {
+    constexpr long long pin_pitch = units_of(1, 72);
+    for (int pin = 0; pin < pin_count; ++pin) {
+      if ((pins >> (pin_count - 1 - pin) & 1u) != 0) {
+        const long long top = state_.y() + pin * pin_pitch;
+        const long long top_row = dot_of(top);
+        print(dot_of(x), top_row, 2, static_cast<int>(dot_of(top + pin_pitch) - top_row));
       }
     }
   }
@@ -218,94 +178,138 @@ class PrinterModel {
 
   const PageOptions& options_;
   PageReceiver& receiver_;
-  const long long right_margin_;
-  const int strip_limit_rows_;  // 0: pages
-  const int page_rows_;         // 0: one continuous strip
+  PrinterState state_;
+  const long long strip_limit_rows_;  // 0: pages
   Paper paper_;
   long long pages_finished_ = 0;
+  long long torn_rows_ = 0;
   std::optional<Typeface> own_typeface_;
-
-  long long x_ = 0;  // the print position, in 1/720 inch from the left margin
-  long long y_ = 0;  // the top pin's row, in 1/720 inch from the top of the paper
-  Ink ink_ = Ink::black;
-  long long line_spacing_ = default_line_spacing;
-  long long pitch_ = ten_per_inch;
-  bool letter_quality_ = false;  // draft at power-on and after ESC @
-  bool truncated_ = false;
-  std::array<std::size_t, 256> ignored_ink_times_{};  // by the value of ESC r
 };
 
-void PrinterModel::apply(const BitImage& image) {
-  const auto density = bit_image_density(image.density);
+void PrinterModel::draw_character(std::uint8_t code) {
+  const auto character = state_.character_of(code);
+  if (!character) {
+    return;
+  }
+  const Placement at = state_.place();
+  const CellMask* beyond = character->beyond_cp437 != 0
+                               ? typeface().glyph_beyond_cp437(character->beyond_cp437)
+                               : nullptr;
+  const CellMask& glyph = beyond ? *beyond : typeface().glyph(character->code);
+  TextStyle style = state_.style();
+  style.italic = style.italic || character->italic;
+  const int width = static_cast<int>(dot_of(state_.glyph_width()));
+  // Letter quality in the plain style at 10 an inch is the cell as it is.
+  if (style == TextStyle{.letter_quality = true, .typeface = style.typeface} &&
+      width == cell_width && state_.head() == PrintHead::twenty_four_pin) {
+    print_dots(glyph, at);
+    return;
+  }
+  const DotMask mask = styled_glyph(glyph, !beyond && is_drawn_character(character->code), style,
+                                    width, state_.head());
+  print_dots(mask.rows, at);
+  if (style.double_strike) {
+    print_dots(mask.rows, at);  // a second pass over the first darkens it
+  }
+  if (style.underline) {
+    const int row = style.double_height ? 2 * underline_row : underline_row;
+    print(dot_of(at.x), dot_of(at.y) + row,
+          static_cast<int>(dot_of(at.x + at.width) - dot_of(at.x)), 1);
+  }
+}
+
+void PrinterModel::draw(const BitImage& image) {
+  const std::uint8_t m = state_.density_of(image);
+  const auto density = bit_image_density(m);
   if (!density) {
     return;
   }
-  const int column_units = units_per_inch / density->columns_per_inch;
-  print_columns(image, *density, column_units);
-  x_ = std::min(x_ + static_cast<long long>(image.columns) * column_units, right_margin_);
-}
-
-void PrinterModel::print_columns(const BitImage& image, BitImageDensity density, int column_units) {
-  // An 8-dot image fires every third pin, so each of its dots stands for three rows.
-  const int rows_per_dot = 24 / density.pins;
-  const auto bytes_per_column = static_cast<std::size_t>(density.bytes_per_column());
+  const bool nine_pin = state_.head() == PrintHead::nine_pin;
+  if (nine_pin && density->pins == 24) {
+    state_.skip("ESC * " + std::to_string(m) + " on a 9-pin printer");
+    return;
+  }
+  const long long column_units = units_per_inch / density->columns_per_inch;
+  const auto bytes_per_column = static_cast<std::size_t>(density->bytes_per_column());
   const std::size_t columns =
       std::min<std::size_t>(image.columns, image.data.size() / bytes_per_column);
-  const long long top = y_ / units_per_dot;
   for (std::size_t column = 0; column < columns; ++column) {
-    const long long at = x_ + static_cast<long long>(column) * column_units;
-    if (at >= right_margin_) {
+    const long long at = state_.x() + static_cast<long long>(column) * column_units;
+    if (at >= state_.right_margin()) {
       break;  // the printer drops dots beyond the right margin
     }
-    // Whatever the density, a pin leaves a dot of 1/180 inch where the head is: at 90 columns an
-    // inch there is paper between the dots, at 360 they overlap.
-    const int left = dot_of(at);
     // The column's pins, the highest in the most significant bit of the first byte.
     std::uint32_t pins = 0;
     for (std::size_t b = 0; b < bytes_per_column; ++b) {
       pins = pins << 8 | image.data[column * bytes_per_column + b];
     }
-    print_pins(left, top, pins, density.pins, rows_per_dot);
+    // Whatever the density, a pin leaves its dot where the head is: at 90 columns an inch
+    // there is paper between the dots, at 360 they overlap.
+    if (nine_pin) {
+      print_9_pin_column(at, pins, density->pins);
+    } else {
+      print_24_pin_column(at, pins, density->pins);
+    }
   }
+  state_.move_past_image(static_cast<long long>(image.columns) * column_units);
 }
 
-void PrinterModel::apply(const Setting& setting) {
-  const int n = setting.argument;
-  switch (setting.command) {
-    case 'x':
-      if (n == 0 || n == '0') {
-        letter_quality_ = false;
-      } else if (n == 1 || n == '1') {
-        letter_quality_ = true;
-      }
-      break;
-    case 'P':
-      pitch_ = ten_per_inch;
-      break;
-    case 'M':
-      pitch_ = units_per_inch / 12;
-      break;
-    case 'g':
-      pitch_ = units_per_inch / 15;
-      break;
-    case '0':
-      line_spacing_ = units_per_inch / 8;
-      break;
-    case '2':
-      line_spacing_ = default_line_spacing;
-      break;
-    case 'A':
-      line_spacing_ = static_cast<long long>(n) * (units_per_inch / 60);
-      break;
-    case '+':
-      line_spacing_ = static_cast<long long>(n) * (units_per_inch / 360);
-      break;
-    case 'J':
-      feed(units_of_180ths(n));
-      break;
-    default:
-      break;  // typeface (ESC k), character table (ESC t) and the like change nothing drawn here
+void PrinterModel::draw(const NineDotImage& image) {
+  if (state_.head() != PrintHead::nine_pin) {
+    state_.skip("ESC ^ on a 24-pin printer");
+    return;
   }
+  if (image.density > 1) {
+    state_.skip("ESC ^ " + std::to_string(image.density));
+    return;
+  }
+  const long long column_units = units_of(1, image.density == 0 ? 60 : 120);
+  const std::size_t columns = std::min<std::size_t>(image.columns, image.data.size() / 2);
+  for (std::size_t column = 0; column < columns; ++column) {
+    const long long at = state_.x() + static_cast<long long>(column) * column_units;
+    if (at >= state_.right_margin()) {
+      break;
+    }
+    const std::uint32_t pins =
+        static_cast<std::uint32_t>(image.data[2 * column]) << 1 | image.data[2 * column + 1] >> 7;
+    print_9_pin_column(at, pins, 9);
+  }
+  state_.move_past_image(static_cast<long long>(image.columns) * column_units);
+}
+
+void PrinterModel::draw(const RasterImage& image) {
+  // Dot spacings the head's steps do not hold whole are not drawn.
+  if (image.vertical == 0 || image.horizontal == 0 || image.vertical % 5 != 0 ||
+      image.horizontal % 5 != 0) {
+    state_.skip("ESC . with a dot spacing of " + std::to_string(image.horizontal) + "/3600 inch");
+    return;
+  }
+  const long long row_units = image.vertical * units_per_inch / 3600;
+  const long long column_units = image.horizontal * units_per_inch / 3600;
+  const std::size_t row_bytes = image.bytes_per_row();
+  const std::size_t rows = std::min<std::size_t>(image.rows, image.data.size() / row_bytes);
+  const long long last_column = std::min<long long>(
+      image.columns, (state_.right_margin() - state_.x() + column_units - 1) / column_units);
+  for (std::size_t row = 0; row < rows; ++row) {
+    const long long y = dot_of(state_.y() + static_cast<long long>(row) * row_units);
+    const std::uint8_t* bits = image.data.data() + row * row_bytes;
+    // Runs of set dots go on the paper as one block each.
+    for (long long column = 0; column < last_column;) {
+      if ((bits[column / 8] >> (7 - column % 8) & 1) == 0) {
+        ++column;
+        continue;
+      }
+      long long end = column + 1;
+      while (end < last_column && (bits[end / 8] >> (7 - end % 8) & 1) != 0) {
+        ++end;
+      }
+      const long long left = dot_of(state_.x() + column * column_units);
+      const long long right = dot_of(state_.x() + (end - 1) * column_units) + 1;
+      print(left, y, static_cast<int>(right - left), 1);
+      column = end;
+    }
+  }
+  state_.move_past_image(static_cast<long long>(image.columns) * column_units);
 }
 
 }  // namespace
@@ -320,7 +324,20 @@ std::string describe(const IgnoredInkSelection& ignored) {
   return text;
 }
 
+std::string describe(const SkippedCommand& skipped) {
+  return skipped.name + " is not a command of this printer: skipped; " +
+         (skipped.times == 1 ? "once" : std::to_string(skipped.times) + " times");
+}
+
 double paper_width_inches(const PageOptions& options) {
+  switch (options.paper) {
+    case PaperSize::letter:
+      return narrow_paper_inches;
+    case PaperSize::a4:
+      return a4_width_inches;
+    case PaperSize::fanfold:
+      break;
+  }
   return options.wide_carriage ? wide_paper_inches : narrow_paper_inches;
 }
 

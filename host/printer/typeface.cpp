@@ -117,7 +117,7 @@ Typeface Typeface::load(const std::filesystem::path& font) {
     throw font_error(font, "it has no scalable outlines");
   }
   Typeface typeface;
-  for (int code = 0x20; code < 0x100; ++code) {
+  for (int code = 0x01; code < 0x100; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
     if (code == 0x7F) {
       continue;  // DEL is a control code in a printer stream
@@ -125,12 +125,22 @@ Typeface Typeface::load(const std::filesystem::path& font) {
     if (auto drawn = drawn_character(byte)) {
       typeface.glyphs_[byte] = *drawn;
     } else {
-      const char32_t character =
-          code < 0x80 ? static_cast<char32_t>(code) : cp437_glyph(static_cast<std::uint8_t>(code));
-      typeface.glyphs_[byte] = rendered_glyph(face.get(), character);
+      typeface.glyphs_[byte] = rendered_glyph(face.get(), cp437_glyph(byte));
     }
   }
+  for (std::size_t i = 0; i < std::size(characters_beyond_cp437); ++i) {
+    typeface.beyond_cp437_[i] = rendered_glyph(face.get(), characters_beyond_cp437[i]);
+  }
   return typeface;
+}
+
+const CellMask* Typeface::glyph_beyond_cp437(char32_t character) const {
+  for (std::size_t i = 0; i < std::size(characters_beyond_cp437); ++i) {
+    if (characters_beyond_cp437[i] == character) {
+      return &beyond_cp437_[i];
+    }
+  }
+  return nullptr;
 }
 
 const Typeface& Typeface::system_default() {

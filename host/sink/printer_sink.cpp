@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "host/sink/private/printer_sink_device.h"
 #include "host/sink/private/printer_sink_pdf.h"
 #include "host/sink/private/printer_sink_replaced.h"
+#include "host/sink/private/printer_sink_socket.h"
 #include "host/sink/private/printer_sink_stream.h"
 #include "host/sink/sink_name.h"
 
@@ -74,6 +77,8 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
     return DeviceSink::open(target, bounds);
   if (kind == SinkKind::pdf || kind == SinkKind::pdf_and_stream)
     return open_pdf_folder_sink(target, kind == SinkKind::pdf_and_stream);
+  if (kind == SinkKind::socket)
+    return SocketSink::open(std::get<SocketAddress>(parse_socket_address(target)), bounds);
   return CommandSink::start(target, bounds);
 }
 
@@ -83,6 +88,18 @@ OpenedSink open_pdf_folder_sink(const std::string& folder, bool keep_stream) {
   if (made || !std::filesystem::is_directory(folder))
     return folder + " is no folder to write PDFs into" + (made ? ": " + made.message() : "");
   return std::unique_ptr<HostPrinterSink>(new PdfFolderSink(folder, keep_stream));
+}
+
+SinkBounds sink_bounds_from_environment() {
+  const char* text = std::getenv("HUETRACE_SINK_BOUNDS_MS");
+  const std::string_view given = text ? text : "";
+  unsigned milliseconds = 0;
+  const auto [end, error] =
+      std::from_chars(given.data(), given.data() + given.size(), milliseconds);
+  if (given.empty() || error != std::errc() || end != given.data() + given.size())
+    return {};
+  const std::chrono::milliseconds bound(milliseconds);
+  return {bound, bound, bound};
 }
 
 OpenedSink open_replaced_file_sink(const std::string& path) {

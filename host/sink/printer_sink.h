@@ -1,4 +1,5 @@
-// Where a printer port's stream goes on Linux: a file, a device, a command, standard output.
+// Where a printer port's stream goes on Linux: a file, a device, a command, a printer on the
+// network, standard output.
 // The engine sends one byte per BIOS call, so every sink buffers; what it could not deliver, or a
 // command that failed, is reported by finish(). A sink never waits for a printer that takes
 // nothing while the engine offers bytes: the byte is refused, and the engine bounds the stall.
@@ -22,11 +23,19 @@ struct SinkBounds {
   // A printer that takes nothing for this long, counted from the last byte it took (or from the
   // first byte held after it had taken all before), has failed: what is left is dropped. One
   // bound for a stall, whether the engine meets it or the drain after the dump's end, and as long
-  // as the engine's own patience.
+  // as the engine's own patience. A printer on the network that has taken the whole stream must
+  // close its connection within it too.
   std::chrono::milliseconds stall{30'000};
   // A command still running this long after its stream ended is reported, and stopped.
   std::chrono::milliseconds command_end{30'000};
+  // A printer on the network that has not accepted the connection this long after it was asked
+  // has failed.
+  std::chrono::milliseconds connect{5'000};
 };
+
+// The bounds above, or, when HUETRACE_SINK_BOUNDS_MS holds a number of milliseconds, every one of
+// them that long: so that tests of a printer that fails need not wait half a minute.
+SinkBounds sink_bounds_from_environment();
 
 // "30 seconds", "0.2 seconds": a bound as messages give it.
 std::string seconds_text(std::chrono::milliseconds time);
@@ -81,7 +90,9 @@ using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 // "device:PATH" (written without blocking: a byte the device cannot take now is not taken, and
 // offered again), "command:CMD" (the stream piped into CMD, run by /bin/sh -c as written, its pipe
 // written as a device is), "pdf:FOLDER" (each job a new PDF in FOLDER, made if it is not there),
-// "pdf+prn:FOLDER" (the same, each job's stream kept beside its PDF). Else the error.
+// "pdf+prn:FOLDER" (the same, each job's stream kept beside its PDF), "socket:HOST[:PORT]" (a
+// printer on the network taking the raw stream; the host is looked up here, the connection made
+// without waiting). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
 
 // Each job rendered by the virtual printer into a new PDF in `folder` (printer_sink_pdf.h).

@@ -6,6 +6,7 @@
 
 #include "host/files/user_file.h"
 #include "host/printer/printout.h"
+#include "host/sink/sink_name.h"
 
 namespace huetrace::htprint {
 
@@ -43,6 +44,21 @@ Problem take_file(std::optional<std::string>& target, std::string_view text) {
   return std::nullopt;
 }
 
+// A file, or a sink by its name: a text that starts with a word and a colon is taken as a sink
+// name, and one of no known kind is refused rather than written as a file of that name.
+Problem take_output(std::optional<std::string>& target, std::string_view text) {
+  if (host::starts_with_kind_word(text)) {
+    const auto sink = host::parse_sink_name(text);
+    if (const auto* error = host::error_of(sink)) {
+      if (host::split_sink_name(text))
+        return *error;
+      const std::string name(text);
+      return *error + " (a file whose name has a colon is file:" + name + " or ./" + name + ")";
+    }
+  }
+  return take_file(target, text);
+}
+
 // --wide and --narrow, each once or again, but not both.
 Problem take_paper(Options& o, bool wide) {
   if (o.preview_wide && *o.preview_wide != wide)
@@ -57,10 +73,11 @@ constexpr std::array<options::Option<Options>, 13> rows = {{
       "where the printer stream goes: a file (replaced), a printer device (/dev/usb/lp0), - for "
       "standard output (the default), or file:PATH (appended), device:PATH, command:CMD (piped "
       "to CMD, such as 'command:lp -o raw -d QUEUE' for a CUPS queue), pdf:FOLDER (rendered by "
-      "the virtual printer into a new PDF in FOLDER) or pdf+prn:FOLDER (the stream kept beside "
-      "it)",
+      "the virtual printer into a new PDF in FOLDER), pdf+prn:FOLDER (the stream kept beside "
+      "it) or socket:HOST[:PORT] (a printer on the network, port 9100 unless given; an IPv6 "
+      "address in brackets)",
       options::any_file},
-     [](Options& o, std::string_view v) { return take_file(o.output, v); }},
+     [](Options& o, std::string_view v) { return take_output(o.output, v); }},
     {{"settings", 0, "CFG",
       "a 42-byte settings file, checked as HT's installer checks it, or - for standard input",
       options::files_ending("cfg")},

@@ -60,12 +60,13 @@ void tell_ignored_inks(const std::vector<printer::IgnoredInkSelection>& ignored_
 host::OpenedSink open_output(const std::optional<std::string>& output) {
   if (!output || *output == files::standard_stream)
     return host::standard_output_sink();
+  const host::SinkBounds bounds = host::sink_bounds_from_environment();
   if (host::split_sink_name(*output))
-    return host::open_printer_sink(*output);
+    return host::open_printer_sink(*output, bounds);
   struct stat status {};
   if (::stat(output->c_str(), &status) == 0 &&
       (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
-    return host::open_printer_sink("device:" + *output);
+    return host::open_printer_sink("device:" + *output, bounds);
   }
   return host::open_replaced_file_sink(*output);
 }

@@ -27,7 +27,7 @@ std::optional<Number> number_from(std::string_view text) {
   return value;
 }
 
-constexpr std::array<options::Option<Options>, 8> rows = {{
+constexpr std::array<options::Option<Options>, 11> rows = {{
     {{"output", 'o', "FILE",
       "where the printout goes: FILE.pdf, one PDF of every page; FILE.png, PNG pages; or - for "
       "standard output (PNG, a printout of one page, not to a terminal). By default STREAM with "
@@ -45,6 +45,46 @@ constexpr std::array<options::Option<Options>, 8> rows = {{
       options::no_completion},
      [](Options& o, std::string_view) -> Problem {
        o.page.wide_carriage = true;
+       return std::nullopt;
+     }},
+    {{"pins", 0, "N",
+      "the printer's head: 24 pins (the default) or 9, whose feeds count in 1/216 inch and whose "
+      "dots are 1/72 inch apart",
+      options::one_of("9 24")},
+     [](Options& o, std::string_view v) -> Problem {
+       if (v == "9") {
+         o.page.head = printer::PrintHead::nine_pin;
+       } else if (v == "24") {
+         o.page.head = printer::PrintHead::twenty_four_pin;
+       } else {
+         return "takes 9 or 24, not '" + std::string(v) + "'";
+       }
+       return std::nullopt;
+     }},
+    {{"paper", 0, "SIZE",
+      "fanfold: 8.5 inches wide (14.9 with --wide), pages of --page-length, drawn with its tractor "
+      "strips, sprocket holes and perforations; letter (8.5 x 11 inches) or a4 (210 x 297 mm). By "
+      "default the pages of fanfold paper, the printed width alone",
+      options::one_of("fanfold letter a4")},
+     [](Options& o, std::string_view v) -> Problem {
+       o.page.tractor_strips = v == "fanfold";
+       if (v == "fanfold") {
+         o.page.paper = printer::PaperSize::fanfold;
+       } else if (v == "letter") {
+         o.page.paper = printer::PaperSize::letter;
+         o.page.page_length_inches = 11.0;
+       } else if (v == "a4") {
+         o.page.paper = printer::PaperSize::a4;
+         o.page.page_length_inches = printer::a4_length_inches;
+       } else {
+         return "takes fanfold, letter or a4, not '" + std::string(v) + "'";
+       }
+       return std::nullopt;
+     }},
+    {{"greenbar", 0, "", "the paper has pale green bands half an inch high, as greenbar paper does",
+      options::no_completion},
+     [](Options& o, std::string_view) -> Problem {
+       o.page.greenbar = true;
        return std::nullopt;
      }},
     {{"page-length", 0, "INCHES",
@@ -125,8 +165,9 @@ Problem check_following(const Options& o) {
 
 const options::CommandLine<Options> command_line{
     {"htview", "[OPTION]... STREAM\n--follow [OPTION]... STREAM -o FOLDER",
-     "Renders a printer byte stream (ESC/P, as HT sends it) as a colour 24-pin printer would "
-     "print it. STREAM is the stream file (at most 64 MiB), or - for standard input.",
+     "Renders a printer byte stream (ESC/P or ESC/P2, as HT or any other program sends it) as a "
+     "colour 24-pin printer, or a 9-pin one, would print it. STREAM is the stream file (at most 64 "
+     "MiB), or - for standard input.",
      "A printout of one page is written to PNG as named. A printout of several pages is written "
      "one file per page, with the page number before the extension: out.png gives out-1.png, "
      "out-2.png, ... A PDF holds every page, each on fanfold paper (8.5 inches wide, 14.9 with "
@@ -136,7 +177,8 @@ const options::CommandLine<Options> command_line{
      "Each page is written as it is finished. A printout of more than 1000 pages (far more than "
      "any real one) is refused, and so is one continuous image longer than 200 inches.\n\n"
      "An ESC r whose colour is none of the ribbon's 0 to 6 changes nothing, as on a printer; each "
-     "such value is told once on standard error, with how often the stream sent it.\n\n"
+     "such value is told once on standard error, with how often the stream sent it; so is each "
+     "command the printer does not have, which it skips.\n\n"
      "With --follow, each printout in a file that grows is written as it ends: at a reset "
      "(ESC @) after printed data, at a form feed followed by a second's silence, or after "
      "--idle seconds without new bytes. Each goes into FOLDER as printout-YYYYMMDD-HHMMSS.pdf "

@@ -111,6 +111,9 @@ void tell_about(const printer::PrintoutSummary& printout, const std::string& nam
   for (const printer::IgnoredInkSelection& ignored : printout.ignored_inks) {
     std::cerr << "htview: " << name << ": " << printer::describe(ignored) << "\n";
   }
+  for (const printer::SkippedCommand& skipped : printout.skipped_commands) {
+    std::cerr << "htview: " << name << ": " << printer::describe(skipped) << "\n";
+  }
 }
 
 struct Rendered {

@@ -3,10 +3,11 @@
 # resident in the background; asked for a dump by htkeys, which it prints into LPT1.PRN as
 # htprint prints the same screen with the same settings; run again, with and without a settings
 # file; run where its output is no terminal, when it writes its messages as lines.
-#   ht_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER HTPRINT SAMPLES
+#   ht_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER HTPRINT SAMPLES NETWORK_PRINTER
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 htprint=$4
 samples=$5
+network_printer=$6 # listens on 127.0.0.1, says its port, writes what it got to the file given
 
 activation_ctrl="Press < CTRL > twice to send colour screen to printer!"
 activation_alt="Press < ALT  > twice to send colour screen to printer!"
@@ -145,6 +146,30 @@ gone "$pid" || fail "the resident copy still runs after ht --stop returned"
 [ -e "$socket" ] && fail "ht --stop left the socket behind"
 expect 1 "HT is not resident" "$ht" --stop
 expect 1 "HT is not resident" "$ht" --status
+
+# --- A printer on the network: each dump goes over a connection of its own, as htprint's. -------
+"$network_printer" "$work/network.prn" >"$work/network.port" &
+started+=("$!")
+for _ in $(seq 100); do
+  [ -s "$work/network.port" ] && break
+  sleep 0.05
+done
+port=$(cat "$work/network.port")
+printf 'screen = snapshot:%s\nlpt1 = socket:127.0.0.1:%s\n' "$snapshot" "$port" \
+  >"$XDG_CONFIG_HOME/huetrace/machine.conf"
+expect 0 "$installed" "$ht"
+record_resident
+expect 0 "LPT1: socket:127.0.0.1:$port" "$ht" --status
+for dumps in builtin.prn "builtin.prn builtin.prn"; do
+  expect 0 "" "$htkeys" --hotkey
+  # shellcheck disable=SC2086 # the dumps so far, one file name each
+  cat $dumps >network-expected.prn
+  wait_for_size "$work/network.prn" "$(stat -c %s network-expected.prn)"
+  cmp -s "$work/network.prn" network-expected.prn ||
+    fail "the network printer did not get htprint's stream for each of the dumps ($dumps)"
+done
+expect 0 "printed" "$ht" --status
+expect 0 "has ended" "$ht" --stop
 
 # --- A printer that is a folder of PDFs: a dump lands there as a PDF, its stream kept beside it,
 # byte for byte htprint's. ------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 # dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
 # in a dump at once and a new `ht` then stays resident, `ht --stop` ends one within a second, a
 # screen that cannot be read prints nothing, an `ht` that cannot stay resident never says it
-# was installed, a key sender killed with its keys queued holds up no other, and settings HTCFG
-# could not have made (a printer port that does not exist) are logged.
-#   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES
+# was installed, a key sender killed with its keys queued holds up no other, settings HTCFG
+# could not have made (a printer port that does not exist) are logged, and a network printer
+# that refuses the connection is logged.
+#   resident_faults_end_to_end.sh HT HTKEYS STAND_IN_INSTALLER SAMPLES NETWORK_PRINTER
 source "$(dirname "$0")/e2e_common.sh" "$1" "$2" "$3"
 samples=$4
+network_printer=$5
 export XDG_STATE_HOME=$work/state
 log=$XDG_STATE_HOME/huetrace/ht.log
 conf=$XDG_CONFIG_HOME/huetrace/machine.conf
@@ -32,6 +34,25 @@ expect 0 "" "$htkeys" --hotkey
 failed="the command 'cat >/dev/null; exit 3' exited with status 3"
 wait_for_log "LPT1: $failed" || fail "the log does not say why the dump failed: $(cat "$log" 2>/dev/null)"
 expect 0 "on LPT1, failed: $failed" "$ht" --status
+kill "$pid"
+gone "$pid" || fail "the resident copy outlived SIGTERM"
+
+# --- A printer on the network that nobody answers for: the log names it and says why. ------------
+"$network_printer" "$work/network.prn" >"$work/network.port" &
+gone_printer=$!
+started+=("$gone_printer")
+for _ in $(seq 100); do
+  [ -s "$work/network.port" ] && break
+  sleep 0.05
+done
+kill "$gone_printer"
+gone "$gone_printer" || fail "the network printer outlived SIGTERM"
+printf 'lpt1 = socket:127.0.0.1:%s\n' "$(cat "$work/network.port")" >"$conf"
+expect 0 "" "$ht"
+record_resident
+expect 0 "" "$htkeys" --hotkey
+failed="cannot connect to the printer at 127.0.0.1:$(cat "$work/network.port"): Connection refused"
+wait_for_log "LPT1: $failed" || fail "the log does not say why the dump failed: $(cat "$log" 2>/dev/null)"
 kill "$pid"
 gone "$pid" || fail "the resident copy outlived SIGTERM"
 

@@ -19,12 +19,12 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 }
 rm -f "$prefix.log"
 
-expected=(share/man/man5/huetrace-machine.conf.5 share/man/man5/huetrace-settings.5
+expected=(share/man/man5/huetrace-machine.conf.5.gz share/man/man5/huetrace-settings.5.gz
           share/huetrace/samples/colour80.bin share/huetrace/samples/cga320x200.png
           share/huetrace/samples/art.ans
-          share/doc/huetrace/README.md)
+          share/doc/huetrace/README.md share/doc/huetrace/copyright share/doc/huetrace/changelog.gz)
 for program in ht htcfg htprint htview htkeys; do
-  expected+=("bin/$program" "share/man/man1/$program.1"
+  expected+=("bin/$program" "share/man/man1/$program.1.gz"
              "share/bash-completion/completions/$program")
 done
 [ "$dos_build" = ON ] && expected+=(share/huetrace/dos/HT.COM share/huetrace/dos/HTCFG.COM share/huetrace/dos/HTLPT.COM)

@@ -1,10 +1,13 @@
-// The printer's characters: code page 437 in cells of 18 x 30 dots (10 per inch, 6 lines per inch).
+// The printer's characters: code page 437 (and the few characters of the international sets it
+// lacks) in cells of 18 x 30 dots (10 per inch, 6 lines per inch).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+
+#include "host/printer/private/character_tables.h"
 
 namespace huetrace::printer {
 
@@ -17,6 +20,9 @@ using CellMask = std::array<std::uint32_t, cell_height>;
 // Box-drawing, shade and block characters (0xB0-0xDF), drawn to the cell's edges so that they
 // join their neighbours on the line and on the lines above and below; nothing for other codes.
 std::optional<CellMask> drawn_character(std::uint8_t code);
+inline bool is_drawn_character(std::uint8_t code) {
+  return code >= 0xB0 && code <= 0xDF;
+}
 
 // Every code page 437 character: the drawn ones, and letters and signs from a font.
 class Typeface {
@@ -26,10 +32,15 @@ class Typeface {
   // DejaVu Sans Mono from the system's font folders, loaded once; throws when it is not there.
   static const Typeface& system_default();
 
+  // The glyph of a byte of code page 437; the control range prints its pictures.
   const CellMask& glyph(std::uint8_t code) const { return glyphs_[code]; }
+  // The glyph of a character code page 437 lacks, one of characters_beyond_cp437; nothing for
+  // any other.
+  const CellMask* glyph_beyond_cp437(char32_t character) const;
 
  private:
   std::array<CellMask, 256> glyphs_{};
+  std::array<CellMask, std::size(characters_beyond_cp437)> beyond_cp437_{};
 };
 
 }  // namespace huetrace::printer

@@ -74,13 +74,17 @@ void DeviceSink::write_ready() {
     if (written < 0 && errno == EINTR)
       continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      record_error(errno == EPIPE ? name_ + " stopped reading the stream"
-                                  : "cannot write " + name_ + ": " + std::strerror(errno));
+      record_error(write_failure(errno));
       return;
     }
     break;
   }
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+std::string DeviceSink::write_failure(int error_number) const {
+  return error_number == EPIPE ? name_ + " stopped reading the stream"
+                               : "cannot write " + name_ + ": " + std::strerror(error_number);
 }
 
 void DeviceSink::close_output() {

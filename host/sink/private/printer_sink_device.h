@@ -1,4 +1,5 @@
-// A printer device (/dev/usb/lp0, a FIFO, a serial line), or a command's pipe, written without
+// A printer device (/dev/usb/lp0, a FIFO, a serial line), a command's pipe or a printer's network
+// connection, written without
 // blocking: while the output takes nothing and the buffer is full, a byte is not taken, so the
 // BIOS reports a time-out and the engine offers it again, within its own bound. Nothing here ever
 // waits; a stall is measured from the last byte the output took, or from the first byte held
@@ -31,11 +32,18 @@ class DeviceSink : public HostPrinterSink {
 
  protected:
   using Clock = std::chrono::steady_clock;
-  // `descriptor` is non-blocking and owned; `name` says what it is in errors.
+  // `descriptor` is non-blocking and owned, or -1 while the output is not open yet (bytes are
+  // held until it is); `name` says what it is in errors.
   DeviceSink(int descriptor, std::string name, const SinkBounds& bounds);
+  // The output, open now (non-blocking), takes the place of -1, and is owned.
+  void attach_output(int descriptor) { descriptor_ = descriptor; }
+  int output() const { return descriptor_; }
   // The first error is the result, unless one replaces it. Either drops what is buffered.
   void record_error(std::string error);
   void replace_error(std::string error);
+  // What a write that failed with `error_number` says.
+  virtual std::string write_failure(int error_number) const;
+  const std::string& name() const { return name_; }
   const SinkBounds& bounds() const { return bounds_; }
 
  private:

@@ -4,8 +4,9 @@
 
 namespace huetrace::printer::testing {
 
-Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
+Printout render_fuzz_input(std::span<const std::uint8_t> stream, PrintHead head) {
   PageOptions options;
+  options.head = head;
   // The shortest pages, so that many are torn off, lines and images across the cuts.
   options.page_length_inches = 1.0;
   return render_stream(stream, options);
@@ -14,10 +15,13 @@ Printout render_fuzz_input(std::span<const std::uint8_t> stream) {
 }  // namespace huetrace::printer::testing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    huetrace::printer::testing::render_fuzz_input({data, size});
-  } catch (const huetrace::printer::TooManyPages&) {
-    // A thousand form feeds or so: refused, as it should be.
+  for (const auto head :
+       {huetrace::printer::PrintHead::twenty_four_pin, huetrace::printer::PrintHead::nine_pin}) {
+    try {
+      huetrace::printer::testing::render_fuzz_input({data, size}, head);
+    } catch (const huetrace::printer::TooManyPages&) {
+      // A thousand form feeds or so: refused, as it should be.
+    }
   }
   return 0;
 }

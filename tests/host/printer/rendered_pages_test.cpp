@@ -181,9 +181,10 @@ TEST(RenderedPages, APageHasNoneOfTheColoursItNoLongerShows) {
 }
 
 // Letters come from the font: each prints exactly the dots of its glyph, in its cell.
+// In letter quality, as HT prints its text; draft has coarser dots of its own.
 TEST(RenderedPages, ALetterPrintsTheDotsOfItsGlyph) {
   const std::string letters = "Ag@\x9B";
-  const Page page = strip(text(letters));
+  const Page page = strip(cat({bytes({esc, 'x', 1}), text(letters)}));
   for (std::size_t cell = 0; cell < letters.size(); ++cell) {
     const CellMask& glyph =
         Typeface::system_default().glyph(static_cast<std::uint8_t>(letters[cell]));

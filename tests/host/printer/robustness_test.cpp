@@ -29,7 +29,8 @@ void expect_sound(const Printout& printout, const Bytes& stream) {
 // Random bytes, weighted towards ESC, the command bytes and the controls, so that commands with
 // random parameters (huge counts, unknown densities, lists without an end) come up often.
 Bytes random_stream(std::mt19937& random, std::size_t length) {
-  static const Bytes likely = text("\x1B\x1B\x1B\x1B*\\3rx@KL(DbC+AJ\r\n\b\x07\x0C\xDB\xC9");
+  static const Bytes likely =
+      text("\x1B\x1B\x1B\x1B*\\3rx@KL(DbC+AJ\r\n\b\x07\x0C\xDB\xC9^.?UVvcC$NltRIW!w-\x0B\x09\x0E");
   std::uniform_int_distribution<int> any_byte(0, 255);
   std::uniform_int_distribution<std::size_t> pick(0, likely.size() - 1);
   Bytes stream(length);
@@ -45,6 +46,7 @@ TEST(Robustness, RandomStreamsPrintWithoutFault) {
   for (int round = 0; round < 300; ++round) {
     const Bytes stream = random_stream(random, length(random));
     expect_sound(render_fuzz_input(stream), stream);
+    expect_sound(render_fuzz_input(stream, PrintHead::nine_pin), stream);
   }
 }
 

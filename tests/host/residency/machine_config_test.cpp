@@ -99,7 +99,11 @@ TEST(MachineConfiguration, ErrorsNameTheLineAndWhatIsWrong) {
   } cases[] = {
       {"lpt4 = file:x\n", "machine.conf:1: unknown key 'lpt4'"},
       {"\n# note\nlpt1\n", "machine.conf:3: not a 'key = value' line"},
-      {"lpt1 = printer:x\n", "machine.conf:1: a printer sink is file:PATH"},
+      {"lpt1 = printer:x\n",
+       "machine.conf:1: 'printer:' in 'printer:x' is no kind of printer sink: a printer sink is "
+       "file:PATH, device:PATH, command:CMD, pdf:FOLDER, pdf+prn:FOLDER or socket:HOST[:PORT]"},
+      {"lpt1 = socket:::1\n",
+       "machine.conf:1: the printer sink 'socket:::1': an IPv6 address is written in brackets"},
       {"lpt2 = file:\n", "machine.conf:1: the printer sink 'file:' names nothing"},
       {"screen = snapshot:\n", "machine.conf:1: screen is display, snapshot:PATH, console"},
       {"screen = tmux:/tmp/socket\n", "machine.conf:1: screen is display"},

@@ -18,6 +18,7 @@
 
 #include "host/sink/file_job_record.h"
 #include "tests/host/files/file_size_limit.h"
+#include "tests/host/sink/loopback_printer.h"
 #include "tests/host/test_folder.h"
 
 namespace huetrace::host {
@@ -494,8 +495,84 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
   }
 }
 
+using testing::LoopbackPrinter;
+
+// A printer on the network gets every byte, over IPv4 and IPv6, and the job is over only once the
+// printer has closed the connection after the stream's end.
+TEST(SocketSink, PrinterGetsTheStreamByteForByte) {
+  const Bytes stream = stream_of(1 << 20);
+  for (const auto family : {LoopbackPrinter::Family::ipv4, LoopbackPrinter::Family::ipv6}) {
+    LoopbackPrinter printer(LoopbackPrinter::Behaviour::prints, family);
+    if (!printer.listening()) {
+      EXPECT_EQ(family, LoopbackPrinter::Family::ipv6) << "no listener on 127.0.0.1";
+      continue;
+    }
+    auto sink = opened(open_printer_sink("socket:" + printer.address()));
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(offer(*sink, stream), stream.size()) << printer.address();
+    EXPECT_EQ(sink->finish(), done) << printer.address();
+    EXPECT_EQ(printer.received(), stream) << printer.address();
+  }
+}
+
+// However the printer fails, the job ends within the bounds, with a reason that names the printer.
+TEST(SocketSink, PrinterThatFailsEndsTheJobWithinItsBoundsAndSaysWhy) {
+  constexpr auto bound = std::chrono::milliseconds(400);
+  constexpr SinkBounds bounds{bound, bound, bound};
+  std::uint16_t closed_port = 0;
+  {
+    const LoopbackPrinter gone(LoopbackPrinter::Behaviour::prints);
+    closed_port = gone.port();
+  }
+  struct Case {
+    const char* what;
+    LoopbackPrinter::Behaviour behaviour;
+    std::size_t bytes;
+    std::string reason;
+    bool port_closed = false;  // the printer's port is one where nobody listens any more
+  };
+  const Case cases[] = {
+      {"nobody listens", LoopbackPrinter::Behaviour::prints, 1000, "Connection refused", true},
+      {"never answers", LoopbackPrinter::Behaviour::never_answers, 1000,
+       "did not answer within 0.4 seconds"},
+      {"resets", LoopbackPrinter::Behaviour::resets, 1 << 20,
+       "ended the connection before the stream's end"},
+      {"never reads, the stream held by the network", LoopbackPrinter::Behaviour::never_reads, 1000,
+       "took the whole stream but did not close the connection within 0.4 seconds"},
+      {"never reads, more than the network holds", LoopbackPrinter::Behaviour::never_reads,
+       32 << 20, "took nothing for 0.4 seconds"},
+  };
+  for (const Case& c : cases) {
+    LoopbackPrinter printer(c.behaviour);
+    ASSERT_TRUE(printer.listening());
+    const std::string address =
+        c.port_closed ? "127.0.0.1:" + std::to_string(closed_port) : printer.address();
+    const auto start = std::chrono::steady_clock::now();
+    auto sink = opened(open_printer_sink("socket:" + address, bounds));
+    ASSERT_NE(sink, nullptr);
+    const Bytes stream = stream_of(c.bytes);
+    offer(*sink, stream, bound);
+    const auto finished = sink->finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4 * bound) << c.what;
+    const auto* error = error_of(finished);
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_NE(error->find("the printer at " + address), std::string::npos) << *error;
+    EXPECT_NE(error->find(c.reason), std::string::npos) << c.what << ": " << *error;
+  }
+}
+
+TEST(SocketSink, HostThatCannotBeFoundIsAnErrorAtOnce) {
+  // A name with an empty label is refused by the resolver itself, without asking the network.
+  const auto sink = open_printer_sink("socket:no..such.printer:9100");
+  ASSERT_TRUE(std::holds_alternative<std::string>(sink));
+  EXPECT_NE(std::get<std::string>(sink).find("cannot find the printer host 'no..such.printer'"),
+            std::string::npos)
+      << std::get<std::string>(sink);
+}
+
 TEST(PrinterSinkName, NamesTheWaysASinkIsWritten) {
-  for (const char* sink_name : {"LPT1.PRN", "lpt:/dev/lp0", "file:", "device:", "command:"}) {
+  for (const char* sink_name :
+       {"LPT1.PRN", "lpt:/dev/lp0", "file:", "device:", "command:", "socket:", "tcp:x:9100"}) {
     const auto sink = open_printer_sink(sink_name);
     EXPECT_TRUE(std::holds_alternative<std::string>(sink)) << sink_name;
   }

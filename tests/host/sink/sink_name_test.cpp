@@ -16,6 +16,8 @@ TEST(SinkName, NamesAKindAndWhatItWritesTo) {
       {"device:/dev/usb/lp0", SinkKind::device, "/dev/usb/lp0", "/dev/usb/lp0"},
       {"command:lpr -P colour -o raw", SinkKind::command, "lpr -P colour -o raw", std::nullopt},
       {"file:device:x", SinkKind::file, "device:x", "device:x"},
+      {"file:tcp:x", SinkKind::file, "tcp:x", "tcp:x"},
+      {"socket:printer.example:9100", SinkKind::socket, "printer.example:9100", std::nullopt},
       {"pdf:printouts", SinkKind::pdf, "printouts", std::nullopt},
       {"pdf+prn:/home/me/out", SinkKind::pdf_and_stream, "/home/me/out", std::nullopt},
   };
@@ -41,14 +43,73 @@ TEST(SinkName, AKindWithNothingToNameIsASinkNameInError) {
 }
 
 TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
-  for (const char* text : {"LPT1.PRN", "lpt:/dev/lp0", "File:x", "c:\\out.prn", ""}) {
+  const std::string kinds =
+      "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER, pdf+prn:FOLDER or "
+      "socket:HOST[:PORT]";
+  for (const char* text : {"LPT1.PRN", "./tcp:x", "9100:x", ""}) {
+    EXPECT_FALSE(starts_with_kind_word(text)) << text;
+    const auto parsed = parse_sink_name(text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    EXPECT_EQ(std::get<std::string>(parsed), kinds + ", not '" + std::string(text) + "'");
+  }
+  // A word and a colon stand where a kind does: a kind not known is refused.
+  for (const std::string text : {"tcp:printer:9100", "lpt:/dev/lp0", "File:x", "c:\\out.prn"}) {
+    EXPECT_TRUE(starts_with_kind_word(text)) << text;
     EXPECT_FALSE(split_sink_name(text).has_value()) << text;
     const auto parsed = parse_sink_name(text);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    const std::string word = text.substr(0, text.find(':') + 1);
     EXPECT_EQ(std::get<std::string>(parsed),
-              "a printer sink is file:PATH, device:PATH, command:CMD, pdf:FOLDER or "
-              "pdf+prn:FOLDER, not '" +
-                  std::string(text) + "'");
+              "'" + word + "' in '" + text + "' is no kind of printer sink: " + kinds);
+  }
+}
+
+TEST(SinkName, SocketNamesAHostAndAPortThe9100OfRawPrintingUnlessGiven) {
+  const struct {
+    const char* target;
+    const char* host;
+    const char* port;
+  } addresses[] = {
+      {"printer.example", "printer.example", "9100"},
+      {"printer.example:9101", "printer.example", "9101"},
+      {"192.0.2.7:65535", "192.0.2.7", "65535"},
+      {"[::1]", "::1", "9100"},
+      {"[2001:db8::7]:1", "2001:db8::7", "1"},
+  };
+  for (const auto& a : addresses) {
+    const auto parsed = parse_socket_address(a.target);
+    ASSERT_TRUE(std::holds_alternative<SocketAddress>(parsed)) << a.target;
+    const auto& address = std::get<SocketAddress>(parsed);
+    EXPECT_EQ(address.host, a.host) << a.target;
+    EXPECT_EQ(address.port, a.port) << a.target;
+    EXPECT_TRUE(
+        std::holds_alternative<SinkName>(parse_sink_name(std::string("socket:") + a.target)));
+  }
+  EXPECT_EQ(std::get<SocketAddress>(parse_socket_address("[::1]:631")).text(), "[::1]:631");
+
+  const struct {
+    const char* target;
+    const char* reason;
+  } refused[] = {
+      {"::1", "an IPv6 address is written in brackets"},
+      {"2001:db8::7:9100", "an IPv6 address is written in brackets"},
+      {":9100", "no printer host is named"},
+      {"[]:9100", "'' in brackets is no IPv6 address"},
+      {"[printer]", "'printer' in brackets is no IPv6 address"},
+      {"[::1", "an IPv6 address ends in ']'"},
+      {"[::1]9100", "after an IPv6 address in brackets comes :PORT or nothing"},
+      {"printer:", "the port '' is no number"},
+      {"printer:0", "the port '0' is no number"},
+      {"printer:65536", "the port '65536' is no number"},
+      {"printer:09100", "the port '09100' is no number"},
+      {"printer:ipp", "the port 'ipp' is no number"},
+      {"printer:+1", "the port '+1' is no number"},
+  };
+  for (const auto& r : refused) {
+    const auto parsed = parse_sink_name(std::string("socket:") + r.target);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << r.target;
+    EXPECT_NE(std::get<std::string>(parsed).find(r.reason), std::string::npos)
+        << std::get<std::string>(parsed);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "host/snapshot/snapshot_png_encode.h"
 #include "pc/common/settings/settings_block.h"
 #include "tests/host/files/file_size_limit.h"
+#include "tests/host/sink/loopback_printer.h"
 #include "tests/host/snapshot/dump_stream_rules.h"
 #include "tests/host/test_folder.h"
 #include "tests/programs/htprint/htprint_run.h"
@@ -105,6 +106,74 @@ TEST_F(Htprint, OutputIsAFileReplacedAnAppendedFileACommandOrStandardOutput) {
   EXPECT_EQ(to_stdout.status, 0);
   EXPECT_EQ(to_stdout.out, once);
   EXPECT_EQ(to_stdout.err, "");
+}
+
+// A printer on the network gets the stream the file gets; one that fails ends the run within its
+// bounds (shortened here) with exit status 3 and the reason.
+TEST_F(Htprint, SocketOutputGoesToANetworkPrinterAndAFailingOneExits3) {
+  using testing::LoopbackPrinter;
+  const Bytes stream = stream_of({}, "screen.bin");
+  {
+    LoopbackPrinter printer(LoopbackPrinter::Behaviour::prints);
+    ASSERT_TRUE(printer.listening());
+    const testing::ProgramOutcome result =
+        run({"-o", "socket:" + printer.address(), path("screen.bin")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(printer.received(), stream);
+  }
+  std::uint16_t closed_port = 0;
+  {
+    const LoopbackPrinter gone(LoopbackPrinter::Behaviour::prints);
+    closed_port = gone.port();
+  }
+  struct Case {
+    LoopbackPrinter::Behaviour behaviour;
+    std::string reason;
+    bool port_closed = false;
+  };
+  const Case cases[] = {
+      {LoopbackPrinter::Behaviour::prints, "Connection refused", true},
+      {LoopbackPrinter::Behaviour::resets, "ended the connection before the stream's end"},
+      // It took nothing, or all of it and never closed: the network holds more or less of it.
+      {LoopbackPrinter::Behaviour::never_reads, " 0.5 seconds"},
+  };
+  for (const Case& c : cases) {
+    LoopbackPrinter printer(c.behaviour);
+    const std::string address =
+        c.port_closed ? "127.0.0.1:" + std::to_string(closed_port) : printer.address();
+    const auto start = std::chrono::steady_clock::now();
+    const testing::ProgramOutcome result =
+        testing::run_program("/usr/bin/env",
+                             {"HUETRACE_SINK_BOUNDS_MS=500", HUETRACE_HTPRINT_PATH, "-o",
+                              "socket:" + address, path("picture.png")},
+                             folder_);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.reason;
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("htprint: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the printer at " + address), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+}
+
+// A word and a colon before a name make a sink name: one of no known kind is refused, and writes
+// no file; a file whose name has a colon is still written through file:.
+TEST_F(Htprint, OutputOfAnUnknownSinkKindIsRefusedAndMakesNoFile) {
+  const testing::ProgramOutcome refused = run({"-o", "tcp:x", path("screen.bin")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("'tcp:' in 'tcp:x' is no kind of printer sink: a printer sink is "
+                             "file:PATH, device:PATH, command:CMD, pdf:FOLDER, pdf+prn:FOLDER or "
+                             "socket:HOST[:PORT] (a file whose name has a colon is file:tcp:x or "
+                             "./tcp:x)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists("tcp:x"));
+  const testing::ProgramOutcome bad_port = run({"-o", "socket:printer:0", path("screen.bin")});
+  EXPECT_EQ(bad_port.status, 2);
+  EXPECT_NE(bad_port.err.find("the port '0' is no number from 1 to 65535"), std::string::npos)
+      << bad_port.err;
+
+  EXPECT_EQ(run({"-o", "file:" + path("tcp:x"), path("screen.bin")}).status, 0);
+  EXPECT_EQ(read_all(path("tcp:x")), stream_of({}, "screen.bin"));
 }
 
 TEST_F(Htprint, SettingsChooseThePortAndTheSavedSettingsHoldTheCorrections) {

@@ -21,6 +21,20 @@ printf '\x1br\x07A\x1br\x07B\x1br\x02C\r\n' > "$work/brown.prn"
 [ "$(cat "$work/err")" = "htview: $work/brown.prn: ESC r 07h is not a ribbon colour (0 to 6): a printer ignores it; 2 times" ] ||
   fail "ESC r 7 not told once: $(cat "$work/err")"
 
+# Commands the printer lacks are skipped whole, each told once with its count; the text after
+# them prints. ESC ^ is the 9-pin's (two columns of two bytes), ESC y no command at all.
+printf '\x1b^\x00\x02\x00AAAA\x1byB\x1b^\x00\x01\x00AAC\r\n' > "$work/other.prn"
+"$htview" "$work/other.prn" 2> "$work/err" || fail "a stream with unknown commands exits with $?"
+[ "$(cat "$work/err")" = "htview: $work/other.prn: ESC ^ on a 24-pin printer is not a command of this printer: skipped; 2 times
+htview: $work/other.prn: ESC y is not a command of this printer: skipped; once" ] ||
+  fail "unknown commands not told once each: $(cat "$work/err")"
+"$htview" --pins 9 "$work/other.prn" -o "$work/nine.png" 2> "$work/err" ||
+  fail "a 9-pin stream exits with $?"
+[ "$(cat "$work/err")" = "htview: $work/other.prn: ESC y is not a command of this printer: skipped; once" ] ||
+  fail "ESC ^ is told on a 9-pin printer: $(cat "$work/err")"
+"$htview" --pins 12 "$work/other.prn" 2> "$work/err"
+[ $? = 2 ] || fail "--pins 12 is not bad usage"
+
 # Seven inches of line feeds and a letter on a 2-inch page: four numbered pages, named on stderr.
 { for _ in $(seq 42); do printf '\n'; done; printf 'X'; } > "$work/long.prn"
 "$htview" "$work/long.prn" -o "$work/out.png" --page-length 2 2> "$work/err" ||

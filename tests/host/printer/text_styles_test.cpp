@@ -1,0 +1,148 @@
+// How text looks in each style: the extent of a letter's dots, from what each style does on the
+// paper (a pitch squeezes the letter into its cell, double width and height stretch it, italic
+// slants it, emphasis adds a dot to the right, script letters are two thirds tall).
+#include <gtest/gtest.h>
+
+#include "tests/host/printer/printout_test_support.h"
+
+namespace huetrace::printer::testing {
+namespace {
+
+struct Extent {
+  int left = 0, right = 0, top = 0, bottom = 0;  // inclusive, in dots
+  friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Extent& e) {
+  return out << "x " << e.left << "-" << e.right << ", y " << e.top << "-" << e.bottom;
+}
+
+Extent extent_of(const Page& page) {
+  Extent e{page.width, -1, page.height, -1};
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if (inked(page, x, y)) {
+        e = {std::min(e.left, x), std::max(e.right, x), std::min(e.top, y), std::max(e.bottom, y)};
+      }
+    }
+  }
+  return e;
+}
+
+const Bytes letter_quality = bytes({esc, 'x', 1});
+
+// 'H' fills its cell's letter height: from the plain H, each style's H by the style's rule.
+TEST(TextStyles, AStyleShapesTheLetterAsItsRuleSays) {
+  const Extent plain = extent_of(strip(cat({letter_quality, text("H")})));
+  const int width = plain.right - plain.left + 1;
+  const int height = plain.bottom - plain.top + 1;
+  const auto styled = [](const Bytes& style) {
+    return extent_of(strip(cat({letter_quality, style, text("H")})));
+  };
+  // 15 an inch: the 18-dot cell squeezed to 12 dots.
+  const Extent fifteen = styled(bytes({esc, 'g'}));
+  EXPECT_NEAR(fifteen.right - fifteen.left + 1, width * 12 / 18, 1);
+  EXPECT_EQ(fifteen.top, plain.top);
+  EXPECT_EQ(fifteen.bottom, plain.bottom);
+  // Double width: twice as wide, as tall.
+  const Extent wide = styled(bytes({esc, 'W', 1}));
+  EXPECT_NEAR(wide.right - wide.left + 1, 2 * width, 1);
+  EXPECT_EQ(wide.bottom, plain.bottom);
+  // Double height: as wide, twice as tall, from the same top.
+  const Extent tall = styled(bytes({esc, 'w', 1}));
+  EXPECT_EQ(tall.right - tall.left, plain.right - plain.left);
+  EXPECT_NEAR(tall.bottom - tall.top + 1, 2 * height, 1);
+  // Emphasised: one dot more to the right.
+  EXPECT_EQ(styled(bytes({esc, 'E'})),
+            (Extent{plain.left, plain.right + 1, plain.top, plain.bottom}));
+  // Italic: the top leans right, the baseline stays.
+  const Extent italic = styled(bytes({esc, '4'}));
+  EXPECT_GT(italic.right, plain.right + 2);
+  EXPECT_EQ(italic.bottom, plain.bottom);
+  // Superscript: two thirds tall from the top; subscript: two thirds tall and lower.
+  const Extent super = styled(bytes({esc, 'S', 0}));
+  const Extent sub = styled(bytes({esc, 'S', 1}));
+  EXPECT_NEAR(super.bottom - super.top + 1, height * 2 / 3, 1);
+  EXPECT_LT(super.top, plain.top);
+  EXPECT_GT(sub.bottom, super.bottom + 5);
+  // Underline: a line under the whole cell.
+  const Extent underlined = styled(bytes({esc, '-', 1}));
+  EXPECT_EQ(underlined.left, 0);
+  EXPECT_EQ(underlined.right, dots_per_inch / 10 - 1);
+  EXPECT_GT(underlined.bottom, plain.bottom);
+}
+
+TEST(TextStyles, DoubleStrikePrintsTwiceDarkerAndDraftDiffersFromLetterQuality) {
+  const Page once = strip(cat({letter_quality, text("H")}));
+  const Page twice = strip(cat({letter_quality, bytes({esc, 'G'}), text("H")}));
+  ASSERT_EQ(extent_of(once), extent_of(twice));
+  const Extent e = extent_of(once);
+  int darker = 0;
+  for (int y = e.top; y <= e.bottom; ++y) {
+    for (int x = e.left; x <= e.right; ++x) {
+      EXPECT_EQ(inked(once, x, y), inked(twice, x, y));
+      darker += darkness(twice.pixel(x, y)) > darkness(once.pixel(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(darker, 0);
+  EXPECT_NE(strip(text("Ag")).rgb(), strip(cat({letter_quality, text("Ag")})).rgb());
+}
+
+TEST(TextStyles, MasterSelectSetsEveryStyleAtOnce) {
+  // ESC ! with emphasis and double width prints as ESC E and ESC W 1 do; ESC ! 0 is plain again.
+  EXPECT_EQ(strip(cat({letter_quality, bytes({esc, '!', 0x28}), text("Hi")})).rgb(),
+            strip(cat({letter_quality, bytes({esc, 'E', esc, 'W', 1}), text("Hi")})).rgb());
+  EXPECT_EQ(strip(cat({letter_quality, bytes({esc, '!', 0x28, esc, '!', 0}), text("Hi")})).rgb(),
+            strip(cat({letter_quality, text("Hi")})).rgb());
+}
+
+}  // namespace
+}  // namespace huetrace::printer::testing
+
+namespace huetrace::printer::testing {
+namespace {
+
+// Which character a byte prints, shown by the dots it leaves: each case's stream prints as the
+// other stream does.
+TEST(CharacterTables, ABytePrintsTheCharacterItsTableAndSetGive) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    Bytes same_as;
+  };
+  const std::vector<Case> cases = {
+      {"ESC R 2, Germany: [ is Ä", bytes({esc, 'R', 2, '[', '{'}), bytes({0x8E, 0x84})},
+      {"ESC R 3, UK: # is £", bytes({esc, 'R', 3, '#'}), bytes({0x9C})},
+      {"ESC R 0 is ASCII again", bytes({esc, 'R', 2, esc, 'R', 0, '['}), bytes({'['})},
+      {"ESC t 0: the italic table", bytes({esc, 't', 0, 0xC8, 0xE9}), bytes({esc, '4', 'H', 'i'})},
+      {"ESC t 1: code page 437", bytes({esc, 't', 0, esc, 't', '1', 0xC8}), bytes({0xC8})},
+      {"ESC ( t puts the italic table in place 1",
+       bytes({esc, '(', 't', 3, 0, 1, 0, 0, esc, 't', 1, 0xC8}), bytes({esc, '4', 'H'})},
+      {"italic letters take the international set", bytes({esc, 't', 0, esc, 'R', 2, 0xDB}),
+       bytes({esc, '4', 0x8E})},
+      {"ESC 7: 0x80-0x9F are control codes", bytes({esc, '7', 0x82, 'A'}), bytes({'A'})},
+      {"ESC 6: printable again", bytes({esc, '7', esc, '6', 0x82}), bytes({0x82})},
+      {"ESC I 1: a control code's picture, 0x15 the section sign", bytes({esc, 'I', 1, 0x15}),
+       bytes({esc, 'R', 1, ']'})},
+      {"ESC I 0: control codes again", bytes({esc, 'I', 1, esc, 'I', 0, 0x15, 'A'}), bytes({'A'})},
+      {"without ESC I a control code prints nothing", bytes({0x03, 'A'}), bytes({'A'})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(strip(cat({letter_quality, c.stream})).rgb() ==
+                strip(cat({letter_quality, c.same_as})).rgb())
+        << c.what;
+  }
+}
+
+TEST(CharacterTables, CharactersBeyondCodePage437PrintTheirOwnGlyphs) {
+  // Denmark I's \ is Ø, Korea's \ is the won sign: neither is in code page 437.
+  const Page slash = strip(cat({letter_quality, text("\\")}));
+  for (int set : {4, 13}) {
+    const Page page = strip(cat({letter_quality, bytes({esc, 'R', set, '\\'})}));
+    EXPECT_NE(page.rgb(), slash.rgb()) << "set " << set;
+    EXPECT_FALSE(page.palette.size() == 1) << "set " << set << " prints nothing";
+  }
+}
+
+}  // namespace
+}  // namespace huetrace::printer::testing
