@@ -4,11 +4,11 @@
 #   bench/pdf_pages.sh BUILD_FOLDER [RUNS [STREAM]]
 #
 # The printout: 20 pages, the dumps of the EGA sample and of the text sample in turn (htprint's
-# streams, a form feed between them). Times it as PDF against PNG pages with farm-bench (RUNS
-# pairs, default 20 at 180 dpi and a third of that at 720 dpi), prints the PDF's size against the
+# streams, a form feed between them). Times it as PDF against PNG pages with hyperfine (RUNS runs
+# of each, default 20 at 180 dpi and a third of that at 720 dpi, pinned to one processor), prints the PDF's size against the
 # PNG pages' together at each resolution, then the time and peak memory (/usr/bin/time -v) of
 # 1000 blank pages at 720 dpi as PDF. STREAM, when given, keeps a copy of the printout's stream.
-# Needs farm-bench.
+# Needs hyperfine (apt-get install hyperfine).
 set -eu
 build=$(cd "$1" && pwd)
 runs=${2:-20}
@@ -30,9 +30,9 @@ for dpi in 180 720; do
   [ "$dpi" = 180 ] || pairs=$(((runs + 2) / 3))
   echo "== 20 pages at $dpi dpi: PDF (A) against PNG pages (B)"
   mkdir "$work/png$dpi"
-  farm-bench -n "$pairs" --pin 5 --timeout 600 \
-    --vs "$htview $work/twenty.prn --dpi $dpi -o $work/png$dpi/page.png" -- \
-    "$htview" "$work/twenty.prn" --dpi "$dpi" -o "$work/pages$dpi.pdf"
+  taskset -c 5 hyperfine -N --warmup 1 --runs "$pairs" \
+    "$htview $work/twenty.prn --dpi $dpi -o $work/pages$dpi.pdf" \
+    "$htview $work/twenty.prn --dpi $dpi -o $work/png$dpi/page.png"
   echo "PDF $(stat -c %s "$work/pages$dpi.pdf") bytes, PNG pages" \
     "$(cat "$work/png$dpi"/page-*.png | wc -c) bytes"
 done
