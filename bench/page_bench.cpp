@@ -33,16 +33,16 @@ class CollectingSink : public PrinterSink {
 std::vector<std::uint8_t> ega_sample_stream() {
   const auto snapshot =
       host::load_snapshot_file(std::string(HUETRACE_SAMPLES_PATH) + "/ega640x350.png", {});
-  if (host::error_of(snapshot) != nullptr)
-    throw std::runtime_error(host::error_of(snapshot)->message());
+  if (!snapshot)
+    throw std::runtime_error(snapshot.error().message());
   CollectingSink sink;
-  host::print_snapshot(std::get<host::ScreenSnapshot>(snapshot), builtin_block, sink,
-                       ClockKind::virtual_time);
+  host::print_snapshot(*snapshot, builtin_block, sink, ClockKind::virtual_time);
   return sink.bytes;
 }
 
 const printer::Page& ega_sample_page() {
-  static const printer::Page page = printer::render_stream(ega_sample_stream(), {}).pages.at(0);
+  static const printer::Page page =
+      printer::render_stream(ega_sample_stream(), {}).value().pages.at(0);
   return page;
 }
 
@@ -108,8 +108,8 @@ void htview_page(benchmark::State& state) {
   const std::vector<std::uint8_t> stream = ega_sample_stream();
   std::size_t png_bytes = 0;
   for (auto _ : state) {
-    const printer::Printout printout = printer::render_stream(stream, {});
-    png_bytes = printer::encode_png(printout.pages.at(0)).size();
+    const printer::Printout printout = printer::render_stream(stream, {}).value();
+    png_bytes = printer::encode_png(printout.pages.at(0)).value().size();
     benchmark::DoNotOptimize(png_bytes);
   }
   state.counters["png_bytes"] = static_cast<double>(png_bytes);
@@ -143,7 +143,7 @@ BENCHMARK(libpng_page_unchecked)->Unit(benchmark::kMillisecond);
 void encode_page(benchmark::State& state) {
   const printer::Page& page = ega_sample_page();
   for (auto _ : state)
-    benchmark::DoNotOptimize(printer::encode_png(page).size());
+    benchmark::DoNotOptimize(printer::encode_png(page).value().size());
 }
 BENCHMARK(encode_page)->Unit(benchmark::kMillisecond);
 

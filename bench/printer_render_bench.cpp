@@ -58,9 +58,9 @@ void render_largest_stream_to_png(benchmark::State& state) {
   const huetrace::printer::PageOptions options;
   std::size_t png_bytes = 0;
   for (auto _ : state) {
-    const auto printout = huetrace::printer::render_stream(stream, options);
+    const auto printout = huetrace::printer::render_stream(stream, options).value();
     for (const auto& page : printout.pages) {
-      png_bytes = huetrace::printer::encode_png(page).size();
+      png_bytes = huetrace::printer::encode_png(page).value().size();
       benchmark::DoNotOptimize(png_bytes);
     }
   }
@@ -161,7 +161,7 @@ void render_page(benchmark::State& state, const Bytes& stream) {
   const huetrace::printer::PageOptions options;
   for (auto _ : state) {
     const auto printout = huetrace::printer::render_stream(stream, options);
-    benchmark::DoNotOptimize(printout.pages.size());
+    benchmark::DoNotOptimize(printout.value().pages.size());
   }
   state.counters["stream_bytes"] = static_cast<double>(stream.size());
 }

@@ -15,7 +15,7 @@ void load_rgb_640x350(benchmark::State& state) {
       picture.samples.insert(picture.samples.end(), {colour.red, colour.green, colour.blue});
     }
   }
-  const auto png = encode_png(picture);
+  const auto png = encode_png(picture).value();
   for (auto _ : state)
     benchmark::DoNotOptimize(load_png(png, {}));
 }

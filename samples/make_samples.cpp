@@ -3,7 +3,6 @@
 // make_samples --print HTPRINT FOLDER OUT
 //                                      prints every sample in FOLDER with HTPRINT into
 //                                      OUT/NAME.prn, with its preview beside it in OUT/NAME.png
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <iterator>
 #include <variant>
 
+#include "host/posix/spawn.h"
 #include "host/snapshot/snapshot.h"
 #include "samples/sample_screens.h"
 
@@ -33,10 +33,10 @@ bool same_screen(const SampleScreen& sample, const std::vector<std::uint8_t>& co
     return committed == sample.bytes;
   const auto made = huetrace::host::load_png(sample.bytes, {});
   const auto kept = huetrace::host::load_png(committed, {});
-  const auto* made_screen = std::get_if<huetrace::host::ScreenSnapshot>(&made);
-  const auto* kept_screen = std::get_if<huetrace::host::ScreenSnapshot>(&kept);
-  if (made_screen == nullptr || kept_screen == nullptr)
+  if (!made || !kept)
     return false;
+  const auto* made_screen = &*made;
+  const auto* kept_screen = &*kept;
   const auto& made_pixels = std::get<huetrace::host::GraphicsScreen>(made_screen->screen).pixels;
   const auto& kept_pixels = std::get<huetrace::host::GraphicsScreen>(kept_screen->screen).pixels;
   return made_screen->mode == kept_screen->mode && made_pixels == kept_pixels;
@@ -55,14 +55,9 @@ int print_samples(const char* htprint, const fs::path& folder, const fs::path& o
     std::vector<std::string> args{htprint};
     args.insert(args.end(), sample.print_args.begin(), sample.print_args.end());
     args.insert(args.end(), {"-o", stream, "--preview", preview, snapshot});
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
+    const auto child = huetrace::host::spawn(args);
     int child_status = 0;
-    if (posix_spawn(&child, htprint, nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &child_status, 0) != child || !WIFEXITED(child_status) ||
+    if (!child || waitpid(*child, &child_status, 0) != *child || !WIFEXITED(child_status) ||
         WEXITSTATUS(child_status) != 0) {
       std::fprintf(stderr, "make_samples: %s did not print %s\n", htprint, snapshot.c_str());
       status = 1;

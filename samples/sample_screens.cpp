@@ -305,7 +305,7 @@ Bytes indexed_picture(const PixelCanvas& canvas) {
     for (int x = 0; x < canvas.width(); ++x)
       picture.samples.push_back(canvas.at(x, y));
   }
-  return host::encode_png(picture);
+  return host::encode_png(picture).value();
 }
 
 // Red, green, blue, each colour number shown as `shown[number]`.
@@ -320,7 +320,7 @@ Bytes rgb_picture(const PixelCanvas& canvas, const std::vector<std::uint8_t>& sh
       picture.samples.insert(picture.samples.end(), {colour.red, colour.green, colour.blue});
     }
   }
-  return host::encode_png(picture);
+  return host::encode_png(picture).value();
 }
 
 // All 16 colours as swatches along the top, rings below, on a white ground framed in black.

@@ -20,11 +20,11 @@ inline void require(bool holds, const char* what) {
 
 // True when the loader accepted the input.
 inline bool check_snapshot(const SnapshotResult& result) {
-  if (const auto* error = error_of(result)) {
-    require(!error->reason.empty(), "every error says why");
+  if (!result) {
+    require(!result.error().reason.empty(), "every error says why");
     return false;
   }
-  const auto& snapshot = std::get<ScreenSnapshot>(result);
+  const auto& snapshot = *result;
   const SnapshotMode* mode = find_snapshot_mode(snapshot.mode);
   require(mode != nullptr, "the mode is one that prints");
   if (const auto* text = std::get_if<TextScreen>(&snapshot.screen)) {
@@ -47,9 +47,9 @@ inline bool check_snapshot(const SnapshotResult& result) {
 
 // Every screen of a text snapshot; true when the loader accepted the input.
 inline bool check_screens(const SnapshotScreensResult& result) {
-  if (const auto* error = error_of(result))
-    return check_snapshot(*error);
-  const auto& screens = std::get<SnapshotScreens>(result);
+  if (!result)
+    return check_snapshot(Unexpected(result.error()));
+  const auto& screens = *result;
   require(!screens.empty(), "a screen at least");
   for (const ScreenSnapshot& screen : screens)
     require(check_snapshot(screen), "every screen loads");

@@ -18,7 +18,7 @@ std::string failure(const std::filesystem::path& path, int error) {
 
 }  // namespace
 
-std::variant<ReplacedFile, std::string> ReplacedFile::create(const std::filesystem::path& path) {
+host::Expected<ReplacedFile> ReplacedFile::create(const std::filesystem::path& path) {
   // A symbolic link stays one: the file it leads to is the one replaced.
   std::error_code ignored;
   const std::filesystem::path target = std::filesystem::is_symlink(path, ignored)
@@ -27,11 +27,11 @@ std::variant<ReplacedFile, std::string> ReplacedFile::create(const std::filesyst
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode))
-    return target.string() + " is a folder, not a file";
+    return host::Unexpected(target.string() + " is a folder, not a file");
   if (exists && !S_ISREG(old.st_mode)) {
     const int descriptor = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (descriptor < 0)
-      return failure(target, errno);
+      return host::Unexpected(failure(target, errno));
     return ReplacedFile(target, {}, descriptor);
   }
   for (int attempt = 0;; ++attempt) {
@@ -45,7 +45,7 @@ std::variant<ReplacedFile, std::string> ReplacedFile::create(const std::filesyst
       return ReplacedFile(target, std::move(temporary), descriptor);
     }
     if (errno != EEXIST || attempt == 100)
-      return failure(target, errno);
+      return host::Unexpected(failure(target, errno));
   }
 }
 
@@ -74,55 +74,52 @@ void ReplacedFile::discard() {
   temporary_.clear();
 }
 
-std::optional<std::string> ReplacedFile::write(std::span<const std::uint8_t> bytes) {
+host::Expected<host::Done> ReplacedFile::write(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0)
-      return failure(path_, written < 0 ? errno : ENOSPC);
+      return host::Unexpected(failure(path_, written < 0 ? errno : ENOSPC));
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
-std::optional<std::string> ReplacedFile::close() {
+host::Expected<host::Done> ReplacedFile::close() {
   if (descriptor_ < 0)
-    return std::nullopt;
+    return host::Done{};
   // On the disk before the rename, so that a crash cannot leave an empty file in the old one's
   // place; and a full disk may only show here.
   if ((!temporary_.empty() && ::fsync(descriptor_) != 0) ||
       ::close(std::exchange(descriptor_, -1)) != 0) {
     const int error = errno;
     discard();
-    return failure(path_, error);
+    return host::Unexpected(failure(path_, error));
   }
-  return std::nullopt;
+  return host::Done{};
 }
 
-std::optional<std::string> ReplacedFile::put_in_place() {
-  if (auto error = close())
-    return error;
+host::Expected<host::Done> ReplacedFile::put_in_place() {
+  if (auto closed = close(); !closed)
+    return closed;
   if (temporary_.empty())
-    return std::nullopt;
+    return host::Done{};
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
     const int error = errno;
     discard();
-    return failure(path_, error);
+    return host::Unexpected(failure(path_, error));
   }
   temporary_.clear();
-  return std::nullopt;
+  return host::Done{};
 }
 
-std::optional<std::string> replace_file(const std::filesystem::path& path,
+host::Expected<host::Done> replace_file(const std::filesystem::path& path,
                                         std::span<const std::uint8_t> bytes) {
   auto created = ReplacedFile::create(path);
-  if (auto* error = std::get_if<std::string>(&created))
-    return *error;
-  auto& file = std::get<ReplacedFile>(created);
-  if (auto error = file.write(bytes))
-    return error;
-  return file.put_in_place();
+  return created.and_then([&](ReplacedFile& file) {
+    return file.write(bytes).and_then([&](host::Done) { return file.put_in_place(); });
+  });
 }
 
 void report_size_limit_as_write_error() {

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
-#include <variant>
+
+#include "host/expected/expected.h"
 
 namespace huetrace::files {
 
@@ -19,7 +19,7 @@ class ReplacedFile {
   // should be, a folder that cannot be written. Anything else that already stands at `path` and
   // is no plain file (a device such as /dev/null) is written straight, since it cannot be
   // replaced.
-  static std::variant<ReplacedFile, std::string> create(const std::filesystem::path& path);
+  static host::Expected<ReplacedFile> create(const std::filesystem::path& path);
 
   ReplacedFile(ReplacedFile&& other) noexcept;
   ReplacedFile& operator=(ReplacedFile&&) = delete;
@@ -27,13 +27,13 @@ class ReplacedFile {
 
   int descriptor() const { return descriptor_; }
   // All of the bytes, or the reason they could not be written.
-  std::optional<std::string> write(std::span<const std::uint8_t> bytes);
+  host::Expected<host::Done> write(std::span<const std::uint8_t> bytes);
   // Ends the writing, the new contents on the disk, and frees the descriptor, for a file that waits
   // for others before it is put in place; or the reason it failed.
-  std::optional<std::string> close();
+  host::Expected<host::Done> close();
   // Puts the new file in place of the old one (closing it first unless it is closed); or the
   // reason it could not be, the old file kept.
-  std::optional<std::string> put_in_place();
+  host::Expected<host::Done> put_in_place();
 
  private:
   ReplacedFile(std::filesystem::path path, std::filesystem::path temporary, int descriptor);
@@ -50,7 +50,7 @@ class ReplacedFile {
 void report_size_limit_as_write_error();
 
 // `bytes` as the whole new contents of `path`; the reason it failed, the old file kept.
-std::optional<std::string> replace_file(const std::filesystem::path& path,
+host::Expected<host::Done> replace_file(const std::filesystem::path& path,
                                         std::span<const std::uint8_t> bytes);
 
 }  // namespace huetrace::files

@@ -42,15 +42,14 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, std::string> read_user_descriptor(int descriptor,
-                                                                          const std::string& name,
-                                                                          ReadLimit limit,
-                                                                          Accepted accepted) {
+host::Expected<std::vector<std::uint8_t>> read_user_descriptor(int descriptor,
+                                                               const std::string& name,
+                                                               ReadLimit limit, Accepted accepted) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0)
-    return "cannot read " + name + ": " + std::strerror(errno);
+    return host::Unexpected("cannot read " + name + ": " + std::strerror(errno));
   if (const auto refused = refusal(status.st_mode, accepted))
-    return name + " " + *refused;
+    return host::Unexpected(name + " " + *refused);
   // Opened without waiting for a writer; the reads themselves may wait for one that is there.
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (flags >= 0 && (flags & O_NONBLOCK) != 0)
@@ -64,24 +63,24 @@ std::variant<std::vector<std::uint8_t>, std::string> read_user_descriptor(int de
     if (count < 0 && errno == EINTR)
       continue;
     if (count < 0)
-      return "cannot read " + name + ": " + std::strerror(errno);
+      return host::Unexpected("cannot read " + name + ": " + std::strerror(errno));
     if (count == 0)
       return bytes;
     bytes.insert(bytes.end(), buffer, buffer + count);
     if (bytes.size() > limit.bytes) {
       if (limit.longer_is_error)
-        return name + " is larger than " + size_text(limit.bytes);
+        return host::Unexpected(name + " is larger than " + size_text(limit.bytes));
       bytes.resize(limit.bytes);
       return bytes;
     }
   }
 }
 
-std::variant<std::vector<std::uint8_t>, std::string> read_user_file(
-    const std::filesystem::path& path, ReadLimit limit, Accepted accepted) {
+host::Expected<std::vector<std::uint8_t>> read_user_file(const std::filesystem::path& path,
+                                                         ReadLimit limit, Accepted accepted) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0)
-    return "cannot read " + path.string() + ": " + std::strerror(errno);
+    return host::Unexpected("cannot read " + path.string() + ": " + std::strerror(errno));
   auto read = read_user_descriptor(descriptor, path.string(), limit, accepted);
   ::close(descriptor);
   return read;

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "host/expected/expected.h"
 
 namespace huetrace::files {
 
@@ -29,14 +30,13 @@ struct ReadLimit {
 
 // The file's contents, or a message naming it: it cannot be opened, it is a folder, it is not what
 // is accepted, or it holds more than the limit allows.
-std::variant<std::vector<std::uint8_t>, std::string> read_user_file(
-    const std::filesystem::path& path, ReadLimit limit, Accepted accepted);
+host::Expected<std::vector<std::uint8_t>> read_user_file(const std::filesystem::path& path,
+                                                         ReadLimit limit, Accepted accepted);
 
 // The same from a descriptor already open (standard input); `name` is what messages call it.
-std::variant<std::vector<std::uint8_t>, std::string> read_user_descriptor(int descriptor,
-                                                                          const std::string& name,
-                                                                          ReadLimit limit,
-                                                                          Accepted accepted);
+host::Expected<std::vector<std::uint8_t>> read_user_descriptor(int descriptor,
+                                                               const std::string& name,
+                                                               ReadLimit limit, Accepted accepted);
 
 // Whether two names lead to one file: by device and inode where both exist, else by their paths
 // made absolute and normal.

@@ -23,20 +23,22 @@ std::string system_error(const std::filesystem::path& path, const char* what) {
 
 Expected<LinkPaths> link_paths_in(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), private_folder) != 0 && errno != EEXIST)
-    return system_error(folder, "cannot create the link folder");
+    return Unexpected(system_error(folder, "cannot create the link folder"));
   struct stat status {};
   if (::lstat(folder.c_str(), &status) != 0)
-    return system_error(folder, "cannot examine the link folder");
+    return Unexpected(system_error(folder, "cannot examine the link folder"));
   if (!S_ISDIR(status.st_mode))
-    return folder.string() + ": the link folder is not a folder (or is a symbolic link)";
+    return Unexpected(folder.string() +
+                      ": the link folder is not a folder (or is a symbolic link)");
   if (status.st_uid != ::geteuid())
-    return folder.string() + ": the link folder belongs to another user";
+    return Unexpected(folder.string() + ": the link folder belongs to another user");
   if ((status.st_mode & open_to_others) != 0)
-    return folder.string() + ": the link folder is open to other users (it must be mode 0700)";
+    return Unexpected(folder.string() +
+                      ": the link folder is open to other users (it must be mode 0700)");
 
   LinkPaths paths{folder, folder / "ht.sock", folder / "install.lock"};
   if (paths.socket.native().size() >= sizeof(sockaddr_un::sun_path))
-    return paths.socket.string() + ": the socket's name is too long for a Unix socket";
+    return Unexpected(paths.socket.string() + ": the socket's name is too long for a Unix socket");
   return paths;
 }
 

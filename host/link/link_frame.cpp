@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/expected/expected.h"
+
 namespace huetrace::host::link {
 
 namespace {
@@ -69,29 +71,29 @@ bool is_shown_text(std::span<const std::uint8_t> text) {
 }
 
 // The status's fields in turn, each checked; the payload must end with the last text.
-std::variant<Status, FrameError> decode_status(std::span<const std::uint8_t> payload) {
+Expected<Status, FrameError> decode_status(std::span<const std::uint8_t> payload) {
   Status status;
   status.pid = long_at(payload, 0);
   if (!is_process_id(status.pid) || payload[4] > static_cast<std::uint8_t>(DumpResult::failed) ||
       payload[5] >= printer_port_count) {
-    return FrameError::bad_value;
+    return Unexpected(FrameError::bad_value);
   }
   status.last_dump = static_cast<DumpResult>(payload[4]);
   status.last_dump_port = payload[5];
   status.last_dump_time = static_cast<std::int64_t>(quad_at(payload, 6));
   if (status.last_dump_time < 0 || (status.last_dump == DumpResult::none &&
                                     (status.last_dump_port != 0 || status.last_dump_time != 0))) {
-    return FrameError::bad_value;
+    return Unexpected(FrameError::bad_value);
   }
   if (payload[14] > 1 || payload[15] >= printer_port_count)
-    return FrameError::bad_value;
+    return Unexpected(FrameError::bad_value);
   status.dump_under_way = payload[14] == 1;
   status.dump_under_way_port = payload[15];
   status.dump_under_way_since = static_cast<std::int64_t>(quad_at(payload, 16));
   if (status.dump_under_way_since < 0 ||
       (!status.dump_under_way &&
        (status.dump_under_way_port != 0 || status.dump_under_way_since != 0))) {
-    return FrameError::bad_value;
+    return Unexpected(FrameError::bad_value);
   }
   std::array<std::string*, status_text_count> texts{&status.screen, &status.keyboard};
   for (std::size_t port = 0; port < printer_port_count; ++port)
@@ -100,25 +102,25 @@ std::variant<Status, FrameError> decode_status(std::span<const std::uint8_t> pay
   std::size_t at = status_fixed_size;
   for (std::string* text : texts) {
     if (at >= payload.size())
-      return FrameError::wrong_length;
+      return Unexpected(FrameError::wrong_length);
     const std::size_t length = payload[at++];
     if (length > payload.size() - at)
-      return FrameError::wrong_length;
+      return Unexpected(FrameError::wrong_length);
     const auto bytes = payload.subspan(at, length);
     if (!is_shown_text(bytes))
-      return FrameError::bad_value;
+      return Unexpected(FrameError::bad_value);
     text->assign(bytes.begin(), bytes.end());
     at += length;
   }
   if (at != payload.size())
-    return FrameError::wrong_length;
+    return Unexpected(FrameError::wrong_length);
   if (status.last_dump_failure.empty() == (status.last_dump == DumpResult::failed))
-    return FrameError::bad_value;
+    return Unexpected(FrameError::bad_value);
   return status;
 }
 
-std::variant<Message, FrameError> decode_payload(MessageKind kind,
-                                                 std::span<const std::uint8_t> payload) {
+Expected<Message, FrameError> decode_payload(MessageKind kind,
+                                             std::span<const std::uint8_t> payload) {
   switch (kind) {
     case MessageKind::service_call:
     case MessageKind::service_reply: {
@@ -133,31 +135,31 @@ std::variant<Message, FrameError> decode_payload(MessageKind kind,
       keys.spacing_ms = word_at(payload, 0);
       // Longer spacings would let one request hold the queue for hours.
       if (keys.spacing_ms > longest_key_spacing_ms)
-        return FrameError::bad_value;
+        return Unexpected(FrameError::bad_value);
       keys.count = static_cast<std::uint8_t>(payload.size() - 2);
       std::copy(payload.begin() + 2, payload.end(), keys.bytes.begin());
       return keys;
     }
     case MessageKind::key_reply:
       if (payload[0] > static_cast<std::uint8_t>(KeyStatus::busy))
-        return FrameError::bad_value;
+        return Unexpected(FrameError::bad_value);
       return KeyReply{static_cast<KeyStatus>(payload[0])};
     case MessageKind::status_request:
       return StatusRequest{};
     case MessageKind::status_reply: {
       auto status = decode_status(payload);
-      if (const auto* error = std::get_if<FrameError>(&status))
-        return *error;
-      return std::move(std::get<Status>(status));
+      if (!status)
+        return Unexpected(status.error());
+      return std::move(*status);
     }
     case MessageKind::stop_request:
       return StopRequest{};
     case MessageKind::stop_reply:
       if (!is_process_id(long_at(payload, 0)))
-        return FrameError::bad_value;
+        return Unexpected(FrameError::bad_value);
       return StopReply{long_at(payload, 0)};
   }
-  return FrameError::unknown_kind;
+  return Unexpected(FrameError::unknown_kind);
 }
 
 // Writes a message's payload after the header; gives its kind and length.
@@ -290,9 +292,9 @@ DecodeResult decode_frame(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > total)
     return FrameError::trailing_bytes;
   auto message = decode_payload(kind, payload);
-  if (const auto* error = std::get_if<FrameError>(&message))
-    return *error;
-  return Decoded{std::move(std::get<Message>(message))};
+  if (!message)
+    return message.error();
+  return Decoded{std::move(*message)};
 }
 
 std::size_t encode_frame(const Message& message, FrameBuffer& out) {

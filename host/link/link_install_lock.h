@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "host/link/link_socket.h"
+#include "host/posix/unique_fd.h"
 
 namespace huetrace::host {
 

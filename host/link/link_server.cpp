@@ -61,26 +61,27 @@ LinkServer::LinkServer(UniqueFd listener, std::filesystem::path socket, dev_t de
 
 Expected<LinkServer> LinkServer::claim(const std::filesystem::path& socket) {
   if (socket.native().size() >= sizeof(sockaddr_un::sun_path))
-    return socket.string() + ": the socket's name is too long for a Unix socket";
+    return Unexpected(socket.string() + ": the socket's name is too long for a Unix socket");
   UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!listener)
-    return system_error(socket, "cannot make a socket");
+    return Unexpected(system_error(socket, "cannot make a socket"));
   const sockaddr_un address = address_of(socket);
   const auto bind_it = [&] {
     return ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   };
   if (bind_it() != 0) {
     if (errno != EADDRINUSE)
-      return system_error(socket, "cannot take the socket's name");
+      return Unexpected(system_error(socket, "cannot take the socket's name"));
     switch (occupant_of(socket)) {
       case Occupant::live:
-        return socket.string() + ": a resident copy already listens there";
+        return Unexpected(socket.string() + ": a resident copy already listens there");
       case Occupant::not_a_socket:
-        return socket.string() + ": something other than a socket has the socket's name";
+        return Unexpected(socket.string() +
+                          ": something other than a socket has the socket's name");
       case Occupant::stale:
         ::unlink(socket.c_str());
         if (bind_it() != 0)
-          return system_error(socket, "cannot take the socket's name");
+          return Unexpected(system_error(socket, "cannot take the socket's name"));
         break;
     }
   }
@@ -88,24 +89,24 @@ Expected<LinkServer> LinkServer::claim(const std::filesystem::path& socket) {
   if (::chmod(socket.c_str(), owner_only) != 0 || ::stat(socket.c_str(), &status) != 0) {
     const std::string error = system_error(socket, "cannot make the socket private");
     ::unlink(socket.c_str());
-    return error;
+    return Unexpected(error);
   }
   return LinkServer(std::move(listener), socket, status.st_dev, status.st_ino);
 }
 
 Expected<Done> LinkServer::listen() {
   if (::listen(listener_.get(), listen_backlog) != 0)
-    return system_error(socket_, "cannot listen");
+    return Unexpected(system_error(socket_, "cannot listen"));
   return Done{};
 }
 
 Expected<LinkServer> LinkServer::open(const std::filesystem::path& socket) {
   auto claimed = claim(socket);
-  if (auto* server = std::get_if<LinkServer>(&claimed)) {
-    const auto listening = server->listen();
-    if (const auto* error = error_of(listening)) {
-      server->remove_socket();
-      return *error;
+  if (claimed) {
+    const auto listening = claimed->listen();
+    if (!listening) {
+      claimed->remove_socket();
+      return Unexpected(listening.error());
     }
   }
   return claimed;

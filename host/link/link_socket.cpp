@@ -36,16 +36,6 @@ bool wait_for(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-}  // namespace
-
-void UniqueFd::reset(int fd) {
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = fd;
-}
-
-namespace {
-
 // One connection's exchange. A connection refused, reset or closed before the answer is worth
 // another try: a copy starting up, or one whose places were all taken a moment ago.
 struct Broken {

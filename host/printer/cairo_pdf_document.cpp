@@ -32,10 +32,10 @@ struct PatternDestroyer {
 };
 using Pattern = std::unique_ptr<cairo_pattern_t, PatternDestroyer>;
 
-std::optional<std::string> problem_of(cairo_status_t status) {
+host::Expected<host::Done> outcome_of(cairo_status_t status) {
   if (status == CAIRO_STATUS_SUCCESS)
-    return std::nullopt;
-  return cairo_status_to_string(status);
+    return host::Done{};
+  return host::Unexpected(cairo_status_to_string(status));
 }
 
 // The rows and columns of a page one colour covers, at the least: empty while it covers none.
@@ -149,7 +149,7 @@ class CairoPdf final : public PdfDocument {
                                    info.creator.c_str());
   }
 
-  std::optional<std::string> add_page(const Page& picture, int dpi, double page_points,
+  host::Expected<host::Done> add_page(const Page& picture, int dpi, double page_points,
                                       double printable_points) override {
     cairo_pdf_surface_set_size(document_.get(), paper_points_, page_points);
     const Context context(cairo_create(document_.get()));
@@ -175,12 +175,12 @@ class CairoPdf final : public PdfDocument {
       cairo_mask(context.get(), pattern.get());
     }
     cairo_show_page(context.get());
-    return problem_of(cairo_status(context.get()));
+    return outcome_of(cairo_status(context.get()));
   }
 
-  std::optional<std::string> finish() override {
+  host::Expected<host::Done> finish() override {
     cairo_surface_finish(document_.get());
-    return problem_of(cairo_surface_status(document_.get()));
+    return outcome_of(cairo_surface_status(document_.get()));
   }
 
  private:
@@ -227,9 +227,12 @@ class CairoPdf final : public PdfDocument {
 
 }  // namespace
 
-std::unique_ptr<PdfDocument> open_pdf_document(const DocumentInfo& info, double paper_points,
-                                               PdfDocument::WriteBytes write, void* closure) {
-  return std::make_unique<CairoPdf>(info, paper_points, write, closure);
+host::Expected<std::unique_ptr<PdfDocument>> open_pdf_document(const DocumentInfo& info,
+                                                               double paper_points,
+                                                               PdfDocument::WriteBytes write,
+                                                               void* closure) {
+  return std::unique_ptr<PdfDocument>(
+      std::make_unique<CairoPdf>(info, paper_points, write, closure));
 }
 
 }  // namespace huetrace::printer

@@ -1,11 +1,11 @@
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "host/files/replaced_file.h"
 #include "host/printer/printout.h"
 #include "host/printer/private/pdf_writer.h"
+#include "host/printer/private/printout_errors.h"
 
 namespace huetrace::printer {
 namespace {
@@ -24,44 +24,57 @@ class PngPages final : public PrintoutWriter {
  public:
   explicit PngPages(Destination destination) : destination_(std::move(destination)) {}
 
-  void take(Page page) override {
-    std::vector<std::uint8_t> png =
-        page.dpi == destination_.dpi ? encode_png(page)
-                                     : encode_png(scale_to_dpi(std::move(page), destination_.dpi));
+  PrintoutResult<host::Done> take(Page page) override {
+    auto png =
+        page.dpi == destination_.dpi
+            ? encode_png(page)
+            : scale_to_dpi(std::move(page), destination_.dpi).and_then([](const Page& scaled) {
+                return encode_png(scaled);
+              });
+    if (!png)
+      return host::Unexpected(std::move(png).error());
     ++pages_;
     if (pages_ == 1) {
-      first_ = std::move(png);
-      return;
+      first_ = std::move(*png);
+      return host::Done{};
     }
-    if (pages_ == 2)
-      write(numbered(destination_.path, 1), std::exchange(first_, {}));
-    write(numbered(destination_.path, pages_), png);
+    if (pages_ == 2) {
+      if (auto written = write(numbered(destination_.path, 1), std::exchange(first_, {})); !written)
+        return written;
+    }
+    return write(numbered(destination_.path, pages_), *png);
   }
 
-  void finish() override {
-    if (pages_ == 1)
-      write(destination_.path, std::exchange(first_, {}));
+  PrintoutResult<host::Done> finish() override {
+    if (pages_ == 1) {
+      if (auto written = write(destination_.path, std::exchange(first_, {})); !written)
+        return written;
+    }
     // Every page is complete before any replaces its old file, so a failure keeps them all.
     for (files::ReplacedFile& file : written_) {
-      if (const auto error = file.put_in_place())
-        throw std::runtime_error(*error);
+      if (auto placed = file.put_in_place(); !placed)
+        return unwritable(std::move(placed).error());
     }
+    return host::Done{};
   }
 
   std::size_t pages() const override { return pages_; }
 
  private:
-  void write(const std::filesystem::path& name, const std::vector<std::uint8_t>& png) {
-    if (destination_.check_name)
-      destination_.check_name(name);
+  PrintoutResult<host::Done> write(const std::filesystem::path& name,
+                                   const std::vector<std::uint8_t>& png) {
+    if (destination_.check_name) {
+      if (auto allowed = destination_.check_name(name); !allowed)
+        return unwritable(std::move(allowed).error());
+    }
     auto created = files::ReplacedFile::create(name);
-    if (const auto* error = std::get_if<std::string>(&created))
-      throw std::runtime_error(*error);
-    files::ReplacedFile& file =
-        written_.emplace_back(std::move(std::get<files::ReplacedFile>(created)));
+    if (!created)
+      return unwritable(std::move(created).error());
+    files::ReplacedFile& file = written_.emplace_back(std::move(*created));
     // Closed at once: a printout of thousands of pages must not run out of descriptors.
-    if (auto error = file.write(png); error || (error = file.close()))
-      throw std::runtime_error(*error);
+    if (auto written = file.write(png).and_then([&](host::Done) { return file.close(); }); !written)
+      return unwritable(std::move(written).error());
+    return host::Done{};
   }
 
   Destination destination_;
@@ -102,18 +115,23 @@ std::optional<std::string> describe_page_files(const std::filesystem::path& path
          files.back().filename().string();
 }
 
-std::unique_ptr<PrintoutWriter> PrintoutWriter::to(Destination destination) {
+PrintoutResult<std::unique_ptr<PrintoutWriter>> PrintoutWriter::to(Destination destination) {
   if (names_pdf(destination.path))
     return pdf_writer(std::move(destination));
-  return std::make_unique<PngPages>(std::move(destination));
+  return std::unique_ptr<PrintoutWriter>(std::make_unique<PngPages>(std::move(destination)));
 }
 
-void write_printout(const Printout& printout, const std::filesystem::path& path, int dpi,
-                    const DocumentInfo& info) {
-  const auto writer = PrintoutWriter::to({path, dpi, info, printout.paper_width_inches, {}});
-  for (const Page& page : printout.pages)
-    writer->take(page);
-  writer->finish();
+PrintoutResult<host::Done> write_printout(const Printout& printout,
+                                          const std::filesystem::path& path, int dpi,
+                                          const DocumentInfo& info) {
+  auto writer = PrintoutWriter::to({path, dpi, info, printout.paper_width_inches, {}});
+  if (!writer)
+    return host::Unexpected(std::move(writer).error());
+  for (const Page& page : printout.pages) {
+    if (auto taken = (*writer)->take(page); !taken)
+      return taken;
+  }
+  return (*writer)->finish();
 }
 
 }  // namespace huetrace::printer

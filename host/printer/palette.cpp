@@ -1,6 +1,5 @@
-#include <stdexcept>
-
 #include "host/printer/private/palette.h"
+#include "host/printer/private/printout_errors.h"
 
 namespace huetrace::printer {
 
@@ -11,7 +10,8 @@ std::uint16_t Palette::number_of(Rgb colour) {
     return known->second;
   }
   if (colours_.size() == no_colour) {
-    throw std::length_error("a page of more than 65535 colours cannot be made");
+    stop_rendering(PrintoutErrorKind::too_large,
+                   "a page of more than 65535 colours cannot be made");
   }
   const auto number = static_cast<std::uint16_t>(colours_.size());
   colours_.push_back(colour);

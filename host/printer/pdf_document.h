@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -24,15 +23,17 @@ class PdfDocument {
   // A page `page_points` long, its picture (at `dpi`) `printable_points` wide in the middle of
   // the paper; a picture of no pixels leaves the page blank. cairo's reason when the page could
   // not be drawn.
-  virtual std::optional<std::string> add_page(const Page& picture, int dpi, double page_points,
+  virtual host::Expected<host::Done> add_page(const Page& picture, int dpi, double page_points,
                                               double printable_points) = 0;
   // Writes what is left of the document; cairo's reason when it could not.
-  virtual std::optional<std::string> finish() = 0;
+  virtual host::Expected<host::Done> finish() = 0;
 };
 
 // A document on paper `paper_points` wide, described by `info`, its bytes handed to `write` as
-// they come. Throws std::runtime_error when cairo cannot be had.
-std::unique_ptr<PdfDocument> open_pdf_document(const DocumentInfo& info, double paper_points,
-                                               PdfDocument::WriteBytes write, void* closure);
+// they come; why not when cairo cannot be had.
+host::Expected<std::unique_ptr<PdfDocument>> open_pdf_document(const DocumentInfo& info,
+                                                               double paper_points,
+                                                               PdfDocument::WriteBytes write,
+                                                               void* closure);
 
 }  // namespace huetrace::printer

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/files/replaced_file.h"
 #include "host/printer/printout.h"
 #include "host/printer/private/palette.h"
+#include "host/printer/private/printout_errors.h"
 
 namespace huetrace::printer {
 namespace {
@@ -215,7 +215,7 @@ class RememberedBlocks {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const Page& page) {
+PrintoutResult<std::vector<std::uint8_t>> encode_png(const Page& page) {
   const int depth =
       page.palette.size() <= max_palette_colours ? palette_bit_depth(page.palette.size()) : 0;
   std::vector<png_color> colours;
@@ -234,40 +234,47 @@ std::vector<std::uint8_t> encode_png(const Page& page) {
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot encode the page as PNG: out of memory");
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::too_large,
+                                          "cannot encode the page as PNG: out of memory"});
   }
   png_set_write_fn(png, &output, append_to_output, nullptr);
   const bool written = write_rows(png, info, page, depth, colours, row);
   png_destroy_write_struct(&png, &info);
   if (!written)
-    throw std::runtime_error("cannot encode the page as PNG: " + output.error);
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::too_large,
+                                          "cannot encode the page as PNG: " + output.error});
   return std::move(output.bytes);
 }
 
-void write_png(const Page& page, const std::filesystem::path& path) {
-  if (const auto error = files::replace_file(path, encode_png(page)))
-    throw std::runtime_error(*error);
+PrintoutResult<host::Done> write_png(const Page& page, const std::filesystem::path& path) {
+  return encode_png(page).and_then(
+      [&](const std::vector<std::uint8_t>& png) -> PrintoutResult<host::Done> {
+        if (auto replaced = files::replace_file(path, png); !replaced)
+          return unwritable(std::move(replaced).error());
+        return host::Done{};
+      });
 }
 
 namespace {
 
 // The scaled page's pixels go to `reused` where the caller gives up the page's own, else to a
 // buffer of their own.
-Page scale(const Page& page, int dpi, std::vector<std::uint16_t>* reused) {
-  if (dpi <= 0) {
-    throw std::invalid_argument("the resolution must be more than 0 dpi");
-  }
-  if (page.width <= 0 || page.height <= 0) {
-    throw std::invalid_argument("a page of no pixels cannot be scaled");
-  }
+PrintoutResult<Page> scale(const Page& page, int dpi, std::vector<std::uint16_t>* reused) {
+  if (dpi <= 0)
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::invalid_options,
+                                          "the resolution must be more than 0 dpi"});
+  if (page.width <= 0 || page.height <= 0)
+    return host::Unexpected(
+        PrintoutError{PrintoutErrorKind::invalid_options, "a page of no pixels cannot be scaled"});
   const auto scaled = [&](int length) {
     return std::max(1, static_cast<int>(static_cast<long long>(length) * dpi / page.dpi));
   };
   Page out{scaled(page.width), scaled(page.height), dpi, {}, {}};
   if (static_cast<long long>(out.width) * out.height > max_scaled_pixels) {
-    throw std::length_error("a page of " + std::to_string(out.width) + " x " +
-                            std::to_string(out.height) + " pixels at " + std::to_string(dpi) +
-                            " dpi is too large to make");
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::too_large,
+                                          "a page of " + std::to_string(out.width) + " x " +
+                                              std::to_string(out.height) + " pixels at " +
+                                              std::to_string(dpi) + " dpi is too large to make"});
   }
   const std::size_t out_pixels = static_cast<std::size_t>(out.width) * out.height;
   Palette palette;
@@ -394,14 +401,23 @@ Page scale(const Page& page, int dpi, std::vector<std::uint16_t>* reused) {
   return out;
 }
 
-}  // namespace
-
-Page scale_to_dpi(const Page& page, int dpi) {
-  return scale(page, dpi, nullptr);
+// The palette stops a page of more colours than it numbers.
+PrintoutResult<Page> scale_checked(const Page& page, int dpi, std::vector<std::uint16_t>* reused) {
+  try {
+    return scale(page, dpi, reused);
+  } catch (const RenderingStopped& stopped) {
+    return host::Unexpected(stopped.error);
+  }
 }
 
-Page scale_to_dpi(Page&& page, int dpi) {
-  return scale(page, dpi, &page.pixels);
+}  // namespace
+
+PrintoutResult<Page> scale_to_dpi(const Page& page, int dpi) {
+  return scale_checked(page, dpi, nullptr);
+}
+
+PrintoutResult<Page> scale_to_dpi(Page&& page, int dpi) {
+  return scale_checked(page, dpi, &page.pixels);
 }
 
 }  // namespace huetrace::printer

@@ -85,8 +85,7 @@ bool prints_as_character(std::uint8_t code) {
 }  // namespace
 
 PrinterState::PrinterState(const PageOptions& options)
-    : options_(options),
-      head_(options.head),
+    : head_(options.head),
       carriage_width_(
           inches_to_units(options.wide_carriage ? wide_carriage_inches : narrow_carriage_inches)),
       default_page_length_(inches_to_units(options.page_length_inches.value_or(11.0))) {

@@ -7,9 +7,10 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/expected/expected.h"
 
 namespace huetrace::printer {
 
@@ -96,22 +97,30 @@ struct Printout : PrintoutSummary {
   std::vector<Page> pages;  // at least one
 };
 
-// Takes each page of a printout as soon as the printer has finished it, the first first.
+// Why a printout, or a page of it, was not made.
+enum class PrintoutErrorKind {
+  invalid_options,  // PageOptions or a resolution out of range
+  strip_too_long,   // a continuous strip the stream feeds longer than
+                    // PageOptions::strip_limit_inches
+  too_many_pages,   // a stream that reaches a page after PageOptions::page_limit
+  too_large,        // a page too large to make, or with more colours than a palette numbers
+  no_font,          // text in the stream, and no font for it
+  unwritable,       // a file of the printout that could not be written, or whose name was refused
+};
+struct PrintoutError {
+  PrintoutErrorKind kind = PrintoutErrorKind::unwritable;
+  std::string message;
+  friend bool operator==(const PrintoutError&, const PrintoutError&) = default;
+};
+template <typename T>
+using PrintoutResult = host::Expected<T, PrintoutError>;
+
+// Takes each page of a printout as soon as the printer has finished it, the first first; an error
+// ends the printout.
 class PageReceiver {
  public:
   virtual ~PageReceiver() = default;
-  virtual void take(Page page) = 0;
-};
-
-// A continuous strip the stream feeds longer than PageOptions::strip_limit_inches.
-class StripTooLong : public std::length_error {
- public:
-  using std::length_error::length_error;
-};
-// A stream that reaches a page after PageOptions::page_limit.
-class TooManyPages : public std::length_error {
- public:
-  using std::length_error::length_error;
+  virtual PrintoutResult<host::Done> take(Page page) = 0;
 };
 
 // The width of the paper a printout is on, as PageOptions choose it.
@@ -122,26 +131,27 @@ double paper_width_inches(const PageOptions& options);
 Page dressed_as_paper(Page page, const PageOptions& options, long long first_row);
 
 // Renders the stream, handing `receiver` each page (at least one) as it is finished, so that only
-// the page being printed is held. Throws std::invalid_argument for options out of range,
-// StripTooLong, TooManyPages (before the first page past the limit), std::runtime_error when the
-// stream holds text and no font can be loaded, and whatever `receiver` throws.
-PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOptions& options,
-                              PageReceiver& receiver);
-// Every page at once; throws as above.
-Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options);
+// the page being printed is held. Fails for options out of range, a strip too long, a page past
+// the limit (before it is handed on), a stream that holds text when no font can be loaded, and
+// whatever `receiver` refuses.
+PrintoutResult<PrintoutSummary> render_stream(std::span<const std::uint8_t> stream,
+                                              const PageOptions& options, PageReceiver& receiver);
+// Every page at once; fails as above.
+PrintoutResult<Printout> render_stream(std::span<const std::uint8_t> stream,
+                                       const PageOptions& options);
 
 // The page resampled to another resolution: shrinking averages areas; enlarging draws each dot as
-// the round dot of 1/180 inch a pin leaves, with the paper showing where four dots meet. Throws
-// std::length_error when the result would be too large, or hold more colours than a palette can.
-Page scale_to_dpi(const Page& page, int dpi);
+// the round dot of 1/180 inch a pin leaves, with the paper showing where four dots meet. Fails
+// when the result would be too large, or hold more colours than a palette can.
+PrintoutResult<Page> scale_to_dpi(const Page& page, int dpi);
 // The same, shrinking into the page's own pixels, which spares a page of memory.
-Page scale_to_dpi(Page&& page, int dpi);
+PrintoutResult<Page> scale_to_dpi(Page&& page, int dpi);
 
 // A palette PNG (of 1, 2, 4 or 8 bits a pixel, as few as the colours need) for up to 256 colours,
-// else RGB.
-std::vector<std::uint8_t> encode_png(const Page& page);
-// Throws std::runtime_error naming the file and the reason.
-void write_png(const Page& page, const std::filesystem::path& path);
+// else RGB; fails only when libpng does (out of memory).
+PrintoutResult<std::vector<std::uint8_t>> encode_png(const Page& page);
+// The error names the file and the reason.
+PrintoutResult<host::Done> write_png(const Page& page, const std::filesystem::path& path);
 
 // What a PDF says of itself.
 struct DocumentInfo {
@@ -166,9 +176,8 @@ std::optional<std::string> describe_page_files(const std::filesystem::path& path
 // Writes the pages of a printout, at a resolution, as they come: to a PDF of a page for each, on
 // the fanfold the printout is printed on, each page's picture with its printable width in the
 // middle; or to PNG pages, the files page_files names. No old file is replaced before finish(), so
-// a failure on the way keeps them all. take() throws std::runtime_error naming the file and the
-// reason, std::length_error for a page too large to make at the resolution, and whatever
-// `check_name` throws.
+// a failure on the way keeps them all. take() fails naming the file and the reason, for a page too
+// large to make at the resolution, and for a name `check_name` refuses.
 class PrintoutWriter : public PageReceiver {
  public:
   struct Destination {
@@ -176,19 +185,20 @@ class PrintoutWriter : public PageReceiver {
     int dpi = dots_per_inch;
     DocumentInfo info;  // for a PDF
     double paper_width_inches = narrow_paper_inches;
-    // Called with the name of each file before it is written; throws to refuse it.
-    std::function<void(const std::filesystem::path&)> check_name;
+    // Called with the name of each file before it is written; the reason to refuse it.
+    std::function<host::Expected<host::Done>(const std::filesystem::path&)> check_name;
   };
-  static std::unique_ptr<PrintoutWriter> to(Destination destination);
+  // Fails when the PDF cannot be begun.
+  static PrintoutResult<std::unique_ptr<PrintoutWriter>> to(Destination destination);
 
-  // Puts the files in place of the old ones; throws std::runtime_error naming a file and the
-  // reason.
-  virtual void finish() = 0;
+  // Puts the files in place of the old ones; fails naming a file and the reason.
+  virtual PrintoutResult<host::Done> finish() = 0;
   virtual std::size_t pages() const = 0;  // taken so far
 };
 
 // The printout at `dpi` into `path`, as PrintoutWriter writes it.
-void write_printout(const Printout& printout, const std::filesystem::path& path, int dpi,
-                    const DocumentInfo& info);
+PrintoutResult<host::Done> write_printout(const Printout& printout,
+                                          const std::filesystem::path& path, int dpi,
+                                          const DocumentInfo& info);
 
 }  // namespace huetrace::printer

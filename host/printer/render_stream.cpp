@@ -14,6 +14,7 @@
 #include "host/printer/private/glyphs.h"
 #include "host/printer/private/paper.h"
 #include "host/printer/private/printer_state.h"
+#include "host/printer/private/printout_errors.h"
 #include "host/printer/private/styled_glyph.h"
 
 namespace huetrace::printer {
@@ -70,7 +71,7 @@ class PrinterModel {
         std::max(paper_.inked_rows(), (state_.y() + units_per_dot - 1) / units_per_dot);
     if (strip_limit_rows_ != 0) {
       const auto blank_strip_rows = dot_of(inches_to_units(default_page_inches));
-      receiver_.take(dressed_as_paper(
+      hand_on(dressed_as_paper(
           paper_.tear_off(static_cast<int>(length > 0 ? length : blank_strip_rows)), options_, 0));
     } else {
       const auto page_rows = static_cast<int>(dot_of(state_.page_length()));
@@ -102,12 +103,18 @@ class PrinterModel {
 
   void tear_off_page(int rows) {
     if (static_cast<std::size_t>(pages_finished_) == options_.page_limit) {
-      throw TooManyPages("the printout runs to more than " + std::to_string(options_.page_limit) +
-                         " pages, the most that are rendered");
+      stop_rendering(PrintoutErrorKind::too_many_pages, "the printout runs to more than " +
+                                                            std::to_string(options_.page_limit) +
+                                                            " pages, the most that are rendered");
     }
-    receiver_.take(dressed_as_paper(paper_.tear_off(rows), options_, torn_rows_));
+    hand_on(dressed_as_paper(paper_.tear_off(rows), options_, torn_rows_));
     torn_rows_ += rows;
     ++pages_finished_;
+  }
+
+  void hand_on(Page page) {
+    if (auto taken = receiver_.take(std::move(page)); !taken)
+      throw RenderingStopped{std::move(taken).error()};
   }
 
   void check_strip(long long bottom_row) const {
@@ -122,7 +129,8 @@ class PrinterModel {
   }
 
   [[noreturn]] void strip_too_long() const {
-    throw StripTooLong("the printout feeds more than " + inches(options_.strip_limit_inches) +
+    stop_rendering(PrintoutErrorKind::strip_too_long,
+                   "the printout feeds more than " + inches(options_.strip_limit_inches) +
                        " inches of paper, the most one continuous picture holds");
   }
 
@@ -341,20 +349,10 @@ double paper_width_inches(const PageOptions& options) {
   return options.wide_carriage ? wide_paper_inches : narrow_paper_inches;
 }
 
-PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOptions& options,
-                              PageReceiver& receiver) {
-  const auto within = [](double value, double low, double high) {
-    return value >= low && value <= high;  // false for NaN too
-  };
-  if (options.page_length_inches && !within(*options.page_length_inches, 1, 100)) {
-    throw std::invalid_argument("the page length must be from 1 to 100 inches");
-  }
-  if (!within(options.strip_limit_inches, 1, 1000)) {
-    throw std::invalid_argument("the strip limit must be from 1 to 1000 inches");
-  }
-  if (options.page_limit == 0) {
-    throw std::invalid_argument("the page limit must be one page at least");
-  }
+namespace {
+
+PrintoutSummary rendered(std::span<const std::uint8_t> stream, const PageOptions& options,
+                         PageReceiver& receiver) {
   PrinterModel printer(options, receiver);
   Parser parser;
   std::vector<Command> commands;
@@ -374,14 +372,41 @@ PrintoutSummary render_stream(std::span<const std::uint8_t> stream, const PageOp
   return printer.finish();
 }
 
-Printout render_stream(std::span<const std::uint8_t> stream, const PageOptions& options) {
+}  // namespace
+
+PrintoutResult<PrintoutSummary> render_stream(std::span<const std::uint8_t> stream,
+                                              const PageOptions& options, PageReceiver& receiver) {
+  const auto within = [](double value, double low, double high) {
+    return value >= low && value <= high;  // false for NaN too
+  };
+  const auto invalid = [](std::string message) {
+    return host::Unexpected(PrintoutError{PrintoutErrorKind::invalid_options, std::move(message)});
+  };
+  if (options.page_length_inches && !within(*options.page_length_inches, 1, 100))
+    return invalid("the page length must be from 1 to 100 inches");
+  if (!within(options.strip_limit_inches, 1, 1000))
+    return invalid("the strip limit must be from 1 to 1000 inches");
+  if (options.page_limit == 0)
+    return invalid("the page limit must be one page at least");
+  try {
+    return rendered(stream, options, receiver);
+  } catch (const RenderingStopped& stopped) {
+    return host::Unexpected(stopped.error);
+  }
+}
+
+PrintoutResult<Printout> render_stream(std::span<const std::uint8_t> stream,
+                                       const PageOptions& options) {
   struct Collector : PageReceiver {
-    void take(Page page) override { pages.push_back(std::move(page)); }
+    PrintoutResult<host::Done> take(Page page) override {
+      pages.push_back(std::move(page));
+      return host::Done{};
+    }
     std::vector<Page> pages;
   } collector;
-  Printout printout{render_stream(stream, options, collector), {}};
-  printout.pages = std::move(collector.pages);
-  return printout;
+  return render_stream(stream, options, collector).transform([&](PrintoutSummary summary) {
+    return Printout{std::move(summary), std::move(collector.pages)};
+  });
 }
 
 }  // namespace huetrace::printer

@@ -3,13 +3,13 @@
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "host/printer/cp437.h"
 #include "host/printer/private/glyphs.h"
+#include "host/printer/private/printout_errors.h"
 
 namespace huetrace::printer {
 namespace {
@@ -29,8 +29,9 @@ struct FaceDeleter {
   void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
 
-std::runtime_error font_error(const std::filesystem::path& font, const std::string& reason) {
-  return std::runtime_error("cannot load the font " + font.string() + ": " + reason);
+[[noreturn]] void font_error(const std::filesystem::path& font, const std::string& reason) {
+  stop_rendering(PrintoutErrorKind::no_font,
+                 "cannot load the font " + font.string() + ": " + reason);
 }
 
 CellMask rendered_glyph(FT_Face face, char32_t character) {
@@ -91,9 +92,9 @@ std::filesystem::path find_system_font() {
     }
     error.clear();
   }
-  throw std::runtime_error(std::string("no font for the printer's letters: ") + font_name +
-                           " is not in " + searched +
-                           " (on Debian it comes with the package fonts-dejavu-core)");
+  stop_rendering(PrintoutErrorKind::no_font,
+                 std::string("no font for the printer's letters: ") + font_name + " is not in " +
+                     searched + " (on Debian it comes with the package fonts-dejavu-core)");
 }
 
 }  // namespace
@@ -101,20 +102,20 @@ std::filesystem::path find_system_font() {
 Typeface Typeface::load(const std::filesystem::path& font) {
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) {
-    throw font_error(font, "FreeType did not start");
+    font_error(font, "FreeType did not start");
   }
   const std::unique_ptr<FT_LibraryRec_, LibraryDeleter> library(raw_library);
   FT_Face raw_face = nullptr;
   std::error_code error;
   if (!std::filesystem::is_regular_file(font, error)) {
-    throw font_error(font, "no such file");
+    font_error(font, "no such file");
   }
   if (FT_New_Face(library.get(), font.c_str(), 0, &raw_face) != 0) {
-    throw font_error(font, "not a font FreeType can read");
+    font_error(font, "not a font FreeType can read");
   }
   const std::unique_ptr<FT_FaceRec_, FaceDeleter> face(raw_face);
   if (FT_Set_Pixel_Sizes(face.get(), 0, type_size) != 0) {
-    throw font_error(font, "it has no scalable outlines");
+    font_error(font, "it has no scalable outlines");
   }
   Typeface typeface;
   for (int code = 0x01; code < 0x100; ++code) {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/link/link_socket.h"
+#include "host/posix/unique_fd.h"
 
 namespace huetrace::host {
 

@@ -27,8 +27,8 @@ std::string absolute_in(const std::filesystem::path& folder, std::string_view pa
 // The sink `value` names, its path made absolute; the reason when it is no printer sink.
 Expected<SinkName> read_sink_name(std::string_view value, const std::filesystem::path& folder) {
   auto parsed = parse_sink_name(value);
-  if (auto* name = std::get_if<SinkName>(&parsed); name && name->path())
-    name->target = absolute_in(folder, name->target);
+  if (parsed && parsed->path())
+    parsed->target = absolute_in(folder, parsed->target);
   return parsed;
 }
 
@@ -71,14 +71,14 @@ Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
   const auto& folder = configuration.install_folder;
   if (const auto port = printer_port_of(key)) {
     auto sink_name = read_sink_name(value, folder);
-    if (const auto* problem = error_of(sink_name))
-      return *problem;
-    configuration.lpt[*port] = std::get<SinkName>(sink_name).text();
+    if (!sink_name)
+      return Unexpected(sink_name.error());
+    configuration.lpt[*port] = (*sink_name).text();
   } else if (key == "screen") {
     auto source = parse_screen_source(value, folder);
-    if (const auto* problem = error_of(source))
-      return *problem;
-    configuration.screen = std::get<ScreenSource>(source);
+    if (!source)
+      return Unexpected(source.error());
+    configuration.screen = *source;
   } else if (key == "keyboard") {
     constexpr std::string_view evdev_prefix = "evdev:";
     if (value == "none" || value == "evdev") {
@@ -88,26 +88,27 @@ Expected<Done> apply(MachineConfiguration& configuration, std::string_view key,
       configuration.keyboard = {KeyboardSource::Kind::evdev,
                                 absolute_in(folder, value.substr(evdev_prefix.size()))};
     } else {
-      return "keyboard is none, evdev or evdev:PATH, not '" + std::string(value) + "'";
+      return Unexpected("keyboard is none, evdev or evdev:PATH, not '" + std::string(value) + "'");
     }
   } else if (key == "system_root") {
     if (value.empty())
-      return std::string("system_root names no folder");
+      return Unexpected(std::string("system_root names no folder"));
     configuration.system_root = absolute_in(folder, value);
   } else if (key == "dos_version") {
     const auto version = dos_version_of(value);
     if (!version)
-      return "dos_version is MAJOR.MINOR like 3.30, not '" + std::string(value) + "'";
+      return Unexpected("dos_version is MAJOR.MINOR like 3.30, not '" + std::string(value) + "'");
     configuration.dos_version = *version;
   } else if (key == "dos_recognisable" || key == "monochrome") {
     const auto flag = yes_or_no(value);
     if (!flag)
-      return std::string(key) + " is yes or no, not '" + std::string(value) + "'";
+      return Unexpected(std::string(key) + " is yes or no, not '" + std::string(value) + "'");
     (key == "monochrome" ? configuration.monochrome : configuration.dos_recognisable) = *flag;
   } else {
-    return "unknown key '" + std::string(key) +
-           "' (known: lpt1, lpt2, lpt3, screen, keyboard, dos_version, dos_recognisable, "
-           "monochrome, system_root)";
+    return Unexpected(
+        "unknown key '" + std::string(key) +
+        "' (known: lpt1, lpt2, lpt3, screen, keyboard, dos_version, dos_recognisable, "
+        "monochrome, system_root)");
   }
   return Done{};
 }
@@ -121,9 +122,9 @@ Expected<MachineConfiguration> configuration_file(const std::filesystem::path& p
                                                   const std::string& named_by,
                                                   const std::filesystem::path& install_folder) {
   auto read = files::read_user_file(path, {max_configuration_bytes}, files::Accepted::plain_file);
-  if (auto* error = std::get_if<std::string>(&read))
-    return *error + ": cannot be the machine configuration" + named_by;
-  const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+  if (!read)
+    return Unexpected(read.error() + ": cannot be the machine configuration" + named_by);
+  const auto& bytes = *read;
   return parse_machine_configuration(std::string(bytes.begin(), bytes.end()), path.string(),
                                      install_folder);
 }
@@ -161,16 +162,17 @@ Expected<MachineConfiguration> parse_machine_configuration(
       continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos)
-      return where + "not a 'key = value' line: '" + std::string(line) + "'";
+      return Unexpected(where + "not a 'key = value' line: '" + std::string(line) + "'");
     const std::string key(trimmed(line.substr(0, equals)));
     const std::string_view value = trimmed(line.substr(equals + 1));
     for (const auto& [earlier, earlier_line] : seen) {
       if (earlier == key)
-        return where + key + " is set again (first on line " + std::to_string(earlier_line) + ")";
+        return Unexpected(where + key + " is set again (first on line " +
+                          std::to_string(earlier_line) + ")");
     }
     const auto applied = apply(configuration, key, value);
-    if (const auto* problem = error_of(applied))
-      return where + *problem;
+    if (!applied)
+      return Unexpected(where + applied.error());
     seen.emplace_back(key, line_number);
   }
   return configuration;

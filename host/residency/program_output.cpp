@@ -1,19 +1,17 @@
 #include "host/residency/program_output.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
-#include "host/link/link_socket.h"
-
-extern char** environ;
+#include "host/posix/pipe_pair.h"
+#include "host/posix/spawn.h"
 
 namespace huetrace::host {
 
@@ -23,14 +21,13 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t max_error_bytes = 4096;
 
 // The program writes into a blocking end; this process reads its end without blocking.
-struct Pipe {
-  UniqueFd read, write;
-};
-Expected<Pipe> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0 || ::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0)
-    return std::string("cannot make a pipe: ") + std::strerror(errno);
-  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+Expected<PipePair> make_output_pipe() {
+  auto made = make_pipe();
+  if (!made)
+    return Unexpected("cannot make a pipe: " + made.error().message());
+  if (!make_nonblocking(made->read.get()))
+    return Unexpected(std::string("cannot make a pipe: ") + std::strerror(errno));
+  return std::move(*made);
 }
 
 std::string first_line(const std::string& text) {
@@ -44,38 +41,26 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
                                        std::chrono::milliseconds time_limit,
                                        std::size_t max_bytes) {
   const std::string& program = arguments.at(0);
-  auto out = make_pipe();
-  auto err = make_pipe();
-  if (const auto* problem = error_of(out))
-    return *problem;
-  if (const auto* problem = error_of(err))
-    return *problem;
-  Pipe& output = std::get<Pipe>(out);
-  Pipe& errors = std::get<Pipe>(err);
+  auto out = make_output_pipe();
+  auto err = make_output_pipe();
+  if (!out)
+    return Unexpected(out.error());
+  if (!err)
+    return Unexpected(err.error());
+  PipePair& output = *out;
+  PipePair& errors = *err;
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output.write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errors.write.get(), STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
   // A process group of its own, so that a give-up ends what it started too.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t child = 0;
-  const int started =
-      ::posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  const auto started = spawn(arguments, {.search_path = true,
+                                         .input_from_null = true,
+                                         .output = output.write.get(),
+                                         .errors = errors.write.get(),
+                                         .own_process_group = true});
   output.write.reset();
   errors.write.reset();
-  if (started != 0)
-    return program + ": cannot be started: " + std::strerror(started);
+  if (!started)
+    return Unexpected(program + ": cannot be started: " + started.error().message());
+  const pid_t child = *started;
 
   std::string text, error_text;
   std::optional<std::string> failure;
@@ -119,13 +104,13 @@ Expected<ProgramOutput> program_output(const std::vector<std::string>& arguments
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (failure)
-    return *failure;
+    return Unexpected(*failure);
   if (WIFSIGNALED(status))
-    return program + ": ended by signal " + std::to_string(WTERMSIG(status));
+    return Unexpected(program + ": ended by signal " + std::to_string(WTERMSIG(status)));
   if (WEXITSTATUS(status) != 0) {
     const std::string said = first_line(error_text);
-    return program + ": exit status " + std::to_string(WEXITSTATUS(status)) +
-           (said.empty() ? "" : ": " + said);
+    return Unexpected(program + ": exit status " + std::to_string(WEXITSTATUS(status)) +
+                      (said.empty() ? "" : ": " + said));
   }
   return ProgramOutput{std::move(text)};
 }

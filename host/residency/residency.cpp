@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/posix/pipe_pair.h"
 #include "pc/common/settings/resident_service.h"
 #include "platform/services.h"
 
@@ -297,11 +298,11 @@ Expected<std::optional<LinkServer>> claim_unless_resident(LinkClient& client,
     return std::optional<LinkServer>();
   // Nobody answered, and the client holds the install lock now.
   auto claimed = LinkServer::claim(paths.socket);
-  if (auto* server = std::get_if<LinkServer>(&claimed))
-    return std::optional<LinkServer>(std::move(*server));
+  if (claimed)
+    return std::optional<LinkServer>(std::move(*claimed));
   if (client.call(identify))
     return std::optional<LinkServer>();  // a copy that has just come up
-  return std::get<std::string>(claimed);
+  return Unexpected(std::move(claimed).error());
 }
 
 Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
@@ -309,27 +310,27 @@ Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
                                const std::function<void(ResidentMachine&)>& attach,
                                std::optional<LinkServer> claimed) {
   if (!lock.acquire(install_lock_patience))
-    return paths.install_lock.string() + ": another install holds the install lock";
+    return Unexpected(paths.install_lock.string() + ": another install holds the install lock");
   if (!claimed) {
     auto taken = LinkServer::claim(paths.socket);
-    if (const auto* error = error_of(taken))
-      return *error;
-    claimed.emplace(std::move(std::get<LinkServer>(taken)));
+    if (!taken)
+      return Unexpected(taken.error());
+    claimed.emplace(std::move(*taken));
   }
   LinkServer& server = *claimed;
-  int ready_pipe[2];
-  if (::pipe2(ready_pipe, O_CLOEXEC) != 0) {
+  auto ready_pipe = make_pipe();
+  if (!ready_pipe) {
     server.remove_socket();
-    return std::string("cannot start the resident process: ") + std::strerror(errno);
+    return Unexpected("cannot start the resident process: " + ready_pipe.error().message());
   }
-  const UniqueFd ready_read(ready_pipe[0]);
-  UniqueFd ready_write(ready_pipe[1]);
+  const UniqueFd& ready_read = ready_pipe->read;
+  UniqueFd& ready_write = ready_pipe->write;
 
   std::fflush(nullptr);  // what the parent wrote must not be written again by the child
   const pid_t child = ::fork();
   if (child < 0) {
     server.remove_socket();
-    return std::string("cannot start the resident process: ") + std::strerror(errno);
+    return Unexpected(std::string("cannot start the resident process: ") + std::strerror(errno));
   }
   if (child > 0) {
     // The parent ends once the copy listens, so that whatever runs next finds it. Its own
@@ -341,7 +342,7 @@ Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
       return Done{};
     ::kill(child, SIGKILL);
     server.remove_socket();
-    return std::string("the resident process did not start");
+    return Unexpected(std::string("the resident process did not start"));
   }
 
   detach_from_terminal();
@@ -349,7 +350,7 @@ Expected<Done> become_resident(Pc& pc, LinkClient& client, InstallLock& lock,
   ResidentMachine machine(pc, server, HostSpeaker::open());
   attach(machine);
   // Listening here makes this process the peer that callers see.
-  if (!std::holds_alternative<Done>(server.listen()))
+  if (!server.listen())
     ::_exit(1);
   lock.release();  // a waiting installer now finds this copy
   const char ready = 1;

@@ -31,11 +31,11 @@ void ResidentPrinter::start_job() {
     return;
   sink_.reset();
   auto opened = open_printer_sink(sink_name_, bounds_);
-  if (auto* sink = std::get_if<std::unique_ptr<HostPrinterSink>>(&opened)) {
-    sink_ = std::move(*sink);
+  if (opened) {
+    sink_ = std::move(*opened);
     sink_->tell_notes_to(note_);
   } else {
-    job_failure_ = "no printer: " + std::get<std::string>(opened);
+    job_failure_ = "no printer: " + opened.error();
   }
   opened_ = sink_ ? identity_at_path() : std::nullopt;
 }

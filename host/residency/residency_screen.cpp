@@ -30,16 +30,15 @@ bool screen_driver_service(Pc& pc, Registers& regs) {
 
 void SnapshotScreen::show(Pc& pc) {
   const ScreenReading reading = reader_.read();
-  const auto* read = std::get_if<std::optional<ScreenSnapshot>>(&reading);
-  if (read != nullptr && *read) {
-    show_snapshot(pc, **read);
-    for (const std::string& note : (*read)->notes) {
+  if (reading && *reading) {
+    show_snapshot(pc, **reading);
+    for (const std::string& note : (*reading)->notes) {
       if (note_ && noted_.insert(note).second)
         note_("screen " + reader_.describe() + ": " + note);
     }
   }
   if (shown_)
-    shown_(read != nullptr ? std::nullopt : std::optional(std::get<std::string>(reading)));
+    shown_(reading ? std::nullopt : std::optional(reading.error()));
 }
 
 void SnapshotScreen::attach(Pc& pc) {

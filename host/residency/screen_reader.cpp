@@ -57,17 +57,17 @@ ScreenReader::ScreenReader(ScreenSource source, std::filesystem::path system_roo
 
 ScreenReading ScreenReader::read() const {
   ScreenReading reading = read_source();
-  if (auto* read = std::get_if<std::optional<ScreenSnapshot>>(&reading); read && *read)
-    leave_out_option_hints(**read);
+  if (reading && *reading)
+    leave_out_option_hints(**reading);
   return reading;
 }
 
 ScreenReading ScreenReader::read_source() const {
   if (const auto* snapshot = std::get_if<SnapshotSource>(&source_)) {
     auto loaded = load_snapshot_file(snapshot->file, {});
-    if (auto* error = error_of(loaded))
-      return error->message();
-    return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+    if (!loaded)
+      return Unexpected(loaded.error().message());
+    return std::optional(*std::move(loaded));
   }
   if (std::holds_alternative<ConsoleSource>(source_))
     return read_console();
@@ -83,13 +83,13 @@ ScreenReading ScreenReader::read_console() const {
   std::ifstream file(active);
   std::string name;
   if (!file || !std::getline(file, name))
-    return active.string() + ": cannot be read (no Linux console here?)";
+    return Unexpected(active.string() + ": cannot be read (no Linux console here?)");
   unsigned number = 0;
   const char* digits = name.data() + 3;
   const auto [end, error] = std::from_chars(digits, name.data() + name.size(), number);
   if (!name.starts_with("tty") || error != std::errc() || end != name.data() + name.size() ||
       number < 1 || number > last_console) {
-    return active.string() + ": names no console: '" + name + "'";
+    return Unexpected(active.string() + ": names no console: '" + name + "'");
   }
   return read_vcsa(system_root_ / ("dev/vcsa" + std::to_string(number)));
 }
@@ -98,9 +98,9 @@ ScreenReading ScreenReader::read_vcsa(const std::filesystem::path& device) const
   SnapshotOptions options;
   options.format = SnapshotFormat::vcsa;
   auto loaded = load_snapshot_file(device, options);
-  if (auto* error = error_of(loaded))
-    return error->message();
-  return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+  if (!loaded)
+    return Unexpected(loaded.error().message());
+  return std::optional(*std::move(loaded));
 }
 
 ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
@@ -125,9 +125,9 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
                                      "-p", "-S", "0", "-E", "-"});
   add_target();
   auto output = program_output(arguments, tmux_time_limit, tmux_max_bytes);
-  if (const auto* error = error_of(output))
-    return name + ": " + *error;
-  const std::string& text = std::get<ProgramOutput>(output).text;
+  if (!output)
+    return Unexpected(name + ": " + output.error());
+  const std::string& text = (*output).text;
   const auto size_end = text.find('\n');
   unsigned width = 0, height = 0;
   const char* const end = text.data() + std::min(size_end, text.size());
@@ -137,7 +137,7 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   if (size_end == std::string::npos || width_read.ec != std::errc() || !spaced ||
       height_read.ec != std::errc() || height_read.ptr != end || width == 0 || width > 0xFFFF ||
       height == 0 || height > 0xFFFF) {
-    return name + ": tmux gave no pane size";
+    return Unexpected(name + ": tmux gave no pane size");
   }
   // Its text as tmux wrote it, in UTF-8.
   const std::string art = text.substr(size_end + 1) + sauce_record(width);
@@ -146,9 +146,9 @@ ScreenReading ScreenReader::read_tmux(const TmuxSource& pane) const {
   options.utf8 = true;
   options.screen_rows = static_cast<std::uint16_t>(height);
   auto loaded = load_snapshot(bytes, SnapshotFormat::ansi, options);
-  if (auto* error = error_of(loaded))
-    return name + ": " + error->message();
-  return std::optional(std::get<ScreenSnapshot>(std::move(loaded)));
+  if (!loaded)
+    return Unexpected(name + ": " + loaded.error().message());
+  return std::optional(*std::move(loaded));
 }
 
 std::string ScreenReader::describe() const {

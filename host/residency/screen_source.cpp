@@ -38,9 +38,10 @@ Expected<ScreenSource> parse_screen_source(std::string_view value,
       return TmuxSource{std::filesystem::path(pane->substr(0, colon)),
                         std::string(pane->substr(colon + 1))};
   }
-  return "screen is display, snapshot:PATH, console, vcsa:PATH, tmux, tmux:TARGET or "
-         "tmux:SOCKET:TARGET, not '" +
-         std::string(value) + "'";
+  return Unexpected(
+      "screen is display, snapshot:PATH, console, vcsa:PATH, tmux, tmux:TARGET or "
+      "tmux:SOCKET:TARGET, not '" +
+      std::string(value) + "'");
 }
 
 std::string screen_source_name(const ScreenSource& source) {

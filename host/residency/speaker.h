@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/link/link_socket.h"
+#include "host/posix/unique_fd.h"
 #include "platform/virtual/machine.h"
 
 namespace huetrace::host {

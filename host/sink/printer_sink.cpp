@@ -25,16 +25,17 @@ namespace {
 
 OpenedSink open_appended_file_sink(const std::string& path, const SinkBounds& bounds) {
   // Opened without waiting, so a FIFO that nobody reads is an error at once, not a hang.
-  const int descriptor =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    return "cannot open " + path + ": " +
-           (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+  UniqueFd descriptor(::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!descriptor) {
+    return Unexpected("cannot open " + path + ": " +
+                      (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno)));
   }
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode))
-    return DeviceSink::adopt(descriptor, path, bounds);
-  return std::unique_ptr<HostPrinterSink>(new AppendedFileSink(descriptor, path, bounds));
+  if (::fstat(descriptor.get(), &status) == 0 && !S_ISREG(status.st_mode))
+    return DeviceSink::adopt(std::move(descriptor), path, bounds);
+  return std::unique_ptr<HostPrinterSink>(
+      new AppendedFileSink(std::move(descriptor), path, bounds));
 }
 
 }  // namespace
@@ -50,7 +51,9 @@ Expected<Done> HostPrinterSink::deliver_waiting(bool ending) {
   constexpr auto step = std::chrono::milliseconds(2);
   while (deliver_now(ending) == Delivery::pending)
     std::this_thread::sleep_for(step);
-  return done_unless(problem());
+  if (auto failure = problem())
+    return Unexpected(std::move(*failure));
+  return Done{};
 }
 
 std::string HostPrinterSink::abandon_job() {
@@ -68,9 +71,9 @@ Expected<Done> HostPrinterSink::finish() {
 
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds) {
   const auto parsed = parse_sink_name(sink_name);
-  if (const auto* error = error_of(parsed))
-    return *error;
-  const auto& [kind, target] = std::get<SinkName>(parsed);
+  if (!parsed)
+    return Unexpected(parsed.error());
+  const auto& [kind, target] = *parsed;
   if (kind == SinkKind::file)
     return open_appended_file_sink(target, bounds);
   if (kind == SinkKind::device)
@@ -78,7 +81,7 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
   if (kind == SinkKind::pdf || kind == SinkKind::pdf_and_stream)
     return open_pdf_folder_sink(target, kind == SinkKind::pdf_and_stream);
   if (kind == SinkKind::socket)
-    return SocketSink::open(std::get<SocketAddress>(parse_socket_address(target)), bounds);
+    return SocketSink::open(*parse_socket_address(target), bounds);
   return CommandSink::start(target, bounds);
 }
 
@@ -86,7 +89,8 @@ OpenedSink open_pdf_folder_sink(const std::string& folder, bool keep_stream) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   if (made || !std::filesystem::is_directory(folder))
-    return folder + " is no folder to write PDFs into" + (made ? ": " + made.message() : "");
+    return Unexpected(folder + " is no folder to write PDFs into" +
+                      (made ? ": " + made.message() : ""));
   return std::unique_ptr<HostPrinterSink>(new PdfFolderSink(folder, keep_stream));
 }
 
@@ -104,14 +108,13 @@ SinkBounds sink_bounds_from_environment() {
 
 OpenedSink open_replaced_file_sink(const std::string& path) {
   auto created = files::ReplacedFile::create(path);
-  if (auto* error = std::get_if<std::string>(&created))
-    return *error;
-  return std::unique_ptr<HostPrinterSink>(
-      new ReplacedFileSink(std::move(std::get<files::ReplacedFile>(created)), path));
+  if (!created)
+    return Unexpected(created.error());
+  return std::unique_ptr<HostPrinterSink>(new ReplacedFileSink(std::move(*created), path));
 }
 
 std::unique_ptr<HostPrinterSink> standard_output_sink() {
-  return std::make_unique<StreamSink>(STDOUT_FILENO, false, "standard output");
+  return std::make_unique<StreamSink>(STDOUT_FILENO, "standard output");
 }
 
 }  // namespace huetrace::host

@@ -70,17 +70,17 @@ Expected<SinkName> parse_sink_name(std::string_view text) {
   const std::string quoted = "'" + std::string(text) + "'";
   if (!name && starts_with_kind_word(text)) {
     const std::string word(text.substr(0, text.find(':') + 1));
-    return "'" + word + "' in " + quoted +
-           " is no kind of printer sink: " + std::string(kinds_text);
+    return Unexpected("'" + word + "' in " + quoted +
+                      " is no kind of printer sink: " + std::string(kinds_text));
   }
   if (!name)
-    return std::string(kinds_text) + ", not " + quoted;
+    return Unexpected(std::string(kinds_text) + ", not " + quoted);
   if (name->target.empty())
-    return "the printer sink " + quoted + " names nothing";
+    return Unexpected("the printer sink " + quoted + " names nothing");
   if (name->kind == SinkKind::socket) {
     const auto address = parse_socket_address(name->target);
-    if (const auto* error = error_of(address))
-      return "the printer sink " + quoted + ": " + *error;
+    if (!address)
+      return Unexpected("the printer sink " + quoted + ": " + address.error());
   }
   return std::move(*name);
 }
@@ -91,30 +91,31 @@ Expected<SocketAddress> parse_socket_address(std::string_view target) {
   if (target.starts_with('[')) {
     const auto close = target.find(']');
     if (close == std::string_view::npos)
-      return std::string("an IPv6 address ends in ']'");
+      return Unexpected(std::string("an IPv6 address ends in ']'"));
     address.host = std::string(target.substr(1, close - 1));
     if (address.host.find(':') == std::string::npos)
-      return "'" + address.host + "' in brackets is no IPv6 address";
+      return Unexpected("'" + address.host + "' in brackets is no IPv6 address");
     rest = target.substr(close + 1);
     if (!rest.empty() && !rest.starts_with(':'))
-      return "after an IPv6 address in brackets comes :PORT or nothing";
+      return Unexpected("after an IPv6 address in brackets comes :PORT or nothing");
   } else {
     const auto colon = target.find(':');
     if (colon != std::string_view::npos && target.find(':', colon + 1) != std::string_view::npos)
-      return std::string("an IPv6 address is written in brackets: socket:[ADDRESS]:PORT");
+      return Unexpected(
+          std::string("an IPv6 address is written in brackets: socket:[ADDRESS]:PORT"));
     address.host = std::string(target.substr(0, colon));
     if (colon != std::string_view::npos)
       rest = target.substr(colon);
   }
   if (address.host.empty())
-    return std::string("no printer host is named: socket:HOST[:PORT]");
+    return Unexpected(std::string("no printer host is named: socket:HOST[:PORT]"));
   if (rest.empty()) {
     address.port = std::string(raw_printing_port);
     return address;
   }
   rest.remove_prefix(1);  // the colon
   if (!is_port(rest))
-    return "the port '" + std::string(rest) + "' is no number from 1 to 65535";
+    return Unexpected("the port '" + std::string(rest) + "' is no number from 1 to 65535");
   address.port = std::string(rest);
   return address;
 }

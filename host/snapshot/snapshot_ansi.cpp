@@ -15,29 +15,30 @@ namespace huetrace::host {
 SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
                                    const SnapshotOptions& options, ScreensWanted wanted) {
   const auto sauced = split_sauce(bytes);
-  if (const auto* error = error_of(sauced))
-    return *error;
-  const auto& [content, record] = std::get<SaucedFile>(sauced);
+  if (!sauced)
+    return Unexpected(sauced.error());
+  const auto& [content, record] = *sauced;
   if (record && record->data_type != sauce_data_type::character &&
       record->data_type != sauce_data_type::none) {
-    return SnapshotError{SnapshotErrorKind::malformed,
-                         {},
-                         "its SAUCE record describes data type " +
-                             std::to_string(record->data_type) + ", not character art (1)"};
+    return Unexpected(SnapshotError{SnapshotErrorKind::malformed,
+                                    {},
+                                    "its SAUCE record describes data type " +
+                                        std::to_string(record->data_type) +
+                                        ", not character art (1)"});
   }
   const auto art_bytes = content.first(
       std::find(content.begin(), content.end(), ascii::end_of_file) - content.begin());
   if (art_bytes.empty())
-    return SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no art"};
+    return Unexpected(SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no art"});
 
   std::optional<unsigned> art_columns;
   if (record && record->data_type == sauce_data_type::character && record->tinfo1 != 0)
     art_columns = record->tinfo1;
   const auto chosen = choose_text_layout(
       options, art_columns == 40u || art_columns == 80u ? art_columns : std::nullopt, ".ans");
-  if (const auto* error = error_of(chosen))
-    return *error;
-  const TextLayout text = std::get<TextLayout>(chosen);
+  if (!chosen)
+    return Unexpected(chosen.error());
+  const TextLayout text = *chosen;
   const auto wrap_columns = static_cast<std::uint16_t>(art_columns.value_or(text.columns));
   const AnsiLayout layout{
       wrap_columns,
@@ -46,9 +47,9 @@ SnapshotScreensResult ansi_screens(std::span<const std::uint8_t> bytes,
       options.utf8 || reads_as_utf8(art_bytes)};
 
   const auto read = read_ansi_art(art_bytes, layout);
-  if (const auto* error = error_of(read))
-    return *error;
-  const AnsiArt& art = std::get<AnsiArt>(read);
+  if (!read)
+    return Unexpected(read.error());
+  const AnsiArt& art = *read;
   return text_row_screens(
       {art.cells, art.columns, wrap_columns, "art", options.screen_rows.value_or(screen_rows)},
       text, options, wanted);

@@ -465,7 +465,7 @@ Expected<AnsiArt, SnapshotError> read_ansi_art(std::span<const std::uint8_t> byt
                                                const AnsiLayout& layout) {
   AnsiScreen screen(layout);
   if (auto error = AnsiParser(bytes, layout.utf8, screen).run())
-    return *error;
+    return Unexpected(*error);
   return std::move(screen).art();
 }
 

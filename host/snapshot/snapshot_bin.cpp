@@ -26,25 +26,26 @@ SnapshotScreensResult display_memory_screens(std::span<const std::uint8_t> cells
   SnapshotScreens screens;
   if (wanted == ScreensWanted::every && pages > 1) {
     if (options.page != 0) {
-      return SnapshotError{SnapshotErrorKind::conflicting_option,
-                           {},
-                           "--all-screens prints every page of the display memory; --page "
-                           "picks one"};
+      return Unexpected(
+          SnapshotError{SnapshotErrorKind::conflicting_option,
+                        {},
+                        "--all-screens prints every page of the display memory; --page "
+                        "picks one"});
     }
     for (std::size_t page = 0; page < pages; ++page) {
       SnapshotOptions on_page = options;
       on_page.page = static_cast<std::uint8_t>(page);
       auto shown = text_snapshot(memory, layout, on_page);
-      if (auto* error = error_of(shown))
-        return std::move(*error);
-      screens.push_back(std::get<ScreenSnapshot>(std::move(shown)));
+      if (!shown)
+        return Unexpected(std::move(shown).error());
+      screens.push_back(*std::move(shown));
     }
     return screens;
   }
   auto shown = text_snapshot(memory, layout, options);
-  if (auto* error = error_of(shown))
-    return std::move(*error);
-  screens.push_back(std::get<ScreenSnapshot>(std::move(shown)));
+  if (!shown)
+    return Unexpected(std::move(shown).error());
+  screens.push_back(*std::move(shown));
   if (wanted == ScreensWanted::first && pages > 1) {
     screens.front().notes.push_back(
         "the file holds " + std::to_string(pages) + " pages of display memory; page " +
@@ -59,18 +60,19 @@ SnapshotScreensResult display_memory_screens(std::span<const std::uint8_t> cells
 SnapshotScreensResult bin_screens(std::span<const std::uint8_t> bytes,
                                   const SnapshotOptions& options, ScreensWanted wanted) {
   const auto sauced = split_sauce(bytes);
-  if (const auto* error = error_of(sauced))
-    return *error;
-  const auto& [content, record] = std::get<SaucedFile>(sauced);
+  if (!sauced)
+    return Unexpected(sauced.error());
+  const auto& [content, record] = *sauced;
   std::span<const std::uint8_t> cells = content;
   // A width of 0 states none, as in ANSI art's record.
   std::optional<unsigned> file_columns;
   if (record) {
     if (record->data_type != sauce_data_type::binary_text) {
-      return SnapshotError{SnapshotErrorKind::malformed,
-                           {},
-                           "its SAUCE record describes data type " +
-                               std::to_string(record->data_type) + ", not binary text (5)"};
+      return Unexpected(SnapshotError{SnapshotErrorKind::malformed,
+                                      {},
+                                      "its SAUCE record describes data type " +
+                                          std::to_string(record->data_type) +
+                                          ", not binary text (5)"});
     }
     if (record->file_type != 0)
       file_columns = 2u * record->file_type;
@@ -79,25 +81,27 @@ SnapshotScreensResult bin_screens(std::span<const std::uint8_t> bytes,
   if (cells.size() % 2 == 1 && cells.back() == ascii::end_of_file)
     cells = cells.first(cells.size() - 1);
   if (cells.empty()) {
-    return SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no screen cells"};
+    return Unexpected(
+        SnapshotError{SnapshotErrorKind::truncated, {}, "the file holds no screen cells"});
   }
   if (cells.size() % 2 == 1) {
-    return SnapshotError{SnapshotErrorKind::truncated,
-                         {},
-                         std::to_string(cells.size()) +
-                             " bytes of screen data is not a whole number of cells (2 bytes each)"};
+    return Unexpected(
+        SnapshotError{SnapshotErrorKind::truncated,
+                      {},
+                      std::to_string(cells.size()) +
+                          " bytes of screen data is not a whole number of cells (2 bytes each)"});
   }
   const auto chosen = choose_text_layout(
       options, file_columns == 40u || file_columns == 80u ? file_columns : std::nullopt, ".bin");
-  if (const auto* error = error_of(chosen))
-    return *error;
-  const TextLayout layout = std::get<TextLayout>(chosen);
+  if (!chosen)
+    return Unexpected(chosen.error());
+  const TextLayout layout = *chosen;
   const std::size_t width = file_columns.value_or(layout.columns);
   if (width == layout.columns && holds_display_memory(cells.size(), layout))
     return display_memory_screens(cells, layout, options, wanted);
   const std::size_t rows = (cells.size() / 2 + width - 1) / width;
   if (auto error = refuse_taller_than_any_art(rows, "art"))
-    return *error;
+    return Unexpected(*error);
   return text_row_screens({cells, width, width, "art"}, layout, options, wanted);
 }
 

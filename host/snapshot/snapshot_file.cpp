@@ -62,31 +62,31 @@ std::optional<SnapshotFormat> format_of_path(const std::filesystem::path& path,
 
 constexpr std::string_view not_a_file = "is a FIFO or socket, not a file";
 
-SnapshotError unreadable(std::string_view reason) {
-  return SnapshotError{SnapshotErrorKind::unreadable, {}, std::string(reason)};
+Unexpected<SnapshotError> unreadable(std::string_view reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::unreadable, {}, std::string(reason)});
 }
 
 // What the system says went wrong, after the words that say what was being done.
-SnapshotError failed_because_of_errno(std::string_view doing) {
+Unexpected<SnapshotError> failed_because_of_errno(std::string_view doing) {
   return unreadable(std::string(doing) + ": " + std::strerror(errno));
 }
 
 // Reads in pieces rather than by the size, which devices such as /dev/vcsa and pipes do not report.
-std::optional<SnapshotError> read_all(std::FILE* file, std::vector<std::uint8_t>& bytes) {
+Expected<Done, SnapshotError> read_all(std::FILE* file, std::vector<std::uint8_t>& bytes) {
   std::array<std::uint8_t, 64 * 1024> piece;
   std::size_t count = 0;
   while ((count = std::fread(piece.data(), 1, piece.size(), file)) > 0) {
     bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count));
     if (bytes.size() > largest_snapshot_file) {
-      return SnapshotError{SnapshotErrorKind::oversized,
-                           {},
-                           "is larger than " + std::to_string(largest_snapshot_file) +
-                               " bytes, far more than any screen"};
+      return Unexpected(SnapshotError{SnapshotErrorKind::oversized,
+                                      {},
+                                      "is larger than " + std::to_string(largest_snapshot_file) +
+                                          " bytes, far more than any screen"});
     }
   }
   if (std::ferror(file))
     return failed_because_of_errno("cannot be read");
-  return std::nullopt;
+  return Done{};
 }
 
 struct ClosesFile {
@@ -94,21 +94,21 @@ struct ClosesFile {
 };
 using OpenFile = std::unique_ptr<std::FILE, ClosesFile>;
 
-SnapshotError unknown_format(bool standard_input) {
-  return SnapshotError{SnapshotErrorKind::unknown_format,
-                       {},
-                       standard_input
-                           ? "no format: name the format of standard input with --format"
-                           : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
-                             ".png, .ans, .asc, .diz, .nfo) or with --format"};
+Unexpected<SnapshotError> unknown_format(bool standard_input) {
+  return Unexpected(SnapshotError{
+      SnapshotErrorKind::unknown_format,
+      {},
+      standard_input ? "no format: name the format of standard input with --format"
+                     : "unknown snapshot format: name it by its extension (.bin, .xb, .vcsa, "
+                       ".png, .ans, .asc, .diz, .nfo) or with --format"});
 }
 
 Expected<SnapshotInput, SnapshotError> read_standard_input(const SnapshotOptions& options) {
   if (!options.format)
     return unknown_format(true);
   SnapshotInput input{{}, *options.format};
-  if (auto error = read_all(stdin, input.bytes))
-    return *error;
+  if (auto read = read_all(stdin, input.bytes); !read)
+    return Unexpected(std::move(read).error());
   return input;
 }
 
@@ -129,7 +129,7 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
   }
   const OpenFile file(::fdopen(descriptor, "rb"));
   if (!file) {
-    const SnapshotError error = failed_because_of_errno("cannot be opened");
+    const auto error = failed_because_of_errno("cannot be opened");
     ::close(descriptor);
     return error;
   }
@@ -148,8 +148,8 @@ Expected<SnapshotInput, SnapshotError> read_file(const std::filesystem::path& pa
   // A device is read as any file is, waiting for its bytes.
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   SnapshotInput input{{}, *format};
-  if (auto error = read_all(file.get(), input.bytes))
-    return *error;
+  if (auto read = read_all(file.get(), input.bytes); !read)
+    return Unexpected(std::move(read).error());
   return input;
 }
 
@@ -164,8 +164,8 @@ std::string name_of_input(const std::filesystem::path& path) {
 
 template <typename Result>
 Result named(const std::filesystem::path& path, Result result) {
-  if (auto* snapshot_error = error_of(result))
-    snapshot_error->file = name_of_input(path);
+  if (!result)
+    result.error().file = name_of_input(path);
   return result;
 }
 
@@ -198,9 +198,9 @@ SnapshotScreensResult load_snapshot_screens(std::span<const std::uint8_t> bytes,
       break;
   }
   auto loaded = load_png(bytes, options);
-  if (auto* error = error_of(loaded))
-    return std::move(*error);
-  auto& picture = std::get<ScreenSnapshot>(loaded);
+  if (!loaded)
+    return Unexpected(std::move(loaded).error());
+  auto& picture = *loaded;
   if (wanted == ScreensWanted::every)
     picture.notes.push_back("a picture holds one screen: --all-screens does not apply to it");
   // Moved in: a list of one would copy the picture.
@@ -217,9 +217,9 @@ SnapshotResult load_snapshot(std::span<const std::uint8_t> bytes, SnapshotFormat
 SnapshotResult load_snapshot_file(const std::filesystem::path& path,
                                   const SnapshotOptions& options) {
   auto input = read_input(path, options);
-  if (auto* error = error_of(input))
-    return named<SnapshotResult>(path, std::move(*error));
-  const auto& [bytes, format] = std::get<SnapshotInput>(input);
+  if (!input)
+    return named<SnapshotResult>(path, Unexpected(std::move(input).error()));
+  const auto& [bytes, format] = *input;
   return named(path, load_snapshot(bytes, format, options));
 }
 
@@ -227,9 +227,9 @@ SnapshotScreensResult load_snapshot_file_screens(const std::filesystem::path& pa
                                                  const SnapshotOptions& options,
                                                  ScreensWanted wanted) {
   auto input = read_input(path, options);
-  if (auto* error = error_of(input))
-    return named<SnapshotScreensResult>(path, std::move(*error));
-  const auto& [bytes, format] = std::get<SnapshotInput>(input);
+  if (!input)
+    return named<SnapshotScreensResult>(path, Unexpected(std::move(input).error()));
+  const auto& [bytes, format] = *input;
   return named(path, load_snapshot_screens(bytes, format, options, wanted));
 }
 

@@ -24,8 +24,8 @@ constexpr std::uint32_t tallest_picture = 480;
 // Bounds what ancillary chunks (text, colour profiles) may make libpng allocate.
 constexpr png_alloc_size_t largest_chunk_bytes = 1 << 20;
 
-SnapshotError png_error_of(SnapshotErrorKind kind, std::string reason) {
-  return SnapshotError{kind, {}, std::move(reason)};
+Unexpected<SnapshotError> png_error_of(SnapshotErrorKind kind, std::string reason) {
+  return Unexpected(SnapshotError{kind, {}, std::move(reason)});
 }
 
 // A picture as colours in order of first appearance, each pixel naming one of them. Colours are
@@ -238,7 +238,7 @@ void drop_doubled_pixels(Picture& picture, bool columns) {
   picture.width /= step;
 }
 
-SnapshotError text_screenshot(SnapshotErrorKind kind, std::string what) {
+Unexpected<SnapshotError> text_screenshot(SnapshotErrorKind kind, std::string what) {
   return png_error_of(kind, what +
                                 ": a text screen's screenshot cannot be printed as text, its "
                                 "characters are only pixels there; print the text screen itself, "
@@ -301,7 +301,7 @@ const SnapshotMode& mode_for_size(const Picture& picture) {
   return *find_snapshot_mode(picture.height == 480 ? 0x12 : 0x10);
 }
 
-SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
+Unexpected<SnapshotError> unsupported_size(std::uint32_t width, std::uint32_t height) {
   return png_error_of(SnapshotErrorKind::unsupported_size,
                       "the picture is " + size_text(width, height) +
                           " pixels; pictures of 320x200, 640x200, 640x350 or 640x480 pixels "
@@ -311,8 +311,8 @@ SnapshotError unsupported_size(std::uint32_t width, std::uint32_t height) {
 // The mode given with --mode, when it is one a picture can be in; none when no mode was given.
 Expected<const SnapshotMode*, SnapshotError> check_options(const SnapshotOptions& options) {
   const auto options_fit = refuse_text_options(options, ".png");
-  if (const auto* refused = error_of(options_fit))
-    return *refused;
+  if (!options_fit)
+    return Unexpected(options_fit.error());
   const SnapshotMode* given_mode = options.mode ? find_snapshot_mode(*options.mode) : nullptr;
   if (given_mode != nullptr && given_mode->text())
     return text_screenshot(SnapshotErrorKind::conflicting_option,
@@ -371,16 +371,16 @@ Expected<Picture, SnapshotError> decode(std::span<const std::uint8_t> bytes) {
 // A 640x400 picture is a 320x200 screen shown doubled both ways (every pixel a 2x2 block, unless
 // the mode given is one of 640 pixels), a 200-line screen of 640 pixels in 16 colours at most
 // with its rows doubled, or a text screen's.
-std::optional<SnapshotError> undouble(Picture& picture, const SnapshotMode* given_mode) {
+Expected<Done, SnapshotError> undouble(Picture& picture, const SnapshotMode* given_mode) {
   if (picture.height != 400)
-    return std::nullopt;
+    return Done{};
   const bool given_640 = given_mode != nullptr && given_mode->width == 640;
   const bool rows_doubled = has_doubled_rows(picture);
   const bool blocks = rows_doubled && !given_640 && has_doubled_columns(picture);
   const bool many_colours = picture.colours.size() > standard_colours.size();
   if (blocks || (rows_doubled && (given_640 || !many_colours))) {
     drop_doubled_pixels(picture, blocks);
-    return std::nullopt;
+    return Done{};
   }
   if (many_colours) {
     return png_error_of(SnapshotErrorKind::unsupported_size,
@@ -396,11 +396,11 @@ std::optional<SnapshotError> undouble(Picture& picture, const SnapshotMode* give
       "screen's do");
 }
 
-std::optional<SnapshotError> check_given_size(const Picture& picture, PictureSize file_size,
-                                              const SnapshotMode& given_mode,
-                                              std::uint8_t given_number) {
+Expected<Done, SnapshotError> check_given_size(const Picture& picture, PictureSize file_size,
+                                               const SnapshotMode& given_mode,
+                                               std::uint8_t given_number) {
   if (given_mode.width == picture.width && given_mode.height == picture.height)
-    return std::nullopt;
+    return Done{};
   const bool doubled = file_size.width != picture.width || file_size.height != picture.height;
   return png_error_of(
       SnapshotErrorKind::conflicting_option,
@@ -529,22 +529,22 @@ std::vector<std::string> notes_on(const Picture& picture, std::uint32_t file_wid
 
 SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {
   const auto checked = check_options(options);
-  if (const auto* error = error_of(checked))
-    return *error;
-  const SnapshotMode* given_mode = std::get<const SnapshotMode*>(checked);
+  if (!checked)
+    return Unexpected(checked.error());
+  const SnapshotMode* given_mode = *checked;
   const auto peeked = peek_at_size(bytes);
-  if (const auto* error = error_of(peeked))
-    return *error;
-  const PictureSize file_size = std::get<PictureSize>(peeked);
+  if (!peeked)
+    return Unexpected(peeked.error());
+  const PictureSize file_size = *peeked;
   auto decoded = decode(bytes);
-  if (const auto* error = error_of(decoded))
-    return *error;
-  Picture& picture = std::get<Picture>(decoded);
-  if (auto error = undouble(picture, given_mode))
-    return *error;
+  if (!decoded)
+    return Unexpected(decoded.error());
+  Picture& picture = *decoded;
+  if (auto undoubled = undouble(picture, given_mode); !undoubled)
+    return Unexpected(std::move(undoubled).error());
   if (given_mode != nullptr) {
-    if (auto error = check_given_size(picture, file_size, *given_mode, *options.mode))
-      return *error;
+    if (auto fits = check_given_size(picture, file_size, *given_mode, *options.mode); !fits)
+      return Unexpected(std::move(fits).error());
   }
 
   const SnapshotMode& mode = given_mode != nullptr ? *given_mode : mode_for_size(picture);
@@ -553,9 +553,9 @@ SnapshotResult load_png(std::span<const std::uint8_t> bytes, const SnapshotOptio
   auto screen = options.dither && mode.kind == ModeKind::vga_256_colours
                     ? dithered_screen(picture)
                     : numbered_screen(picture, numbering, reported_mode, file_size.height);
-  if (const auto* error = error_of(screen))
-    return *error;
-  return ScreenSnapshot{reported_mode, 0, std::get<GraphicsScreen>(std::move(screen)),
+  if (!screen)
+    return Unexpected(screen.error());
+  return ScreenSnapshot{reported_mode, 0, *std::move(screen),
                         notes_on(picture, file_size.width, mode, numbering, options)};
 }
 

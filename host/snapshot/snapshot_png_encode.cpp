@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <stdexcept>
 
 namespace huetrace::host {
 namespace {
@@ -39,11 +38,11 @@ bool encode_into(const PngPicture& picture, std::vector<std::uint8_t>& out,
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_png(const PngPicture& picture) {
+Expected<std::vector<std::uint8_t>> encode_png(const PngPicture& picture) {
   const std::size_t channels = picture.palette.empty() ? 3 : 1;
   const std::size_t row_bytes = picture.width * channels;
   if (picture.samples.size() != row_bytes * picture.height || picture.palette.size() > 256) {
-    throw std::invalid_argument("encode_png: samples or palette do not fit the picture");
+    return Unexpected("encode_png: samples or palette do not fit the picture");
   }
   std::vector<png_color> palette;
   for (const Rgb colour : picture.palette)
@@ -56,7 +55,7 @@ std::vector<std::uint8_t> encode_png(const PngPicture& picture) {
   }
   std::vector<std::uint8_t> out;
   if (!encode_into(picture, out, palette, rows))
-    throw std::runtime_error("encode_png: libpng failed");
+    return Unexpected("encode_png: libpng failed");
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/expected/expected.h"
 #include "host/snapshot/snapshot_palette.h"
 
 namespace huetrace::host {
@@ -17,6 +18,7 @@ struct PngPicture {
   std::vector<std::uint8_t> samples;  // a palette index per pixel, or red, green, blue per pixel
 };
 
-std::vector<std::uint8_t> encode_png(const PngPicture& picture);
+// The PNG, or why not: samples or a palette that do not fit the picture, or libpng failed.
+Expected<std::vector<std::uint8_t>> encode_png(const PngPicture& picture);
 
 }  // namespace huetrace::host

@@ -20,33 +20,36 @@ SnapshotScreensResult vcsa_screens(std::span<const std::uint8_t> bytes,
   const auto lines = reader.byte();
   const auto columns = reader.byte();
   if (!lines || !columns || !reader.take(2)) {
-    return SnapshotError{SnapshotErrorKind::truncated, {}, "the file ends inside the vcsa header"};
+    return Unexpected(
+        SnapshotError{SnapshotErrorKind::truncated, {}, "the file ends inside the vcsa header"});
   }
   if (*lines == 0 || *columns == 0) {
-    return SnapshotError{SnapshotErrorKind::malformed,
-                         {},
-                         "a console of " + size_text(*columns, *lines) + " holds no cells"};
+    return Unexpected(
+        SnapshotError{SnapshotErrorKind::malformed,
+                      {},
+                      "a console of " + size_text(*columns, *lines) + " holds no cells"});
   }
   const std::size_t cell_bytes = std::size_t{2} * *lines * *columns;
   const auto cells = reader.take(cell_bytes);
   if (!cells) {
-    return SnapshotError{SnapshotErrorKind::truncated,
-                         {},
-                         "a console of " + size_text(*columns, *lines) + " needs " +
-                             std::to_string(cell_bytes) + " bytes of cells; the file has " +
-                             std::to_string(reader.remaining())};
+    return Unexpected(SnapshotError{
+        SnapshotErrorKind::truncated,
+        {},
+        "a console of " + size_text(*columns, *lines) + " needs " + std::to_string(cell_bytes) +
+            " bytes of cells; the file has " + std::to_string(reader.remaining())});
   }
   if (reader.remaining() != 0) {
-    return SnapshotError{SnapshotErrorKind::oversized,
-                         {},
-                         std::to_string(reader.remaining()) + " bytes follow the last cell of a " +
-                             size_text(*columns, *lines) + " console"};
+    return Unexpected(SnapshotError{SnapshotErrorKind::oversized,
+                                    {},
+                                    std::to_string(reader.remaining()) +
+                                        " bytes follow the last cell of a " +
+                                        size_text(*columns, *lines) + " console"});
   }
   const auto chosen = choose_text_layout(options, std::nullopt, ".vcsa");
-  if (const auto* error = error_of(chosen))
-    return *error;
-  return text_row_screens({*cells, *columns, *columns, "console", *lines},
-                          std::get<TextLayout>(chosen), options, wanted);
+  if (!chosen)
+    return Unexpected(chosen.error());
+  return text_row_screens({*cells, *columns, *columns, "console", *lines}, *chosen, options,
+                          wanted);
 }
 
 SnapshotResult load_vcsa(std::span<const std::uint8_t> bytes, const SnapshotOptions& options) {

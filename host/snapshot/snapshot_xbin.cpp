@@ -34,11 +34,11 @@ constexpr std::uint8_t same_cell = 3;
 constexpr std::size_t longest = length_field + 1;
 }  // namespace xbin_run
 
-SnapshotError truncated(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::truncated, {}, std::move(reason)};
+Unexpected<SnapshotError> truncated(std::string reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::truncated, {}, std::move(reason)});
 }
-SnapshotError malformed(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::malformed, {}, std::move(reason)};
+Unexpected<SnapshotError> malformed(std::string reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::malformed, {}, std::move(reason)});
 }
 
 // The cells of rows `width` wide, of which only the first `kept_columns` of each row are kept:
@@ -140,11 +140,11 @@ SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
   const auto chosen = choose_text_layout(
       options, *width == 40 || *width == 80 ? std::optional<unsigned>(*width) : std::nullopt,
       ".xb");
-  if (const auto* error = error_of(chosen))
-    return *error;
-  const TextLayout layout = std::get<TextLayout>(chosen);
+  if (!chosen)
+    return Unexpected(chosen.error());
+  const TextLayout layout = *chosen;
   if (auto error = refuse_taller_than_any_art(*height, "art"))
-    return *error;
+    return Unexpected(*error);
   if ((*flags & xbin_flag::palette) && !reader.take(palette_bytes)) {
     return truncated("the file ends inside the XBin palette");
   }
@@ -161,8 +161,8 @@ SnapshotScreensResult xbin_screens(std::span<const std::uint8_t> bytes,
   KeptCells kept(*width, *height, std::min<std::size_t>(*width, layout.widest_columns()));
   if (*flags & xbin_flag::compressed) {
     const auto expanded = expand_runs(reader, kept);
-    if (const auto* error = error_of(expanded))
-      return *error;
+    if (!expanded)
+      return Unexpected(expanded.error());
   } else {
     const auto cells = reader.take(2 * kept.count());
     if (!cells) {

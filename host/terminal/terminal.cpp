@@ -158,8 +158,8 @@ struct ColourPlan {
 
 Expected<std::unique_ptr<Terminal>> Terminal::open(std::string_view program, ScreenAtEnd at_end) {
   const auto checked = check_full_screen_terminal(program, STDIN_FILENO, STDOUT_FILENO);
-  if (const auto* problem = error_of(checked))
-    return *problem;
+  if (!checked)
+    return Unexpected(checked.error());
   use_utf8_locale();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr || capability("cup") == nullptr) {
@@ -168,8 +168,9 @@ Expected<std::unique_ptr<Terminal>> Terminal::open(std::string_view program, Scr
       delscreen(screen);
     }
     const char* type = std::getenv("TERM");
-    return std::string(program) + ": needs a terminal type that terminfo describes, with cursor " +
-           "addressing (TERM=" + (type != nullptr ? type : "") + ")";
+    return Unexpected(std::string(program) +
+                      ": needs a terminal type that terminfo describes, with cursor " +
+                      "addressing (TERM=" + (type != nullptr ? type : "") + ")");
   }
   return std::unique_ptr<Terminal>(new Terminal(screen, at_end));
 }

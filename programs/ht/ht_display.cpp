@@ -74,8 +74,8 @@ InstallDisplay::InstallDisplay(Pc& pc) {
   // A terminal that cannot show the screen (too small, of a type terminfo does not know) gets
   // the lines too: the installer needs no keys, so it can run anywhere.
   auto opened = host::Terminal::open("ht", host::ScreenAtEnd::keep);
-  if (auto* terminal = std::get_if<std::unique_ptr<host::Terminal>>(&opened))
-    terminal_ = std::move(*terminal);
+  if (opened)
+    terminal_ = std::move(*opened);
   if (!terminal_)
     return;
   terminal_->attach(pc);

@@ -73,9 +73,9 @@ class PipedSettings {
   std::optional<std::string> read() {
     auto read = files::read_user_descriptor(STDIN_FILENO, "standard input", {settings_size, false},
                                             files::Accepted::plain_file_or_pipe);
-    if (const auto* error = std::get_if<std::string>(&read))
-      return *error;
-    const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
+    if (!read)
+      return read.error();
+    const auto& bytes = *read;
     std::string pattern = (std::filesystem::temp_directory_path() / "ht-settings-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       return "cannot keep the settings of standard input: " + std::string(std::strerror(errno));
@@ -126,9 +126,9 @@ InstallerStart installer_start(const std::vector<std::string>& words,
 
 int ask_resident(ht::Action action) {
   const auto found = host::user_link_paths();
-  if (const auto* error = std::get_if<std::string>(&found))
-    return fail(*error);
-  host::LinkClient client(std::get<host::LinkPaths>(found).socket);
+  if (!found)
+    return fail(found.error());
+  host::LinkClient client((*found).socket);
   return action == ht::Action::status ? ht::show_status(client) : ht::stop_resident(client);
 }
 
@@ -137,9 +137,9 @@ int run(const ht::Options& options) {
   // hold it open for as long as it lives: the pipe of a job that waits for its end, for one.
   ::close_range(STDERR_FILENO + 1, ~0U, 0);
   auto configured = host::read_machine_configuration(std::filesystem::current_path());
-  if (const auto* error = std::get_if<std::string>(&configured))
-    return fail(*error);
-  const auto& configuration = std::get<host::MachineConfiguration>(configured);
+  if (!configured)
+    return fail(configured.error());
+  const auto& configuration = *configured;
   const host::ResidentLog log(host::ResidentLog::default_file());
   // Printouts that a writer left unfinished, killed in the middle, are cut off before this copy
   // appends to their files.
@@ -148,9 +148,9 @@ int run(const ht::Options& options) {
     log.write(cut);
   }
   const auto found = host::user_link_paths();
-  if (const auto* error = std::get_if<std::string>(&found))
-    return fail(*error);
-  const auto& link = std::get<host::LinkPaths>(found);
+  if (!found)
+    return fail(found.error());
+  const auto& link = *found;
 
   host::InstallLock lock(link.install_lock);
   host::LinkClient client(link.socket, &lock);
@@ -161,11 +161,11 @@ int run(const ht::Options& options) {
   }
   // Taken before the installer can say "Installed ok.", so that it says so only when it stays.
   auto claimed = host::claim_unless_resident(client, link);
-  if (const auto* error = host::error_of(claimed)) {
+  if (!claimed) {
     piped.remove();
-    return fail("HT cannot stay resident: " + *error);
+    return fail("HT cannot stay resident: " + claimed.error());
   }
-  std::optional<host::LinkServer>& socket = std::get<std::optional<host::LinkServer>>(claimed);
+  std::optional<host::LinkServer>& socket = *claimed;
   const InstallerStart start = installer_start(options.words, configuration.install_folder, piped);
   MachineConfig machine_config = host::virtual_pc_config(configuration);
   machine_config.dos_folder = start.dos_folder;
@@ -195,9 +195,9 @@ int run(const ht::Options& options) {
         attachments.attach(pc, machine);
       },
       std::move(socket));
-  if (const auto* refused = host::error_of(resident)) {
+  if (!resident) {
     const std::string unanswered = client.problem().empty() ? "" : " (" + client.problem() + ")";
-    return fail("HT could not stay resident: " + *refused + unanswered);
+    return fail("HT could not stay resident: " + resident.error() + unanswered);
   }
   return end.exit_code;
 }

@@ -76,18 +76,18 @@ int main(int argc, char** argv) {
   }
   huetrace::files::report_size_limit_as_write_error();
   const auto paths = huetrace::host::user_link_paths();
-  if (const auto* problem = std::get_if<std::string>(&paths)) {
-    std::cerr << "htcfg: " << *problem << "\n";
+  if (!paths) {
+    std::cerr << "htcfg: " << paths.error() << "\n";
     return cannot_run;
   }
-  huetrace::host::LinkClient link(std::get<huetrace::host::LinkPaths>(paths).socket);
+  huetrace::host::LinkClient link((*paths).socket);
   auto opened = huetrace::host::Terminal::open("htcfg", huetrace::host::ScreenAtEnd::keep);
-  if (auto* problem = std::get_if<std::string>(&opened)) {
-    std::cerr << *problem << "\n";
+  if (!opened) {
+    std::cerr << opened.error() << "\n";
     return cannot_run;
   }
   try {
-    auto terminal = std::move(std::get<std::unique_ptr<huetrace::host::Terminal>>(opened));
+    auto terminal = std::move(*opened);
     return run_htcfg(*terminal, link);
   } catch (const std::exception& error) {
     std::cerr << "htcfg: " << error.what() << "\n";

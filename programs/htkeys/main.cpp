@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
     return *answered;
   }
   const auto paths = user_link_paths();
-  if (const auto* error = std::get_if<std::string>(&paths))
-    return fail(*error, 1);
-  LinkClient client(std::get<LinkPaths>(paths).socket);
+  if (!paths)
+    return fail(paths.error(), 1);
+  LinkClient client((*paths).socket);
 
   if (options.hot_key) {
     const auto identified = client.call(link::ServiceCall{service_function::identify, {}});

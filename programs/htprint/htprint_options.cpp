@@ -49,11 +49,12 @@ Problem take_file(std::optional<std::string>& target, std::string_view text) {
 Problem take_output(std::optional<std::string>& target, std::string_view text) {
   if (host::starts_with_kind_word(text)) {
     const auto sink = host::parse_sink_name(text);
-    if (const auto* error = host::error_of(sink)) {
+    if (!sink) {
       if (host::split_sink_name(text))
-        return *error;
+        return sink.error();
       const std::string name(text);
-      return *error + " (a file whose name has a colon is file:" + name + " or ./" + name + ")";
+      return sink.error() + " (a file whose name has a colon is file:" + name + " or ./" + name +
+             ")";
     }
   }
   return take_file(target, text);

@@ -20,15 +20,16 @@ host::Expected<SettingsBlock> read_settings_file(const std::string& path) {
                   ? files::read_user_descriptor(STDIN_FILENO, "standard input", first_block,
                                                 files::Accepted::plain_file_or_pipe)
                   : files::read_user_file(path, first_block, files::Accepted::plain_file);
-  if (const auto* error = std::get_if<std::string>(&read))
-    return *error;
-  const auto& read_bytes = std::get<std::vector<std::uint8_t>>(read);
+  if (!read)
+    return host::Unexpected(read.error());
+  const auto& read_bytes = *read;
   SettingsBytes bytes = settings_bytes(builtin_block);
   std::copy(read_bytes.begin(), read_bytes.end(), bytes.begin());
   const SettingsBlock block = settings_from_bytes(bytes);
   if (!is_valid_settings_file(block, SettingsReader::installer)) {
-    return settings_file_name(path) +
-           ": not a valid settings file (its magic letters or checksum are wrong)";
+    return host::Unexpected(
+        settings_file_name(path) +
+        ": not a valid settings file (its magic letters or checksum are wrong)");
   }
   return block;
 }
@@ -37,10 +38,11 @@ host::Expected<host::Done> write_settings_file(const std::string& path, Settings
   block.checksum = settings_checksum(block);
   const SettingsBytes bytes = settings_bytes(block);
   if (path != files::standard_stream)
-    return host::done_unless(files::replace_file(path, bytes));
+    return files::replace_file(path, bytes);
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0)
-    return std::string("cannot write the settings to standard output: ") + std::strerror(errno);
+    return host::Unexpected(std::string("cannot write the settings to standard output: ") +
+                            std::strerror(errno));
   return host::Done{};
 }
 

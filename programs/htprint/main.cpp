@@ -95,11 +95,13 @@ host::Expected<host::Done> check_outputs_apart(const htprint::Options& options) 
     const auto& [option, file] = outputs[index];
     for (const auto& [what, input] : inputs) {
       if (files::same_file(file, input))
-        return option + " " + file + " is " + what + ": give " + option + " another name";
+        return host::Unexpected(option + " " + file + " is " + what + ": give " + option +
+                                " another name");
     }
     for (std::size_t later = index + 1; later < outputs.size(); ++later) {
       if (files::same_file(file, outputs[later].second))
-        return option + " and " + outputs[later].first + " name one file, " + file;
+        return host::Unexpected(option + " and " + outputs[later].first + " name one file, " +
+                                file);
     }
   }
   return host::Done{};
@@ -144,12 +146,13 @@ host::Expected<SettingsBlock> settings_to_print(const htprint::Options& options)
   if (!options.settings_file)
     return builtin_block;
   auto read = htprint::read_settings_file(*options.settings_file);
-  if (host::error_of(read))
+  if (!read)
     return read;
-  const SettingsBlock& settings = std::get<SettingsBlock>(read);
+  const SettingsBlock& settings = *read;
   if (settings.lpt_port >= printer_port_count) {
-    return htprint::settings_file_name(*options.settings_file) + ": its printer port (lpt_port " +
-           std::to_string(settings.lpt_port) + ") is none of LPT1 to LPT3 (0 to 2)";
+    return host::Unexpected(htprint::settings_file_name(*options.settings_file) +
+                            ": its printer port (lpt_port " + std::to_string(settings.lpt_port) +
+                            ") is none of LPT1 to LPT3 (0 to 2)");
   }
   return read;
 }
@@ -160,11 +163,11 @@ host::SnapshotScreensResult load_screens(const htprint::Options& options,
   auto loaded = host::load_snapshot_file_screens(
       options.snapshot, options.screen,
       options.all_screens ? host::ScreensWanted::every : host::ScreensWanted::first);
-  if (host::error_of(loaded))
+  if (!loaded)
     return loaded;
   const std::string snapshot_name =
       options.snapshot == files::standard_stream ? "standard input" : options.snapshot;
-  const host::ScreenSnapshot& first = std::get<host::SnapshotScreens>(loaded).front();
+  const host::ScreenSnapshot& first = (*loaded).front();
   for (const std::string& note : first.notes) {
     std::fprintf(stderr, "htprint: %s: %s\n", snapshot_name.c_str(), note.c_str());
   }
@@ -199,9 +202,10 @@ host::PrintedSnapshot print_screens(const host::SnapshotScreens& screens,
 // printer and what it held, the engine that it gave up making the rest.
 int finish_stream(host::HostPrinterSink& sink, bool printer_gave_up) {
   const auto finished = sink.finish();
-  if (const auto* error = host::error_of(finished)) {
-    return fail(output_failed,
-                printer_gave_up ? *error + ", and the rest of the dump was abandoned" : *error);
+  if (!finished) {
+    return fail(output_failed, printer_gave_up
+                                   ? finished.error() + ", and the rest of the dump was abandoned"
+                                   : finished.error());
   }
   if (printer_gave_up) {
     return fail(output_failed, "the printer took nothing for " +
@@ -217,9 +221,10 @@ int show_preview(const htprint::Options& options, const std::vector<std::uint8_t
   const bool wide = options.preview_wide.value_or(settings.has(option::wide_printer));
   const auto previewed = htprint::write_preview(stream, *options.preview, wide,
                                                 document_info(options), files_in_use(options));
-  if (const auto* error = host::error_of(previewed))
-    return fail(preview_failed, "no preview: " + *error + " (the printer stream is not affected)");
-  const auto& preview = std::get<htprint::Preview>(previewed);
+  if (!previewed)
+    return fail(preview_failed,
+                "no preview: " + previewed.error() + " (the printer stream is not affected)");
+  const auto& preview = *previewed;
   tell_ignored_inks(preview.ignored_inks);
   if (const auto files = printer::describe_page_files(*options.preview, preview.pages))
     std::fprintf(stderr, "htprint: preview: %s\n", files->c_str());
@@ -228,14 +233,14 @@ int show_preview(const htprint::Options& options, const std::vector<std::uint8_t
 
 int run(const htprint::Options& options) {
   const auto outputs_apart = check_outputs_apart(options);
-  if (const auto* clash = host::error_of(outputs_apart))
-    return fail(bad_usage_or_snapshot, *clash);
+  if (!outputs_apart)
+    return fail(bad_usage_or_snapshot, outputs_apart.error());
   const auto settings = settings_to_print(options);
-  if (const auto* error = host::error_of(settings))
-    return fail(invalid_settings, *error);
-  const auto loaded = load_screens(options, std::get<SettingsBlock>(settings));
-  if (const auto* error = host::error_of(loaded))
-    return fail(bad_usage_or_snapshot, error->message());
+  if (!settings)
+    return fail(invalid_settings, settings.error());
+  const auto loaded = load_screens(options, *settings);
+  if (!loaded)
+    return fail(bad_usage_or_snapshot, loaded.error().message());
 
   if (!options.output && ::isatty(STDOUT_FILENO)) {
     return fail(
@@ -243,20 +248,19 @@ int run(const htprint::Options& options) {
         "the printer stream is binary: not writing it to a terminal (use -o FILE, or -o -)");
   }
   auto opened = open_output(options.output);
-  if (const auto* error = host::error_of(opened))
-    return fail(output_failed, *error);
-  auto& printer = *std::get<std::unique_ptr<host::HostPrinterSink>>(opened);
+  if (!opened)
+    return fail(output_failed, opened.error());
+  auto& printer = **opened;
   printer.tell_notes_to(
       [](const std::string& note) { std::fprintf(stderr, "htprint: %s\n", note.c_str()); });
   htprint::CopyingSink copy(printer);
   host::HostPrinterSink& sink = options.preview ? copy : printer;
-  const host::PrintedSnapshot result = print_screens(std::get<host::SnapshotScreens>(loaded),
-                                                     std::get<SettingsBlock>(settings), sink);
+  const host::PrintedSnapshot result = print_screens(*loaded, *settings, sink);
   int status = finish_stream(sink, result.printer_gave_up);
   if (options.save_settings_file) {
     const auto saved = htprint::write_settings_file(*options.save_settings_file, result.settings);
-    if (const auto* error = host::error_of(saved))
-      status = fail(output_failed, *error);
+    if (!saved)
+      status = fail(output_failed, saved.error());
   }
   // A failed preview is the run's failure only when the stream went well.
   if (options.preview) {

@@ -57,16 +57,16 @@ int print_listener_pid(const host::LinkPaths& paths) {
 int main(int argc, char** argv) {
   const auto folder = std::filesystem::current_path();
   auto configuration = host::read_machine_configuration(folder);
-  if (const auto* error = std::get_if<std::string>(&configuration))
-    return fail(*error);
+  if (!configuration)
+    return fail(configuration.error());
   const auto paths = host::user_link_paths();
-  if (const auto* error = std::get_if<std::string>(&paths))
-    return fail(*error);
-  const auto& link = std::get<host::LinkPaths>(paths);
+  if (!paths)
+    return fail(paths.error());
+  const auto& link = *paths;
   if (argc > 1 && std::string_view(argv[1]) == "pid")
     return print_listener_pid(link);
 
-  const auto& machine = std::get<host::MachineConfiguration>(configuration);
+  const auto& machine = *configuration;
   host::InstallLock lock(link.install_lock);
   host::LinkClient client(link.socket, &lock);
   Pc pc(host::virtual_pc_config(machine));
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
       host::become_resident(pc, client, lock, link, [&printer](host::ResidentMachine& resident) {
         resident.attach_printer(0, printer, [&printer] { printer.finish_job(); });
       });
-  if (const auto* refused = host::error_of(installed))
-    return fail(*refused);
+  if (!installed)
+    return fail(installed.error());
   std::puts("installed");
   return 0;
 }

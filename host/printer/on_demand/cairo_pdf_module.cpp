@@ -6,7 +6,8 @@
 extern "C" [[gnu::visibility("default")]] huetrace::printer::PdfDocument*
 huetrace_open_pdf_document(const huetrace::printer::DocumentInfo& info, double paper_points,
                            huetrace::printer::PdfDocument::WriteBytes write, void* closure) {
-  return huetrace::printer::open_pdf_document(info, paper_points, write, closure).release();
+  // cairo's own document is always made: its failures show when it is written.
+  return huetrace::printer::open_pdf_document(info, paper_points, write, closure)->release();
 }
 
 // The loader calls it through this type.

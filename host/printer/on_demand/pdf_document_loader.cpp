@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -13,35 +12,41 @@
 namespace huetrace::printer {
 namespace {
 
-std::filesystem::path module_path() {
+host::Expected<std::filesystem::path> module_path() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error)
-    throw std::runtime_error("cannot find the PDF writer: where this program lives is unknown (" +
-                             error.message() + ")");
+    return host::Unexpected("cannot find the PDF writer: where this program lives is unknown (" +
+                            error.message() + ")");
   return (program.parent_path() / HUETRACE_PDF_MODULE).lexically_normal();
 }
 
 // Loaded once and kept: the documents' code is the module's.
-OpenPdfDocument load_entry() {
-  const std::filesystem::path module = module_path();
-  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+host::Expected<OpenPdfDocument> load_entry() {
+  const auto module = module_path();
+  if (!module)
+    return host::Unexpected(module.error());
+  void* handle = ::dlopen(module->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr)
-    throw std::runtime_error(std::string("cannot load the PDF writer: ") + ::dlerror());
+    return host::Unexpected(std::string("cannot load the PDF writer: ") + ::dlerror());
   void* entry = ::dlsym(handle, pdf_module_entry);
   if (entry == nullptr) {
-    throw std::runtime_error("the PDF writer " + module.string() + " has no " + pdf_module_entry +
-                             ": it is not this build's");
+    return host::Unexpected("the PDF writer " + module->string() + " has no " + pdf_module_entry +
+                            ": it is not this build's");
   }
   return reinterpret_cast<OpenPdfDocument>(entry);
 }
 
 }  // namespace
 
-std::unique_ptr<PdfDocument> open_pdf_document(const DocumentInfo& info, double paper_points,
-                                               PdfDocument::WriteBytes write, void* closure) {
-  static const OpenPdfDocument open = load_entry();
-  return std::unique_ptr<PdfDocument>(open(info, paper_points, write, closure));
+host::Expected<std::unique_ptr<PdfDocument>> open_pdf_document(const DocumentInfo& info,
+                                                               double paper_points,
+                                                               PdfDocument::WriteBytes write,
+                                                               void* closure) {
+  static const host::Expected<OpenPdfDocument> open = load_entry();
+  return open.transform([&](OpenPdfDocument entry) {
+    return std::unique_ptr<PdfDocument>(entry(info, paper_points, write, closure));
+  });
 }
 
 }  // namespace huetrace::printer

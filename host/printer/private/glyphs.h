@@ -27,9 +27,10 @@ inline bool is_drawn_character(std::uint8_t code) {
 // Every code page 437 character: the drawn ones, and letters and signs from a font.
 class Typeface {
  public:
-  // Throws std::runtime_error naming the file when it cannot be loaded.
+  // Stops the rendering (printout_errors.h), naming the file, when it cannot be loaded.
   static Typeface load(const std::filesystem::path& font);
-  // DejaVu Sans Mono from the system's font folders, loaded once; throws when it is not there.
+  // DejaVu Sans Mono from the system's font folders, loaded once; stops the rendering when it is
+  // not there.
   static const Typeface& system_default();
 
   // The glyph of a byte of code page 437; the control range prints its pictures.

@@ -14,8 +14,8 @@ inline constexpr std::uint16_t no_colour = 0xFFFF;
 
 class Palette {
  public:
-  // The colour's number, a new one the first time. Throws std::length_error when the palette
-  // already holds as many colours as a page's pixels can number.
+  // The colour's number, a new one the first time. Stops the rendering (printout_errors.h) when
+  // the palette already holds as many colours as a page's pixels can number.
   std::uint16_t number_of(Rgb colour);
 
   const std::vector<Rgb>& colours() const { return colours_; }

@@ -7,6 +7,6 @@
 
 namespace huetrace::printer {
 
-std::unique_ptr<PrintoutWriter> pdf_writer(PrintoutWriter::Destination destination);
+PrintoutResult<std::unique_ptr<PrintoutWriter>> pdf_writer(PrintoutWriter::Destination destination);
 
 }  // namespace huetrace::printer

@@ -126,7 +126,6 @@ class PrinterState {
   long long in_defined_units(long long count, int otherwise) const;
   long long bottom_limit() const;  // the lowest the head goes on this page
 
-  const PageOptions& options_;
   const PrintHead head_;
   const long long carriage_width_;
   const long long default_page_length_;

@@ -20,8 +20,8 @@ std::string bytes_text(off_t count) {
 
 }  // namespace
 
-AppendedFileSink::AppendedFileSink(int descriptor, std::string path, const SinkBounds& bounds)
-    : StreamSink(descriptor, true, path), bounds_(bounds), record_(descriptor, path) {}
+AppendedFileSink::AppendedFileSink(UniqueFd descriptor, std::string path, const SinkBounds& bounds)
+    : StreamSink(std::move(descriptor), path), bounds_(bounds), record_(this->descriptor(), path) {}
 
 AppendedFileSink::~AppendedFileSink() {
   drop_buffered();

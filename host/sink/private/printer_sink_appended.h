@@ -24,7 +24,7 @@ namespace huetrace::host {
 class AppendedFileSink final : public StreamSink {
  public:
   // `descriptor`: a regular file, opened for appending, and owned.
-  AppendedFileSink(int descriptor, std::string path, const SinkBounds& bounds);
+  AppendedFileSink(UniqueFd descriptor, std::string path, const SinkBounds& bounds);
   // A job not delivered yet is given up: what is buffered is dropped, what is written cut off.
   ~AppendedFileSink() override;
 

@@ -1,8 +1,6 @@
 #include "host/sink/private/printer_sink_command.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,49 +8,32 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
+#include "host/posix/pipe_pair.h"
+#include "host/posix/spawn.h"
 
 namespace huetrace::host {
 
 OpenedSink CommandSink::start(const std::string& command, const SinkBounds& bounds) {
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
-    return "cannot start the command: " + std::string(std::strerror(errno));
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
-  std::string shell = "/bin/sh", option = "-c", script = command;
-  char* const argv[] = {shell.data(), option.data(), script.data(), nullptr};
+  auto pipe = make_pipe();
+  if (!pipe)
+    return Unexpected("cannot start the command: " + pipe.error().message());
   // A process group of its own, so that stopping the command reaches what its shell started, and
   // the signals as a command expects them, whatever this process holds back or ignores.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  for (const int reset : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
-    sigaddset(&signals, reset);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_ends[0]);
-  if (failed != 0) {
-    ::close(pipe_ends[1]);
-    return "cannot start /bin/sh for the command: " + std::string(std::strerror(failed));
-  }
+  const auto started =
+      spawn({"/bin/sh", "-c", command},
+            {.input = pipe->read.get(), .own_process_group = true, .default_signals = true});
+  pipe->read.reset();
+  if (!started)
+    return Unexpected("cannot start /bin/sh for the command: " + started.error().message());
   // Only this end waits for nobody: the command's own input stays as commands expect it.
-  ::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
-  return std::unique_ptr<HostPrinterSink>(new CommandSink(pipe_ends[1], child, command, bounds));
+  make_nonblocking(pipe->write.get());
+  return std::unique_ptr<HostPrinterSink>(
+      new CommandSink(std::move(pipe->write), *started, command, bounds));
 }
 
-CommandSink::CommandSink(int pipe_input, pid_t child, std::string command, const SinkBounds& bounds)
-    : DeviceSink(pipe_input, "the command '" + command + "'", bounds),
+CommandSink::CommandSink(UniqueFd pipe_input, pid_t child, std::string command,
+                         const SinkBounds& bounds)
+    : DeviceSink(std::move(pipe_input), "the command '" + command + "'", bounds),
       child_(child),
       command_(std::move(command)) {}
 

@@ -25,7 +25,7 @@ class CommandSink : public DeviceSink {
   static constexpr std::chrono::milliseconds stop_grace{1000};
 
  private:
-  CommandSink(int pipe_input, pid_t child, std::string command, const SinkBounds& bounds);
+  CommandSink(UniqueFd pipe_input, pid_t child, std::string command, const SinkBounds& bounds);
   // Whether the command has ended; its failure is recorded.
   bool command_ended(int wait_options);
   // Sends SIGTERM now and SIGKILL once the grace is over; pending until the command has ended.

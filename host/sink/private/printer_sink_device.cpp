@@ -1,6 +1,6 @@
 #include "host/sink/private/printer_sink_device.h"
 
-#include "host/sink/private/printer_sink_write.h"
+#include "host/posix/write_without_sigpipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,27 +11,22 @@
 namespace huetrace::host {
 
 OpenedSink DeviceSink::open(const std::string& path, const SinkBounds& bounds) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) {
-    return "cannot open " + path + ": " +
-           (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno));
+  UniqueFd descriptor(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!descriptor) {
+    return Unexpected("cannot open " + path + ": " +
+                      (errno == ENXIO ? std::string("nothing reads it") : std::strerror(errno)));
   }
-  return adopt(descriptor, path, bounds);
+  return adopt(std::move(descriptor), path, bounds);
 }
 
-std::unique_ptr<HostPrinterSink> DeviceSink::adopt(int descriptor, const std::string& name,
+std::unique_ptr<HostPrinterSink> DeviceSink::adopt(UniqueFd descriptor, const std::string& name,
                                                    const SinkBounds& bounds) {
-  return std::unique_ptr<HostPrinterSink>(new DeviceSink(descriptor, name, bounds));
+  return std::unique_ptr<HostPrinterSink>(new DeviceSink(std::move(descriptor), name, bounds));
 }
 
-DeviceSink::DeviceSink(int descriptor, std::string name, const SinkBounds& bounds)
-    : descriptor_(descriptor), name_(std::move(name)), bounds_(bounds) {
+DeviceSink::DeviceSink(UniqueFd descriptor, std::string name, const SinkBounds& bounds)
+    : descriptor_(std::move(descriptor)), name_(std::move(name)), bounds_(bounds) {
   buffer_.reserve(buffer_bytes);
-}
-
-DeviceSink::~DeviceSink() {
-  if (descriptor_ >= 0)
-    ::close(descriptor_);
 }
 
 bool DeviceSink::take(std::uint8_t byte) {
@@ -63,9 +58,9 @@ void DeviceSink::replace_error(std::string error) {
 
 void DeviceSink::write_ready() {
   std::size_t sent = 0;
-  while (sent < buffer_.size() && descriptor_ >= 0) {
+  while (sent < buffer_.size() && descriptor_) {
     const ssize_t written =
-        write_without_sigpipe(descriptor_, buffer_.data() + sent, buffer_.size() - sent);
+        write_without_sigpipe(descriptor_.get(), buffer_.data() + sent, buffer_.size() - sent);
     if (written > 0) {
       sent += static_cast<std::size_t>(written);
       waiting_since_ = Clock::now();
@@ -88,9 +83,8 @@ std::string DeviceSink::write_failure(int error_number) const {
 }
 
 void DeviceSink::close_output() {
-  if (descriptor_ >= 0 && ::close(descriptor_) != 0)
+  if (descriptor_ && ::close(descriptor_.release()) != 0)
     record_error("cannot write " + name_ + ": " + std::strerror(errno));
-  descriptor_ = -1;
 }
 
 HostPrinterSink::Delivery DeviceSink::deliver_now(bool ending) {

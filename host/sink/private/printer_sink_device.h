@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/unique_fd.h"
 #include "host/sink/printer_sink.h"
 
 namespace huetrace::host {
@@ -18,9 +19,8 @@ class DeviceSink : public HostPrinterSink {
  public:
   static OpenedSink open(const std::string& path, const SinkBounds& bounds);
   // Over `descriptor`, already open without blocking; `name` says what it is in errors.
-  static std::unique_ptr<HostPrinterSink> adopt(int descriptor, const std::string& name,
+  static std::unique_ptr<HostPrinterSink> adopt(UniqueFd descriptor, const std::string& name,
                                                 const SinkBounds& bounds);
-  ~DeviceSink() override;
 
   bool take(std::uint8_t byte) override;
   // Writes what the output takes now; ending, and all of it written, closes the output. A stall
@@ -32,12 +32,12 @@ class DeviceSink : public HostPrinterSink {
 
  protected:
   using Clock = std::chrono::steady_clock;
-  // `descriptor` is non-blocking and owned, or -1 while the output is not open yet (bytes are
+  // `descriptor` is non-blocking and owned, or none while the output is not open yet (bytes are
   // held until it is); `name` says what it is in errors.
-  DeviceSink(int descriptor, std::string name, const SinkBounds& bounds);
-  // The output, open now (non-blocking), takes the place of -1, and is owned.
-  void attach_output(int descriptor) { descriptor_ = descriptor; }
-  int output() const { return descriptor_; }
+  DeviceSink(UniqueFd descriptor, std::string name, const SinkBounds& bounds);
+  // The output, open now (non-blocking), takes the place of none.
+  void attach_output(UniqueFd descriptor) { descriptor_ = std::move(descriptor); }
+  int output() const { return descriptor_.get(); }
   // The first error is the result, unless one replaces it. Either drops what is buffered.
   void record_error(std::string error);
   void replace_error(std::string error);
@@ -51,7 +51,7 @@ class DeviceSink : public HostPrinterSink {
   void write_ready();
   void close_output();
 
-  int descriptor_;
+  UniqueFd descriptor_;
   std::string name_;
   SinkBounds bounds_;
   std::vector<std::uint8_t> buffer_;

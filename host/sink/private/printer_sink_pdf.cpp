@@ -1,8 +1,5 @@
 #include "host/sink/private/printer_sink_pdf.h"
 
-#include <exception>
-#include <fstream>
-
 #include "host/files/replaced_file.h"
 #include "host/printer/printout.h"
 #include "host/printer/printout_name.h"
@@ -12,17 +9,6 @@ namespace {
 
 // As a stream file htview reads may be at the most: far beyond any printout.
 constexpr std::size_t most_job_bytes = std::size_t{64} << 20;
-
-std::optional<std::string> write_stream(const std::filesystem::path& path,
-                                        const std::vector<std::uint8_t>& stream) {
-  auto created = files::ReplacedFile::create(path);
-  if (auto* error = std::get_if<std::string>(&created))
-    return *error;
-  auto& file = std::get<files::ReplacedFile>(created);
-  if (auto error = file.write(stream))
-    return error;
-  return file.put_in_place();
-}
 
 }  // namespace
 
@@ -51,26 +37,28 @@ HostPrinterSink::Delivery PdfFolderSink::deliver_now(bool ending) {
 
 void PdfFolderSink::write_job() {
   const std::filesystem::path pdf = printer::printout_name(folder_, std::time(nullptr), ".pdf");
-  try {
-    const printer::PageOptions page;
-    printer::PrintoutWriter::Destination destination{
-        .path = pdf,
-        .dpi = printer::dots_per_inch,
-        .info = {pdf.filename().string(), "Huetrace"},
-        .paper_width_inches = printer::paper_width_inches(page),
-        .check_name = {}};
-    const auto writer = printer::PrintoutWriter::to(std::move(destination));
-    printer::render_stream(job_, page, *writer);
-    writer->finish();
-  } catch (const std::exception& error) {
+  const printer::PageOptions page;
+  printer::PrintoutWriter::Destination destination{
+      .path = pdf,
+      .dpi = printer::dots_per_inch,
+      .info = {pdf.filename().string(), "Huetrace"},
+      .paper_width_inches = printer::paper_width_inches(page),
+      .check_name = {}};
+  const auto written =
+      printer::PrintoutWriter::to(std::move(destination))
+          .and_then([&](const std::unique_ptr<printer::PrintoutWriter>& writer) {
+            return printer::render_stream(job_, page, *writer)
+                .and_then([&](const printer::PrintoutSummary&) { return writer->finish(); });
+          });
+  if (!written) {
     error_ =
-        std::string("the printout was not written into ") + folder_.string() + ": " + error.what();
+        "the printout was not written into " + folder_.string() + ": " + written.error().message;
     return;
   }
   if (keep_stream_) {
     std::filesystem::path stream = pdf;
-    if (auto error = write_stream(stream.replace_extension(".prn"), job_))
-      error_ = "the printout's stream was not kept: " + *error;
+    if (const auto kept = files::replace_file(stream.replace_extension(".prn"), job_); !kept)
+      error_ = "the printout's stream was not kept: " + kept.error();
   }
 }
 

@@ -3,7 +3,7 @@
 namespace huetrace::host {
 
 ReplacedFileSink::ReplacedFileSink(files::ReplacedFile file, const std::string& path)
-    : StreamSink(file.descriptor(), false, path), file_(std::move(file)) {}
+    : StreamSink(file.descriptor(), path), file_(std::move(file)) {}
 
 ReplacedFileSink::~ReplacedFileSink() {
   StreamSink::deliver_now(false);
@@ -13,8 +13,8 @@ HostPrinterSink::Delivery ReplacedFileSink::deliver_now(bool ending) {
   StreamSink::deliver_now(ending);
   if (ending && !problem() && !settled_) {
     settled_ = true;
-    if (auto error = file_.put_in_place())
-      record_error(std::move(*error));
+    if (auto placed = file_.put_in_place(); !placed)
+      record_error(std::move(placed).error());
   }
   return Delivery::complete;
 }

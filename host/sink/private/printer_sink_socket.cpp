@@ -27,8 +27,8 @@ OpenedSink SocketSink::open(const SocketAddress& address, const SinkBounds& boun
   addrinfo* found = nullptr;
   const int failed = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
   if (failed != 0) {
-    return "cannot find the printer host '" + address.host +
-           "': " + (failed == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(failed));
+    return Unexpected("cannot find the printer host '" + address.host + "': " +
+                      (failed == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(failed)));
   }
   std::vector<Endpoint> endpoints;
   for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
@@ -44,15 +44,10 @@ OpenedSink SocketSink::open(const SocketAddress& address, const SinkBounds& boun
 
 SocketSink::SocketSink(std::vector<Endpoint> endpoints, const std::string& address,
                        const SinkBounds& bounds)
-    : DeviceSink(-1, address, bounds),
+    : DeviceSink(UniqueFd(), address, bounds),
       endpoints_(std::move(endpoints)),
       connect_started_(Clock::now()) {
   advance_connection();
-}
-
-SocketSink::~SocketSink() {
-  if (connecting_ >= 0)
-    ::close(connecting_);
 }
 
 bool SocketSink::take(std::uint8_t byte) {
@@ -63,27 +58,27 @@ bool SocketSink::take(std::uint8_t byte) {
 
 void SocketSink::advance_connection() {
   while (!connected_ && !problem()) {
-    if (connecting_ < 0) {
+    if (!connecting_) {
       if (next_endpoint_ == endpoints_.size()) {
         record_error("cannot connect to " + name() + ": " + last_failure_);
         return;
       }
       const Endpoint& endpoint = endpoints_[next_endpoint_++];
-      connecting_ =
-          ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      if (connecting_ < 0) {
+      connecting_.reset(
+          ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      if (!connecting_) {
         last_failure_ = std::strerror(errno);
         continue;
       }
-      if (::connect(connecting_, reinterpret_cast<const sockaddr*>(&endpoint.address),
+      if (::connect(connecting_.get(), reinterpret_cast<const sockaddr*>(&endpoint.address),
                     endpoint.size) != 0 &&
           errno != EINPROGRESS) {
         last_failure_ = std::strerror(errno);
-        ::close(std::exchange(connecting_, -1));
+        connecting_.reset();
         continue;
       }
     }
-    pollfd attempt{connecting_, POLLOUT, 0};
+    pollfd attempt{connecting_.get(), POLLOUT, 0};
     if (::poll(&attempt, 1, 0) == 0) {
       if (Clock::now() - connect_started_ >= bounds().connect)
         record_error(name() + " did not answer within " + seconds_text(bounds().connect));
@@ -91,15 +86,15 @@ void SocketSink::advance_connection() {
     }
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(connecting_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+    if (::getsockopt(connecting_.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
       error = errno;
     if (error == 0) {
-      attach_output(std::exchange(connecting_, -1));
+      attach_output(std::move(connecting_));
       connected_ = true;
       return;
     }
     last_failure_ = std::strerror(error);
-    ::close(std::exchange(connecting_, -1));
+    connecting_.reset();
   }
 }
 

@@ -20,7 +20,6 @@ class SocketSink final : public DeviceSink {
  public:
   // Looks the host up (the one step that waits, for the resolver) and starts connecting.
   static OpenedSink open(const SocketAddress& address, const SinkBounds& bounds);
-  ~SocketSink() override;
 
   // While the connection is being made, each byte also advances it.
   bool take(std::uint8_t byte) override;
@@ -49,7 +48,7 @@ class SocketSink final : public DeviceSink {
 
   std::vector<Endpoint> endpoints_;
   std::size_t next_endpoint_ = 0;
-  int connecting_ = -1;  // the socket of the attempt under way, until it is connected
+  UniqueFd connecting_;  // the socket of the attempt under way, until it is connected
   bool connected_ = false;
   std::string last_failure_;  // why the attempt before failed
   Clock::time_point connect_started_;

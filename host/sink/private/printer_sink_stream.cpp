@@ -1,6 +1,6 @@
 #include "host/sink/private/printer_sink_stream.h"
 
-#include "host/sink/private/printer_sink_write.h"
+#include "host/posix/write_without_sigpipe.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,13 @@
 
 namespace huetrace::host {
 
-StreamSink::StreamSink(int descriptor, bool owned, std::string name)
-    : descriptor_(descriptor),
-      owned_(owned),
+StreamSink::StreamSink(UniqueFd descriptor, std::string name)
+    : StreamSink(descriptor.get(), std::move(name)) {
+  owned_ = std::move(descriptor);
+}
+
+StreamSink::StreamSink(int borrowed, std::string name)
+    : descriptor_(borrowed),
       name_(std::move(name)),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_bytes)) {}
 
@@ -63,9 +67,10 @@ bool StreamSink::write_buffer() {
 }
 
 void StreamSink::close_descriptor() {
-  if (!owned_ || descriptor_ < 0)
+  if (!owned_)
     return;
-  if (::close(std::exchange(descriptor_, -1)) != 0)
+  descriptor_ = -1;
+  if (::close(owned_.release()) != 0)
     record_error("cannot write " + name_ + ": " + std::strerror(errno));
 }
 

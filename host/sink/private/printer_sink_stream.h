@@ -5,14 +5,17 @@
 #include <memory>
 #include <string>
 
+#include "host/posix/unique_fd.h"
 #include "host/sink/printer_sink.h"
 
 namespace huetrace::host {
 
 class StreamSink : public HostPrinterSink {
  public:
-  // `owned`: the descriptor is closed when the output ends. `name` says what it is in errors.
-  StreamSink(int descriptor, bool owned, std::string name);
+  // Over a descriptor of its own, closed when the output ends; `name` says what it is in errors.
+  StreamSink(UniqueFd descriptor, std::string name);
+  // Over a descriptor that another owns (standard output, a replaced file's), left open.
+  StreamSink(int borrowed, std::string name);
   ~StreamSink() override;
 
   bool take(std::uint8_t byte) override;
@@ -42,8 +45,8 @@ class StreamSink : public HostPrinterSink {
   bool write_buffer();
   void close_descriptor();
 
+  UniqueFd owned_;
   int descriptor_;
-  bool owned_;
   std::string name_;
   std::unique_ptr<std::uint8_t[]> buffer_;  // `buffer_bytes` long
   std::size_t buffered_ = 0;

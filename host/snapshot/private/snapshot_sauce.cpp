@@ -31,10 +31,10 @@ Expected<SaucedFile, SnapshotError> split_sauce(std::span<const std::uint8_t> by
   if (const unsigned lines = record[comment_lines_at]; lines > 0) {
     const std::size_t block = comment_id.size() + lines * comment_line_bytes;
     if (block > content.size() || !starts_with(content.last(block), comment_id)) {
-      return SnapshotError{SnapshotErrorKind::malformed,
-                           {},
-                           "its SAUCE record announces " + std::to_string(lines) +
-                               " comment lines, but no comment block precedes it"};
+      return Unexpected(SnapshotError{SnapshotErrorKind::malformed,
+                                      {},
+                                      "its SAUCE record announces " + std::to_string(lines) +
+                                          " comment lines, but no comment block precedes it"});
     }
     content = content.first(content.size() - block);
   }

@@ -6,8 +6,8 @@
 namespace huetrace::host {
 namespace {
 
-SnapshotError conflict(std::string reason) {
-  return SnapshotError{SnapshotErrorKind::conflicting_option, {}, std::move(reason)};
+Unexpected<SnapshotError> conflict(std::string reason) {
+  return Unexpected(SnapshotError{SnapshotErrorKind::conflicting_option, {}, std::move(reason)});
 }
 
 }  // namespace
@@ -16,10 +16,10 @@ Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& op
                                                        std::optional<unsigned> file_columns,
                                                        std::string_view format) {
   if (file_columns && *file_columns != 40 && *file_columns != 80) {
-    return SnapshotError{SnapshotErrorKind::unsupported_size,
-                         {},
-                         "the screen is " + std::to_string(*file_columns) +
-                             " columns wide; text screens of 40 or 80 columns print"};
+    return Unexpected(SnapshotError{SnapshotErrorKind::unsupported_size,
+                                    {},
+                                    "the screen is " + std::to_string(*file_columns) +
+                                        " columns wide; text screens of 40 or 80 columns print"});
   }
   if (options.columns && *options.columns != 40 && *options.columns != 80) {
     return conflict("text screens have 40 or 80 columns, not " + std::to_string(*options.columns));
@@ -63,12 +63,13 @@ Expected<TextLayout, SnapshotError> choose_text_layout(const SnapshotOptions& op
 SnapshotResult text_snapshot(std::vector<std::uint8_t> memory, const TextLayout& layout,
                              const SnapshotOptions& options) {
   if (memory.size() > layout.memory_bytes()) {
-    return SnapshotError{SnapshotErrorKind::oversized,
-                         {},
-                         std::to_string(memory.size()) + " bytes of screen data is more than the " +
-                             std::to_string(layout.memory_bytes()) + " bytes of " +
-                             (layout.mono ? "monochrome text display memory at B000"
-                                          : "colour text display memory at B800")};
+    return Unexpected(SnapshotError{SnapshotErrorKind::oversized,
+                                    {},
+                                    std::to_string(memory.size()) +
+                                        " bytes of screen data is more than the " +
+                                        std::to_string(layout.memory_bytes()) + " bytes of " +
+                                        (layout.mono ? "monochrome text display memory at B000"
+                                                     : "colour text display memory at B800")});
   }
   if (options.page >= layout.pages()) {
     return conflict("mode " + mode_label(layout.mode) + " has no page " +
@@ -119,9 +120,9 @@ SnapshotScreensResult text_row_screens(const TextRows& rows, const TextLayout& l
                 memory.begin() + static_cast<std::ptrdiff_t>(2 * row * columns));
     }
     auto snapshot = text_snapshot(std::move(memory), layout, options);
-    if (auto* error = error_of(snapshot))
-      return std::move(*error);
-    auto& shown_screen = std::get<ScreenSnapshot>(snapshot);
+    if (!snapshot)
+      return Unexpected(std::move(snapshot).error());
+    auto& shown_screen = *snapshot;
     if (columns != layout.columns || tall != screen_rows) {
       auto& text = std::get<TextScreen>(shown_screen.screen);
       text.columns = static_cast<std::uint16_t>(columns);
@@ -162,9 +163,9 @@ std::string both_or_all(std::size_t screens) {
 }
 
 SnapshotResult first_screen(SnapshotScreensResult screens) {
-  if (auto* error = error_of(screens))
-    return std::move(*error);
-  return std::move(std::get<SnapshotScreens>(screens).front());
+  if (!screens)
+    return Unexpected(std::move(screens).error());
+  return std::move((*screens).front());
 }
 
 Expected<Done, SnapshotError> refuse_text_options(const SnapshotOptions& options,

@@ -11,11 +11,11 @@ Expected<Done> check_full_screen_terminal(std::string_view program, int input_fd
                             std::to_string(full_screen_rows);
   winsize size{};
   if (isatty(input_fd) == 0 || isatty(output_fd) == 0 || ioctl(output_fd, TIOCGWINSZ, &size) != 0) {
-    return needs + " on standard input and output";
+    return Unexpected(needs + " on standard input and output");
   }
   if (size.ws_col < full_screen_columns || size.ws_row < full_screen_rows) {
-    return needs + ", this one is " + std::to_string(size.ws_col) + "x" +
-           std::to_string(size.ws_row);
+    return Unexpected(needs + ", this one is " + std::to_string(size.ws_col) + "x" +
+                      std::to_string(size.ws_row));
   }
   return Done{};
 }

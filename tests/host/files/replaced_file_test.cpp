@@ -24,13 +24,13 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 TEST(ReplaceFile, AFullDiskKeepsTheOldFileAndLeavesNoTemporary) {
   testing::TestFolder folder;
   const std::string file = folder.write("printout.prn", Bytes(100, 'o'));
-  std::optional<std::string> error;
+  host::Expected<host::Done> replaced = host::Done{};
   {
     testing::FileSizeLimit full_disk(4096);
-    error = replace_file(file, Bytes(10000, 'n'));
+    replaced = replace_file(file, Bytes(10000, 'n'));
   }
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find(file), std::string::npos) << *error;
+  ASSERT_FALSE(replaced);
+  EXPECT_NE(replaced.error().find(file), std::string::npos) << replaced.error();
   EXPECT_EQ(testing::TestFolder::read(file), Bytes(100, 'o'));
   EXPECT_EQ(names_in(folder.root()), std::vector<std::string>{"printout.prn"});
 }
@@ -40,7 +40,7 @@ TEST(ReplaceFile, ReplacesTheFileALinkLeadsToAndKeepsItsMode) {
   const std::string target = folder.write("target.png", Bytes(5000, 'o'));
   ::chmod(target.c_str(), 0640);
   std::filesystem::create_symlink(target, folder.path("link.png"));
-  ASSERT_EQ(replace_file(folder.path("link.png"), Bytes(3, 'n')), std::nullopt);
+  ASSERT_EQ(replace_file(folder.path("link.png"), Bytes(3, 'n')), host::Done{});
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path("link.png")));
   EXPECT_EQ(testing::TestFolder::read(target), Bytes(3, 'n'));
   struct stat status {};
@@ -53,14 +53,14 @@ TEST(ReplaceFile, AFolderIsRefusedAndADeviceIsWrittenAsItIs) {
   testing::TestFolder folder;
   std::filesystem::create_directory(folder.path("pages"));
   const auto refused = replace_file(folder.path("pages"), Bytes(3, 'n'));
-  ASSERT_TRUE(refused);
-  EXPECT_NE(refused->find("is a folder"), std::string::npos) << *refused;
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("is a folder"), std::string::npos) << refused.error();
 
-  EXPECT_EQ(replace_file("/dev/null", Bytes(3, 'n')), std::nullopt);
+  EXPECT_EQ(replace_file("/dev/null", Bytes(3, 'n')), host::Done{});
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   const auto full = replace_file("/dev/full", Bytes(3, 'n'));
-  ASSERT_TRUE(full);
-  EXPECT_NE(full->find("No space left"), std::string::npos) << *full;
+  ASSERT_FALSE(full);
+  EXPECT_NE(full.error().find("No space left"), std::string::npos) << full.error();
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ TEST_P(Refusals, NameTheFileAndTheReasonWithoutWaiting) {
   testing::TestFolder folder;
   const std::string path = refusal.make(folder);
   const auto read = read_user_file(path, refusal.limit, refusal.accepted);
-  ASSERT_TRUE(std::holds_alternative<std::string>(read));
-  const std::string& message = std::get<std::string>(read);
+  ASSERT_TRUE(!read.has_value());
+  const std::string& message = read.error();
   EXPECT_NE(message.find(path), std::string::npos) << message;
   EXPECT_NE(message.find(refusal.said), std::string::npos) << message;
 }
@@ -81,11 +81,10 @@ TEST(ReadUserFile, AFileOfExactlyTheLimitOrItsStartWhenTheRestMayGo) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<std::uint8_t>(i * 7);
   const std::string path = folder.write("file", bytes);
-  EXPECT_EQ(std::get<Bytes>(read_user_file(path, {70000}, Accepted::plain_file)), bytes);
-  EXPECT_EQ(std::get<Bytes>(read_user_file(path, {42, false}, Accepted::plain_file)),
+  EXPECT_EQ(*read_user_file(path, {70000}, Accepted::plain_file), bytes);
+  EXPECT_EQ(*read_user_file(path, {42, false}, Accepted::plain_file),
             Bytes(bytes.begin(), bytes.begin() + 42));
-  EXPECT_EQ(std::get<Bytes>(read_user_file("/dev/null", {42}, Accepted::plain_file_or_device)),
-            Bytes{});
+  EXPECT_EQ(*read_user_file("/dev/null", {42}, Accepted::plain_file_or_device), Bytes{});
 }
 
 TEST(SameFile, ByDeviceAndInodeWhereTheFilesExistElseByPath) {

@@ -90,11 +90,11 @@ TEST(LinkFolder, IsMadePrivateAndRefusedWhenOthersCouldReachIt) {
   TemporaryFolder temporary;
   const auto fresh = temporary.path() / "huetrace";
   const auto paths = link_paths_in(fresh);
-  ASSERT_TRUE(std::holds_alternative<LinkPaths>(paths)) << std::get<std::string>(paths);
+  ASSERT_TRUE(paths.has_value()) << paths.error();
   struct stat status {};
   ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
-  EXPECT_EQ(std::get<LinkPaths>(paths).socket, fresh / "ht.sock");
+  EXPECT_EQ((*paths).socket, fresh / "ht.sock");
 
   const auto open_folder = temporary.path() / "open";
   ASSERT_EQ(::mkdir(open_folder.c_str(), 0755), 0);
@@ -107,9 +107,8 @@ TEST(LinkFolder, IsMadePrivateAndRefusedWhenOthersCouldReachIt) {
   } refused[] = {{open_folder, "open to other users"}, {link, "symbolic link"}};
   for (const auto& [folder, reason] : refused) {
     const auto refusal = link_paths_in(folder);
-    ASSERT_TRUE(std::holds_alternative<std::string>(refusal)) << folder;
-    EXPECT_NE(std::get<std::string>(refusal).find(reason), std::string::npos)
-        << std::get<std::string>(refusal);
+    ASSERT_TRUE(!refusal.has_value()) << folder;
+    EXPECT_NE(refusal.error().find(reason), std::string::npos) << refusal.error();
   }
 
   if (::geteuid() == 0) {
@@ -117,8 +116,8 @@ TEST(LinkFolder, IsMadePrivateAndRefusedWhenOthersCouldReachIt) {
     ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
     ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
     const auto refusal = link_paths_in(foreign);
-    ASSERT_TRUE(std::holds_alternative<std::string>(refusal));
-    EXPECT_NE(std::get<std::string>(refusal).find("another user"), std::string::npos);
+    ASSERT_TRUE(!refusal.has_value());
+    EXPECT_NE(refusal.error().find("another user"), std::string::npos);
   }
 }
 
@@ -261,13 +260,13 @@ TEST(LinkServer, StaleSocketIsReplacedAndALiveOneIsLeftAlone) {
   EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
 
   const auto second = LinkServer::open(socket);
-  ASSERT_TRUE(std::holds_alternative<std::string>(second));
-  EXPECT_NE(std::get<std::string>(second).find("already listens"), std::string::npos);
+  ASSERT_TRUE(!second.has_value());
+  EXPECT_NE(second.error().find("already listens"), std::string::npos);
   EXPECT_EQ(ClientMachine(socket).service(identify).ax, test_resident_reply);
 
   const auto not_a_socket = folder.path() / "plain";
   std::ofstream(not_a_socket) << "x";
-  EXPECT_TRUE(std::holds_alternative<std::string>(LinkServer::open(not_a_socket)));
+  EXPECT_TRUE(!LinkServer::open(not_a_socket).has_value());
 }
 
 TEST(LinkServer, MalformedSlowAndSurplusCallersAreDroppedWhileOthersAreServed) {

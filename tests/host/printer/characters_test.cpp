@@ -137,13 +137,11 @@ TEST(Characters, TextPastTheRightMarginGoesOnTheNextLine) {
 TEST(Characters, AMissingFontIsNamedWhenTextIsPrinted) {
   PageOptions options;
   options.font = "/no/such/folder/font.ttf";
-  try {
-    print(text("A"), options);
-    ADD_FAILURE() << "no error for a missing font";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("/no/such/folder/font.ttf"), std::string::npos)
-        << error.what();
-  }
+  const auto printed = render_stream(text("A"), options);
+  ASSERT_FALSE(printed) << "no error for a missing font";
+  EXPECT_EQ(printed.error().kind, PrintoutErrorKind::no_font);
+  EXPECT_NE(printed.error().message.find("/no/such/folder/font.ttf"), std::string::npos)
+      << printed.error().message;
   // Bit images need no font.
   EXPECT_FALSE(print(bit_image(39, {all_pins}), options).blank);
 }

@@ -208,7 +208,8 @@ TEST_P(OutsideStreams, InkLandsWhereTheDriverPutItPageAfterPage) {
 
   PageOptions options;
   options.head = driver.head;
-  const Printout printout = render_stream(TestFolder::read(folder.path("stream.prn")), options);
+  const Printout printout =
+      render_stream(TestFolder::read(folder.path("stream.prn")), options).value();
   const std::vector<Raster> expected = read_pbm_pages(TestFolder::read(folder.path("pages.pbm")));
   ASSERT_EQ(expected.size(), 2u);
   ASSERT_EQ(printout.pages.size(), expected.size()) << driver.device;

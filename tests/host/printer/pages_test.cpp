@@ -105,14 +105,10 @@ TEST(Pages, OnlyTheContinuousStripHasALengthLimit) {
   short_strip.page_length_inches.reset();
   short_strip.strip_limit_inches = 4;  // 720 rows
   for (const Bytes& stream : {past_by_feeding, past_by_printing}) {
-    try {
-      print(stream, short_strip);
-      ADD_FAILURE() << "a strip beyond its limit was made";
-    } catch (const StripTooLong& error) {
-      EXPECT_STREQ(error.what(),
-                   "the printout feeds more than 4 inches of paper, the most one continuous "
-                   "picture holds");
-    }
+    EXPECT_EQ(render_stream(stream, short_strip),
+              host::Unexpected(PrintoutError{PrintoutErrorKind::strip_too_long,
+                                             "the printout feeds more than 4 inches of paper, the "
+                                             "most one continuous picture holds"}));
     PageOptions pages = short_strip;
     pages.page_length_inches = 1.0;
     EXPECT_EQ(print(stream, pages).pages.size(), 5u);
@@ -127,7 +123,10 @@ TEST(Pages, OnlyTheContinuousStripHasALengthLimit) {
 // limit.
 TEST(Pages, APrintoutPastThePageLimitIsRefused) {
   struct Counter : PageReceiver {
-    void take(Page) override { ++pages; }
+    PrintoutResult<host::Done> take(Page) override {
+      ++pages;
+      return host::Done{};
+    }
     std::size_t pages = 0;
   };
   PageOptions three_pages;
@@ -135,17 +134,14 @@ TEST(Pages, APrintoutPastThePageLimitIsRefused) {
   three_pages.page_limit = 3;
   const Bytes form_feeds(3, 0x0C);
   Counter up_to_the_limit;
-  render_stream(form_feeds, three_pages, up_to_the_limit);
+  EXPECT_TRUE(render_stream(form_feeds, three_pages, up_to_the_limit));
   EXPECT_EQ(up_to_the_limit.pages, 3u);
   for (const Bytes& stream : {Bytes(4, 0x0C), Bytes(19, lf), cat({form_feeds, text("X")})}) {
     Counter counter;
-    try {
-      render_stream(stream, three_pages, counter);
-      ADD_FAILURE() << "a fourth page was made";
-    } catch (const TooManyPages& error) {
-      EXPECT_STREQ(error.what(),
-                   "the printout runs to more than 3 pages, the most that are rendered");
-    }
+    EXPECT_EQ(render_stream(stream, three_pages, counter),
+              host::Unexpected(PrintoutError{
+                  PrintoutErrorKind::too_many_pages,
+                  "the printout runs to more than 3 pages, the most that are rendered"}));
     EXPECT_EQ(counter.pages, 3u);
   }
   PageOptions strip_of_one = three_pages;
@@ -158,11 +154,15 @@ TEST(Pages, OptionsOutOfRangeAreRefused) {
   for (double inches : {0.0, -1.0, 0.5, 101.0, std::nan("")}) {
     PageOptions options;
     options.page_length_inches = inches;
-    EXPECT_THROW(print({}, options), std::invalid_argument) << inches;
+    const auto refused = render_stream({}, options);
+    ASSERT_FALSE(refused) << inches;
+    EXPECT_EQ(refused.error().kind, PrintoutErrorKind::invalid_options) << inches;
   }
   PageOptions no_pages;
   no_pages.page_limit = 0;
-  EXPECT_THROW(print({}, no_pages), std::invalid_argument);
+  EXPECT_EQ(render_stream({}, no_pages).error(),
+            (PrintoutError{PrintoutErrorKind::invalid_options,
+                           "the page limit must be one page at least"}));
 }
 
 // A dot at a column (the letter-quality move is one dot) in each ink of `passes`, one over another.
@@ -244,7 +244,7 @@ TEST(Png, PagesAreWrittenInTheSmallestFormThatHoldsTheirColoursAndReadBackPixelF
     SCOPED_TRACE(std::to_string(page.palette.size()) + " colours");
     ASSERT_EQ(page.palette.size(), colours_of(page)) << "a colour twice in the palette";
     const std::string file = folder.path("page.png");
-    write_png(page, file);
+    ASSERT_TRUE(write_png(page, file));
     const auto picture = huetrace::testing::read_png_picture(file);
     EXPECT_EQ(picture.bit_depth, c.bit_depth);
     EXPECT_EQ(picture.colour_type, c.colour_type);
@@ -266,7 +266,7 @@ TEST(Png, RowsThatEndInsideAByteReadBackPixelForPixel) {
       for (int pixel = 0; pixel < width * 3; ++pixel)
         page.pixels.push_back(static_cast<std::uint16_t>((pixel * 7 + 3) % colours));
       const std::string file = folder.path("page.png");
-      write_png(page, file);
+      ASSERT_TRUE(write_png(page, file));
       EXPECT_TRUE(huetrace::testing::read_png_picture(file).rgb == page.rgb());
     }
   }
@@ -274,12 +274,10 @@ TEST(Png, RowsThatEndInsideAByteReadBackPixelForPixel) {
 
 TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   const Page page = strip(text("A"));
-  try {
-    write_png(page, "/no/such/folder/page.png");
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "cannot write /no/such/folder/page.png: No such file or directory");
-  }
+  EXPECT_EQ(write_png(page, "/no/such/folder/page.png"),
+            host::Unexpected(
+                PrintoutError{PrintoutErrorKind::unwritable,
+                              "cannot write /no/such/folder/page.png: No such file or directory"}));
 }
 
 // A disk that fills up on the last page: the first pages, which fitted, keep their old files too.
@@ -299,8 +297,9 @@ TEST(Png, PagesReplaceTheirFilesOnlyWhenEveryPageIsWritten) {
     std::ofstream(file) << "old page";
   {
     huetrace::testing::FileSizeLimit full_disk(64 * 1024);
-    EXPECT_THROW(write_printout(printout, folder.root() / "out.png", dots_per_inch, {}),
-                 std::runtime_error);
+    const auto written = write_printout(printout, folder.root() / "out.png", dots_per_inch, {});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, PrintoutErrorKind::unwritable);
   }
   for (const auto& file : files) {
     std::ifstream in(file);
@@ -325,9 +324,9 @@ TEST(Scale, EveryShrunkPixelIsItsBlocksAverageAlsoInThePagesOwnMemory) {
     }
   }
   for (const int dpi : {90, 60, 120, 100, 179}) {
-    const Page shrunk = scale_to_dpi(page, dpi);
+    const Page shrunk = scale_to_dpi(page, dpi).value();
     Page given_up = page;
-    const Page shrunk_in_place = scale_to_dpi(std::move(given_up), dpi);
+    const Page shrunk_in_place = scale_to_dpi(std::move(given_up), dpi).value();
     EXPECT_EQ(shrunk_in_place.pixels, shrunk.pixels) << dpi;
     EXPECT_EQ(shrunk_in_place.palette, shrunk.palette) << dpi;
     const auto span = [](int index, int from_length, int to_length) {
@@ -362,7 +361,7 @@ TEST(Scale, OtherResolutionsAverageDotsOrDrawThemRound) {
   const Page page = strip(cat({bit_image(39, {{0xC0, 0, 0}, {0xC0, 0, 0}}), bytes({lf})}));
   const Rgb black = page.pixel(0, 0);
 
-  const Page half = scale_to_dpi(page, 90);
+  const Page half = scale_to_dpi(page, 90).value();
   EXPECT_EQ(half.width, page.width / 2);
   EXPECT_EQ(half.height, page.height / 2);
   EXPECT_EQ(half.dpi, 90);
@@ -370,22 +369,22 @@ TEST(Scale, OtherResolutionsAverageDotsOrDrawThemRound) {
   EXPECT_EQ(half.pixel(1, 0), Rgb{});
 
   // A third of the resolution averages 3 x 3 dots, four of them black.
-  const Page third = scale_to_dpi(page, 60);
+  const Page third = scale_to_dpi(page, 60).value();
   const auto mix = [](int dark) { return static_cast<std::uint8_t>((4 * dark + 5 * 255 + 4) / 9); };
   EXPECT_EQ(third.pixel(0, 0), (Rgb{mix(black.red), mix(black.green), mix(black.blue)}));
 
   // A strip of 200 inches at 720 dpi would take gigabytes: refused before any is taken.
   const Page long_strip{8 * 180, 200 * 180, 180, {Rgb{}}, {}};
-  EXPECT_THROW(scale_to_dpi(long_strip, 720), std::length_error);
+  EXPECT_EQ(scale_to_dpi(long_strip, 720).error().kind, PrintoutErrorKind::too_large);
 
-  const Page twice = scale_to_dpi(page, 360);
+  const Page twice = scale_to_dpi(page, 360).value();
   EXPECT_EQ(twice.width, page.width * 2);
   EXPECT_EQ(inked_columns(twice, 3, 0, 10), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_TRUE(inked_columns(twice, 4, 0, 10).empty());
 
   // At 720 dpi a dot is 4 x 4 pixels and round: the paper shows in its corners, where four dots
   // meet, and the pixels at the pin's centre are the dot's.
-  const Page fourfold = scale_to_dpi(page, 720);
+  const Page fourfold = scale_to_dpi(page, 720).value();
   EXPECT_EQ(inked_columns(fourfold, 0, 0, 10), (std::vector<int>{1, 2, 5, 6}));
   EXPECT_EQ(inked_columns(fourfold, 1, 0, 10), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(inked_columns(fourfold, 3, 0, 10), (std::vector<int>{1, 2, 5, 6}));

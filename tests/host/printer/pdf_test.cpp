@@ -65,7 +65,7 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
 
   huetrace::testing::TestFolder folder;
   const std::string pdf = folder.path("printout.pdf");
-  write_printout(printout, pdf, dots_per_inch, {"colour80.prn", "htview test"});
+  ASSERT_TRUE(write_printout(printout, pdf, dots_per_inch, {"colour80.prn", "htview test"}));
   const std::string info = output_of("pdfinfo " + pdf);
   EXPECT_EQ(info_line(info, "Pages"), "2") << info;
   EXPECT_EQ(info_line(info, "Page size"), "612 x 216 pts") << "8.5 x 3 inches";
@@ -91,7 +91,8 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
   PageOptions wide_strip;
   wide_strip.wide_carriage = true;
   wide_strip.page_length_inches.reset();
-  write_printout(print(cat({Bytes(11, lf), block}), wide_strip), pdf, 90, {"strip", "htview test"});
+  ASSERT_TRUE(write_printout(print(cat({Bytes(11, lf), block}), wide_strip), pdf, 90,
+                             {"strip", "htview test"}));
   const std::string wide_info = output_of("pdfinfo " + pdf);
   EXPECT_EQ(info_line(wide_info, "Pages"), "1") << wide_info;
   EXPECT_EQ(info_line(wide_info, "Page size"), "1072.8 x 134.4 pts")
@@ -152,11 +153,11 @@ TEST(Pdf, PagesDrawnAtTheirResolutionAreThePngPages) {
   const std::string pdf = folder.path("printout.pdf");
   for (const int dpi : {dots_per_inch, 720}) {
     SCOPED_TRACE(std::to_string(dpi) + " dpi");
-    write_printout(printout, pdf, dpi, {"colours", "test"});
+    ASSERT_TRUE(write_printout(printout, pdf, dpi, {"colours", "test"}));
     for (int page = 0; page < 2; ++page) {
       SCOPED_TRACE("page " + std::to_string(page + 1));
       expect_drawn_as_png_page(rendered_page(pdf, page + 1, folder.path("page.png"), dpi),
-                               scale_to_dpi(printout.pages[page], dpi), dpi / 4);
+                               scale_to_dpi(printout.pages[page], dpi).value(), dpi / 4);
     }
   }
 }
@@ -169,24 +170,25 @@ TEST(Pdf, IsWrittenWholeOrNotAtAll) {
   printout.pages.resize(20, printout.pages[0]);
   {
     huetrace::testing::FileSizeLimit full_disk(16 * 1024);
-    EXPECT_THROW(write_printout(printout, pdf, dots_per_inch, {"kept", "test"}),
-                 std::runtime_error);
+    const auto written = write_printout(printout, pdf, dots_per_inch, {"kept", "test"});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, PrintoutErrorKind::unwritable);
   }
   EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
   // A strip taller than the pictures cairo makes (32767 pixels) is refused with the reason.
   Printout strip;
   strip.pages = {Page{10, 8200, dots_per_inch, {Rgb{}}, std::vector<std::uint16_t>(10 * 8200)}};
-  EXPECT_THROW(write_printout(strip, pdf, 720, {"strip", "test"}), std::length_error);
+  const auto too_tall = write_printout(strip, pdf, 720, {"strip", "test"});
+  ASSERT_FALSE(too_tall);
+  EXPECT_EQ(too_tall.error().kind, PrintoutErrorKind::too_large);
   EXPECT_EQ(huetrace::testing::TestFolder::read(pdf), text("old"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), {}), 1);
-  try {
-    write_printout(printout, folder.path("no/such/folder/x.pdf"), dots_per_inch, {"x", "test"});
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("no/such/folder/x.pdf"), std::string::npos)
-        << error.what();
-  }
+  const auto nowhere =
+      write_printout(printout, folder.path("no/such/folder/x.pdf"), dots_per_inch, {"x", "test"});
+  ASSERT_FALSE(nowhere);
+  EXPECT_NE(nowhere.error().message.find("no/such/folder/x.pdf"), std::string::npos)
+      << nowhere.error().message;
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // the test binary, whose robustness test runs it, and, with clang, into a libFuzzer program.
 #include "tests/host/printer/printer_stream_fuzz_target.h"
 
+#include <cstdlib>
+
 namespace huetrace::printer::testing {
 
-Printout render_fuzz_input(std::span<const std::uint8_t> stream, PrintHead head) {
+PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream, PrintHead head) {
   PageOptions options;
   options.head = head;
   // The shortest pages, so that many are torn off, lines and images across the cuts.
@@ -15,13 +17,12 @@ Printout render_fuzz_input(std::span<const std::uint8_t> stream, PrintHead head)
 }  // namespace huetrace::printer::testing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A thousand form feeds or so are refused, as they should be: any other error is a fault.
   for (const auto head :
        {huetrace::printer::PrintHead::twenty_four_pin, huetrace::printer::PrintHead::nine_pin}) {
-    try {
-      huetrace::printer::testing::render_fuzz_input({data, size}, head);
-    } catch (const huetrace::printer::TooManyPages&) {
-      // A thousand form feeds or so: refused, as it should be.
-    }
+    const auto printout = huetrace::printer::testing::render_fuzz_input({data, size}, head);
+    if (!printout && printout.error().kind != huetrace::printer::PrintoutErrorKind::too_many_pages)
+      std::abort();
   }
   return 0;
 }

@@ -8,7 +8,7 @@
 namespace huetrace::printer::testing {
 
 // The stream on short pages, by the head given.
-Printout render_fuzz_input(std::span<const std::uint8_t> stream,
-                           PrintHead head = PrintHead::twenty_four_pin);
+PrintoutResult<Printout> render_fuzz_input(std::span<const std::uint8_t> stream,
+                                           PrintHead head = PrintHead::twenty_four_pin);
 
 }  // namespace huetrace::printer::testing

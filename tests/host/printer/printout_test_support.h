@@ -50,12 +50,12 @@ inline const std::array<std::uint8_t, 3> all_pins = {0xFF, 0xFF, 0xFF};
 inline const std::array<std::uint8_t, 3> no_pins = {0, 0, 0};
 
 inline Printout print(const Bytes& stream, PageOptions options = {}) {
-  return render_stream(stream, options);
+  return render_stream(stream, options).value();
 }
 // The printout as one strip, so that rows count from the top of the paper.
 inline Page strip(const Bytes& stream, PageOptions options = {}) {
   options.page_length_inches.reset();
-  return render_stream(stream, options).pages.at(0);
+  return render_stream(stream, options).value().pages.at(0);
 }
 
 // Paper beyond the end of a strip is blank.

@@ -23,10 +23,9 @@ Bytes dump_of_sample(const std::string& file, SettingsBlock settings) {
   settings.set(option::no_header);
   const auto snapshot =
       host::load_snapshot_file(std::string(HUETRACE_SAMPLES_PATH) + "/" + file, {});
-  EXPECT_EQ(host::error_of(snapshot), nullptr) << file;
+  EXPECT_TRUE(snapshot) << file;
   RecordingPrinter sink;
-  host::print_snapshot(std::get<host::ScreenSnapshot>(snapshot), settings, sink,
-                       ClockKind::virtual_time);
+  host::print_snapshot(*snapshot, settings, sink, ClockKind::virtual_time);
   return sink.bytes;
 }
 
@@ -143,7 +142,7 @@ TEST(RenderedPages, AreThePagesRecordedPixelForPixel) {
        "a4e9722b2bb9bc84"},
   };
   for (const Case& c : cases) {
-    const Printout printout = render_stream(c.stream, c.options);
+    const Printout printout = render_stream(c.stream, c.options).value();
     EXPECT_EQ(printout.pages.size(), c.pages) << c.what;
     EXPECT_EQ(digest_of(printout.pages), c.digest)
         << c.what << ", " << printout.pages.size() << " pages";

@@ -45,8 +45,8 @@ TEST(Robustness, RandomStreamsPrintWithoutFault) {
   std::uniform_int_distribution<std::size_t> length(0, 3000);
   for (int round = 0; round < 300; ++round) {
     const Bytes stream = random_stream(random, length(random));
-    expect_sound(render_fuzz_input(stream), stream);
-    expect_sound(render_fuzz_input(stream, PrintHead::nine_pin), stream);
+    expect_sound(render_fuzz_input(stream).value(), stream);
+    expect_sound(render_fuzz_input(stream, PrintHead::nine_pin).value(), stream);
   }
 }
 
@@ -57,14 +57,14 @@ TEST(Robustness, AStreamCutAtAnyByteStillPrints) {
                             bit_image(38, {all_pins}), text("\r\x1Br0HT\x1B@")});
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
     const Bytes part(stream.begin(), stream.begin() + static_cast<long>(cut));
-    expect_sound(render_fuzz_input(part), part);
+    expect_sound(render_fuzz_input(part).value(), part);
   }
 }
 
 TEST(Robustness, TheFuzzEntryReachesTheParserAndThePaper) {
-  EXPECT_TRUE(render_fuzz_input({}).blank);
-  EXPECT_FALSE(render_fuzz_input(bit_image(39, {all_pins})).blank);
-  EXPECT_TRUE(render_fuzz_input(bytes({esc, '*', 39, 9})).truncated);
+  EXPECT_TRUE(render_fuzz_input({}).value().blank);
+  EXPECT_FALSE(render_fuzz_input(bit_image(39, {all_pins})).value().blank);
+  EXPECT_TRUE(render_fuzz_input(bytes({esc, '*', 39, 9})).value().truncated);
 }
 
 }  // namespace

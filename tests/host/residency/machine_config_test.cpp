@@ -15,10 +15,9 @@ const std::filesystem::path install_folder = "/home/user/dos";
 
 MachineConfiguration parsed(std::string_view text) {
   auto result = parse_machine_configuration(text, "machine.conf", install_folder);
-  if (auto* error = std::get_if<std::string>(&result))
-    ADD_FAILURE() << *error;
-  return std::get_if<MachineConfiguration>(&result) ? std::get<MachineConfiguration>(result)
-                                                    : MachineConfiguration{};
+  if (!result)
+    ADD_FAILURE() << result.error();
+  return result.value_or(MachineConfiguration{});
 }
 
 TEST(MachineConfiguration, DefaultsPrintIntoTheInstallFolder) {
@@ -118,8 +117,8 @@ TEST(MachineConfiguration, ErrorsNameTheLineAndWhatIsWrong) {
   };
   for (const auto& [text, message] : cases) {
     const auto result = parse_machine_configuration(text, "machine.conf", install_folder);
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << text;
-    EXPECT_EQ(std::get<std::string>(result).rfind(message, 0), 0u) << std::get<std::string>(result);
+    ASSERT_TRUE(!result.has_value()) << text;
+    EXPECT_EQ(result.error().rfind(message, 0), 0u) << result.error();
   }
 }
 
@@ -149,24 +148,24 @@ TEST(MachineConfiguration, IsFoundThroughTheEnvironment) {
   {
     const ScopedVariable unnamed("HUETRACE_MACHINE", "");
     const auto missing = read_machine_configuration(install_folder);
-    ASSERT_TRUE(std::holds_alternative<MachineConfiguration>(missing));
-    EXPECT_EQ(std::get<MachineConfiguration>(missing).lpt[0], "file:/home/user/dos/LPT1.PRN");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ((*missing).lpt[0], "file:/home/user/dos/LPT1.PRN");
 
     std::filesystem::create_directories(folder.path() / "huetrace");
     std::ofstream(folder.path() / "huetrace" / "machine.conf") << "dos_version = 2.10\n";
     const auto found = read_machine_configuration(install_folder);
-    ASSERT_TRUE(std::holds_alternative<MachineConfiguration>(found));
-    EXPECT_EQ(std::get<MachineConfiguration>(found).dos_version.major, 2);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ((*found).dos_version.major, 2);
   }
   const auto named = folder.path() / "other.conf";
   const ScopedVariable machine("HUETRACE_MACHINE", named.string());
   const auto not_there = read_machine_configuration(install_folder);
-  ASSERT_TRUE(std::holds_alternative<std::string>(not_there));
-  EXPECT_NE(std::get<std::string>(not_there).find("HUETRACE_MACHINE"), std::string::npos);
+  ASSERT_TRUE(!not_there.has_value());
+  EXPECT_NE(not_there.error().find("HUETRACE_MACHINE"), std::string::npos);
   std::ofstream(named) << "bogus = 1\n";
   const auto bad = read_machine_configuration(install_folder);
-  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
-  EXPECT_EQ(std::get<std::string>(bad).rfind(named.string() + ":1: unknown key", 0), 0u);
+  ASSERT_TRUE(!bad.has_value());
+  EXPECT_EQ(bad.error().rfind(named.string() + ":1: unknown key", 0), 0u);
 }
 
 // Named by HUETRACE_MACHINE or found in the config folder: what is no small plain file is refused
@@ -186,16 +185,15 @@ TEST(MachineConfiguration, WhatIsNoSmallFileIsRefusedAtOnce) {
   for (const auto& [named, said] : cases) {
     const ScopedVariable machine("HUETRACE_MACHINE", named);
     const auto refused = read_machine_configuration(install_folder);
-    ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << named;
-    EXPECT_NE(std::get<std::string>(refused).find(said), std::string::npos)
-        << std::get<std::string>(refused);
+    ASSERT_TRUE(!refused.has_value()) << named;
+    EXPECT_NE(refused.error().find(said), std::string::npos) << refused.error();
   }
   const ScopedVariable config_home("XDG_CONFIG_HOME", folder.path().string());
   const ScopedVariable unnamed("HUETRACE_MACHINE", "");
   std::filesystem::create_directories(folder.path() / "huetrace" / "machine.conf");
   const auto found = read_machine_configuration(install_folder);
-  ASSERT_TRUE(std::holds_alternative<std::string>(found));
-  EXPECT_NE(std::get<std::string>(found).find("is a folder"), std::string::npos);
+  ASSERT_TRUE(!found.has_value());
+  EXPECT_NE(found.error().find("is a folder"), std::string::npos);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Fixture {
   Fixture() : pc(config()) {
     resident = &testing::install_test_resident(pc);
     auto listening = LinkServer::open(folder.path() / "ht.sock");
-    server = std::make_unique<LinkServer>(std::move(std::get<LinkServer>(listening)));
+    server = std::make_unique<LinkServer>(std::move(*listening));
     machine = std::make_unique<ResidentMachine>(pc, *server);
     machine->attach_printer(0, printer);
   }
@@ -257,7 +257,7 @@ struct HtFixture {
     install_ht(pc);
     installed = pc.program_end() && pc.program_end()->kind == ProgramEndKind::stayed_resident;
     auto listening = LinkServer::open(folder.path() / "ht.sock");
-    server = std::make_unique<LinkServer>(std::move(std::get<LinkServer>(listening)));
+    server = std::make_unique<LinkServer>(std::move(*listening));
     machine = std::make_unique<ResidentMachine>(pc, *server);
     machine->attach_printer(0, printer, [this] { printer.finish_job(); });
   }

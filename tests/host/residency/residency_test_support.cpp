@@ -37,9 +37,9 @@ RunningResident::RunningResident(const std::filesystem::path& socket, PrinterSin
     : pc_(real_time_machine()) {
   resident_ = &install_test_resident(pc_);
   auto listening = host::LinkServer::open(socket);
-  if (auto* error = std::get_if<std::string>(&listening))
-    throw std::runtime_error(*error);
-  server_ = std::make_unique<host::LinkServer>(std::move(std::get<host::LinkServer>(listening)));
+  if (!listening)
+    throw std::runtime_error(listening.error());
+  server_ = std::make_unique<host::LinkServer>(std::move(*listening));
   machine_ = std::make_unique<host::ResidentMachine>(pc_, *server_);
   if (lpt1 != nullptr)
     machine_->attach_printer(0, *lpt1);

@@ -52,8 +52,8 @@ TEST(ScreenReader, TheConsoleIsTheOneInTheForegroundAtEachReading) {
   for (const auto& [active, text] : {std::pair{"tty2", "console two"}, {"tty3", "console three"}}) {
     set_active_console(root.path(), active);
     const ScreenReading reading = reader.read();
-    ASSERT_TRUE(std::holds_alternative<std::optional<ScreenSnapshot>>(reading)) << active;
-    const auto& snapshot = std::get<std::optional<ScreenSnapshot>>(reading);
+    ASSERT_TRUE(reading.has_value()) << active;
+    const auto& snapshot = *reading;
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(first_row(*snapshot, std::string_view(text).size()), text);
     EXPECT_TRUE(snapshot->notes.empty());
@@ -81,9 +81,8 @@ TEST(ScreenReader, ASourceThatCannotBeReadSaysWhy) {
     if (active != nullptr)
       set_active_console(root.path(), active);
     const ScreenReading reading = ScreenReader(source, root.path()).read();
-    ASSERT_TRUE(std::holds_alternative<std::string>(reading)) << what;
-    EXPECT_NE(std::get<std::string>(reading).find(reason), std::string::npos)
-        << what << ": " << std::get<std::string>(reading);
+    ASSERT_TRUE(!reading.has_value()) << what;
+    EXPECT_NE(reading.error().find(reason), std::string::npos) << what << ": " << reading.error();
   }
 }
 
@@ -129,9 +128,8 @@ TEST(ScreenReader, ANoteLeavesOutTheOptionsOfHtprint) {
       file << "row " << row << '\n';
   }
   const ScreenReading reading = ScreenReader(SnapshotSource{art}, "/").read();
-  ASSERT_TRUE(std::holds_alternative<std::optional<ScreenSnapshot>>(reading))
-      << std::get<std::string>(reading);
-  const auto& snapshot = std::get<std::optional<ScreenSnapshot>>(reading);
+  ASSERT_TRUE(reading.has_value()) << reading.error();
+  const auto& snapshot = *reading;
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->notes,
             (std::vector<std::string>{"the art is 30 rows tall; its first 25 are shown"}));
@@ -166,17 +164,15 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
     }
   } server{socket.string()};
   const ScreenReader reader(TmuxSource{socket, "pane"}, "/");
-  ScreenReading reading = std::string("not read");
+  ScreenReading reading = Unexpected("not read");
   for (int attempt = 0; attempt < 50; ++attempt) {
     reading = reader.read();
-    const auto* snapshot = std::get_if<std::optional<ScreenSnapshot>>(&reading);
-    if (snapshot && *snapshot && first_row(**snapshot, 81).ends_with("xx"))
+    if (reading && *reading && first_row(**reading, 81).ends_with("xx"))
       break;
     ::usleep(20000);
   }
-  ASSERT_TRUE(std::holds_alternative<std::optional<ScreenSnapshot>>(reading))
-      << std::get<std::string>(reading);
-  const ScreenSnapshot& snapshot = *std::get<std::optional<ScreenSnapshot>>(reading);
+  ASSERT_TRUE(reading.has_value()) << reading.error();
+  const ScreenSnapshot& snapshot = **reading;
   const auto& memory = std::get<TextScreen>(snapshot.screen).memory;
   EXPECT_EQ(first_row(snapshot, 11), "red plain \x82");
   EXPECT_EQ(memory[1] & 0x0F, 0x04);  // red
@@ -196,8 +192,8 @@ TEST(ScreenReader, ATmuxPaneIsReadWithItsColours) {
 
 TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
   const auto printed = program_output({"printf", "a;b $HOME"}, std::chrono::seconds(5), 100);
-  ASSERT_TRUE(std::holds_alternative<ProgramOutput>(printed));
-  EXPECT_EQ(std::get<ProgramOutput>(printed).text, "a;b $HOME");  // no shell saw it
+  ASSERT_TRUE(printed.has_value());
+  EXPECT_EQ((*printed).text, "a;b $HOME");  // no shell saw it
   const struct {
     std::vector<std::string> arguments;
     const char* reason;
@@ -209,8 +205,8 @@ TEST(ProgramOutput, GivesTheOutputOrWhyThereIsNone) {
   };
   for (const auto& [arguments, reason] : cases) {
     const auto output = program_output(arguments, std::chrono::milliseconds(200), 100);
-    ASSERT_TRUE(std::holds_alternative<std::string>(output)) << reason;
-    EXPECT_TRUE(std::get<std::string>(output).starts_with(reason)) << std::get<std::string>(output);
+    ASSERT_TRUE(!output.has_value()) << reason;
+    EXPECT_TRUE(output.error().starts_with(reason)) << output.error();
   }
 }
 
@@ -229,8 +225,8 @@ TEST(ProgramOutput, GivingUpEndsWhatTheProgramStartedToo) {
   const std::string started = (folder.path() / "started").string();
   const auto output = program_output({"sh", "-c", "sleep 100 & echo $! > '" + started + "'; wait"},
                                      std::chrono::milliseconds(200), 100);
-  ASSERT_TRUE(std::holds_alternative<std::string>(output));
-  EXPECT_EQ(std::get<std::string>(output), "sh: gave no answer within 200 ms");
+  ASSERT_TRUE(!output.has_value());
+  EXPECT_EQ(output.error(), "sh: gave no answer within 200 ms");
   pid_t sleeper = 0;
   std::ifstream(started) >> sleeper;
   ASSERT_GT(sleeper, 0);

@@ -27,11 +27,11 @@ std::vector<fs::path> files_in(const fs::path& folder) {
 
 std::unique_ptr<HostPrinterSink> open(const std::string& name) {
   auto opened = open_printer_sink(name);
-  if (auto* error = std::get_if<std::string>(&opened)) {
-    ADD_FAILURE() << *error;
+  if (!opened) {
+    ADD_FAILURE() << opened.error();
     return nullptr;
   }
-  return std::move(std::get<std::unique_ptr<HostPrinterSink>>(opened));
+  return std::move(*opened);
 }
 
 void print(HostPrinterSink& sink, const Bytes& bytes) {
@@ -76,10 +76,9 @@ TEST(PdfFolderSink, AJobGivenUpOrAFolderThatCannotBeMadeLeavesNoPdf) {
 
   const std::string file = folder.write("a-file", {});
   const auto refused = open_printer_sink("pdf:" + file + "/pdfs");
-  ASSERT_NE(std::get_if<std::string>(&refused), nullptr);
-  EXPECT_NE(std::get<std::string>(refused).find("is no folder to write PDFs into"),
-            std::string::npos)
-      << std::get<std::string>(refused);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("is no folder to write PDFs into"), std::string::npos)
+      << refused.error();
 }
 
 }  // namespace

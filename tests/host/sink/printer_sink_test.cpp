@@ -72,11 +72,11 @@ bool group_is_running(pid_t group) {
 }
 
 std::unique_ptr<HostPrinterSink> opened(OpenedSink sink) {
-  if (auto* error = std::get_if<std::string>(&sink)) {
-    ADD_FAILURE() << *error;
+  if (!sink) {
+    ADD_FAILURE() << sink.error();
     return nullptr;
   }
-  return std::move(std::get<std::unique_ptr<HostPrinterSink>>(sink));
+  return std::move(*sink);
 }
 
 constexpr SinkBounds short_bounds{std::chrono::milliseconds(400), std::chrono::milliseconds(400)};
@@ -147,8 +147,7 @@ TEST_F(PrinterSinks, AppendedFileIsCutBackToItsWholeJobs) {
     const testing::FileSizeLimit full(fs::file_size(path) + 1000);
     take_all(*sink, job);
     const auto finished = sink->finish();
-    const auto* error = error_of(finished);
-    return error ? *error : std::string("finished");
+    return finished ? std::string("finished") : finished.error();
   };
   const EndShort abandoned = [&](std::unique_ptr<HostPrinterSink>& sink) {
     take_all(*sink, job);
@@ -254,11 +253,11 @@ TEST_F(PrinterSinks, AppendedJobWaitsForTheJobThatHoldsTheFile) {
                                  "written to it");
     if (!first_ends) {
       const auto finished = waiter->finish();
-      const auto* error = error_of(finished);
-      ASSERT_NE(error, nullptr);
-      EXPECT_NE(error->find(path.string() + " was held by another printout for 0.4 seconds"),
-                std::string::npos)
-          << *error;
+      ASSERT_FALSE(finished);
+      EXPECT_NE(
+          finished.error().find(path.string() + " was held by another printout for 0.4 seconds"),
+          std::string::npos)
+          << finished.error();
       holder->abandon_job();
       EXPECT_EQ(read_all(path), Bytes{});
       continue;
@@ -410,10 +409,9 @@ TEST_F(PrinterSinks, FifoNobodyReadsCannotBeOpenedAsADeviceOrAFile) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const char* kind : {"device:", "file:"}) {
     const auto sink = open_printer_sink(std::string(kind) + fifo.string());
-    ASSERT_TRUE(std::holds_alternative<std::string>(sink)) << kind;
-    EXPECT_NE(std::get<std::string>(sink).find(fifo.string() + ": nothing reads it"),
-              std::string::npos)
-        << std::get<std::string>(sink);
+    ASSERT_TRUE(!sink.has_value()) << kind;
+    EXPECT_NE(sink.error().find(fifo.string() + ": nothing reads it"), std::string::npos)
+        << sink.error();
   }
 }
 
@@ -434,9 +432,9 @@ TEST_F(PrinterSinks, PrinterThatTakesNothingFailsOnceItsBoundIsOver) {
     const auto start = std::chrono::steady_clock::now();
     const auto finished = sink->finish();
     EXPECT_LT(std::chrono::steady_clock::now() - start, short_bounds.stall) << sink_name;
-    const auto* error = error_of(finished);
-    ASSERT_NE(error, nullptr) << sink_name;
-    EXPECT_NE(error->find("took nothing for 0.4 seconds"), std::string::npos) << *error;
+    ASSERT_FALSE(finished) << sink_name;
+    EXPECT_NE(finished.error().find("took nothing for 0.4 seconds"), std::string::npos)
+        << finished.error();
   }
   ::close(reader);
 }
@@ -453,11 +451,11 @@ TEST_F(PrinterSinks, CommandStillRunningAfterItsStreamIsStoppedAndReported) {
     const Bytes stream = stream_of(1000);
     EXPECT_EQ(offer(*sink, stream), stream.size());
     const auto finished = sink->finish();
-    const auto* error = error_of(finished);
-    ASSERT_NE(error, nullptr) << command;
-    EXPECT_NE(error->find("was still running 0.4 seconds after its stream ended, and was stopped"),
+    ASSERT_FALSE(finished) << command;
+    EXPECT_NE(finished.error().find(
+                  "was still running 0.4 seconds after its stream ended, and was stopped"),
               std::string::npos)
-        << *error;
+        << finished.error();
     pid_t command_pid = 0;
     std::ifstream(pid_file) >> command_pid;
     ASSERT_GT(command_pid, 0);
@@ -489,9 +487,8 @@ TEST_F(PrinterSinks, CommandGetsTheStreamOnItsInputAndItsFailureIsReported) {
     ASSERT_NE(sink, nullptr);
     offer(*sink, stream);
     const auto finished = sink->finish();
-    const auto* error = error_of(finished);
-    ASSERT_NE(error, nullptr) << c.command;
-    EXPECT_NE(error->find(c.reported), std::string::npos) << *error;
+    ASSERT_FALSE(finished) << c.command;
+    EXPECT_NE(finished.error().find(c.reported), std::string::npos) << finished.error();
   }
 }
 
@@ -554,27 +551,27 @@ TEST(SocketSink, PrinterThatFailsEndsTheJobWithinItsBoundsAndSaysWhy) {
     offer(*sink, stream, bound);
     const auto finished = sink->finish();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4 * bound) << c.what;
-    const auto* error = error_of(finished);
-    ASSERT_NE(error, nullptr) << c.what;
-    EXPECT_NE(error->find("the printer at " + address), std::string::npos) << *error;
-    EXPECT_NE(error->find(c.reason), std::string::npos) << c.what << ": " << *error;
+    ASSERT_FALSE(finished) << c.what;
+    EXPECT_NE(finished.error().find("the printer at " + address), std::string::npos)
+        << finished.error();
+    EXPECT_NE(finished.error().find(c.reason), std::string::npos)
+        << c.what << ": " << finished.error();
   }
 }
 
 TEST(SocketSink, HostThatCannotBeFoundIsAnErrorAtOnce) {
   // A name with an empty label is refused by the resolver itself, without asking the network.
   const auto sink = open_printer_sink("socket:no..such.printer:9100");
-  ASSERT_TRUE(std::holds_alternative<std::string>(sink));
-  EXPECT_NE(std::get<std::string>(sink).find("cannot find the printer host 'no..such.printer'"),
-            std::string::npos)
-      << std::get<std::string>(sink);
+  ASSERT_TRUE(!sink.has_value());
+  EXPECT_NE(sink.error().find("cannot find the printer host 'no..such.printer'"), std::string::npos)
+      << sink.error();
 }
 
 TEST(PrinterSinkName, NamesTheWaysASinkIsWritten) {
   for (const char* sink_name :
        {"LPT1.PRN", "lpt:/dev/lp0", "file:", "device:", "command:", "socket:", "tcp:x:9100"}) {
     const auto sink = open_printer_sink(sink_name);
-    EXPECT_TRUE(std::holds_alternative<std::string>(sink)) << sink_name;
+    EXPECT_TRUE(!sink.has_value()) << sink_name;
   }
 }
 

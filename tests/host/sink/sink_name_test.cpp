@@ -23,8 +23,8 @@ TEST(SinkName, NamesAKindAndWhatItWritesTo) {
   };
   for (const auto& c : cases) {
     const auto parsed = parse_sink_name(c.text);
-    ASSERT_TRUE(std::holds_alternative<SinkName>(parsed)) << c.text;
-    const auto& name = std::get<SinkName>(parsed);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    const auto& name = *parsed;
     EXPECT_EQ(name.kind, c.kind) << c.text;
     EXPECT_EQ(name.target, c.target) << c.text;
     EXPECT_EQ(name.path(), c.path) << c.text;
@@ -38,8 +38,8 @@ TEST(SinkName, AKindWithNothingToNameIsASinkNameInError) {
   ASSERT_TRUE(split.has_value());
   EXPECT_EQ(split->target, "");
   const auto parsed = parse_sink_name("file:");
-  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-  EXPECT_EQ(std::get<std::string>(parsed), "the printer sink 'file:' names nothing");
+  ASSERT_TRUE(!parsed.has_value());
+  EXPECT_EQ(parsed.error(), "the printer sink 'file:' names nothing");
 }
 
 TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
@@ -49,17 +49,17 @@ TEST(SinkName, TextsWithNoKindAreNoSinkNames) {
   for (const char* text : {"LPT1.PRN", "./tcp:x", "9100:x", ""}) {
     EXPECT_FALSE(starts_with_kind_word(text)) << text;
     const auto parsed = parse_sink_name(text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
-    EXPECT_EQ(std::get<std::string>(parsed), kinds + ", not '" + std::string(text) + "'");
+    ASSERT_TRUE(!parsed.has_value()) << text;
+    EXPECT_EQ(parsed.error(), kinds + ", not '" + std::string(text) + "'");
   }
   // A word and a colon stand where a kind does: a kind not known is refused.
   for (const std::string text : {"tcp:printer:9100", "lpt:/dev/lp0", "File:x", "c:\\out.prn"}) {
     EXPECT_TRUE(starts_with_kind_word(text)) << text;
     EXPECT_FALSE(split_sink_name(text).has_value()) << text;
     const auto parsed = parse_sink_name(text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    ASSERT_TRUE(!parsed.has_value()) << text;
     const std::string word = text.substr(0, text.find(':') + 1);
-    EXPECT_EQ(std::get<std::string>(parsed),
+    EXPECT_EQ(parsed.error(),
               "'" + word + "' in '" + text + "' is no kind of printer sink: " + kinds);
   }
 }
@@ -78,14 +78,13 @@ TEST(SinkName, SocketNamesAHostAndAPortThe9100OfRawPrintingUnlessGiven) {
   };
   for (const auto& a : addresses) {
     const auto parsed = parse_socket_address(a.target);
-    ASSERT_TRUE(std::holds_alternative<SocketAddress>(parsed)) << a.target;
-    const auto& address = std::get<SocketAddress>(parsed);
+    ASSERT_TRUE(parsed.has_value()) << a.target;
+    const auto& address = *parsed;
     EXPECT_EQ(address.host, a.host) << a.target;
     EXPECT_EQ(address.port, a.port) << a.target;
-    EXPECT_TRUE(
-        std::holds_alternative<SinkName>(parse_sink_name(std::string("socket:") + a.target)));
+    EXPECT_TRUE(parse_sink_name(std::string("socket:") + a.target).has_value());
   }
-  EXPECT_EQ(std::get<SocketAddress>(parse_socket_address("[::1]:631")).text(), "[::1]:631");
+  EXPECT_EQ((*parse_socket_address("[::1]:631")).text(), "[::1]:631");
 
   const struct {
     const char* target;
@@ -107,9 +106,8 @@ TEST(SinkName, SocketNamesAHostAndAPortThe9100OfRawPrintingUnlessGiven) {
   };
   for (const auto& r : refused) {
     const auto parsed = parse_sink_name(std::string("socket:") + r.target);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << r.target;
-    EXPECT_NE(std::get<std::string>(parsed).find(r.reason), std::string::npos)
-        << std::get<std::string>(parsed);
+    ASSERT_TRUE(!parsed.has_value()) << r.target;
+    EXPECT_NE(parsed.error().find(r.reason), std::string::npos) << parsed.error();
   }
 }
 

@@ -239,9 +239,8 @@ TEST(AnsiSnapshot, ArtTallerThanAScreenIsShownAScreenAtATime) {
   EXPECT_NE(testing::loaded(first).notes[0].find("30 rows"), std::string::npos);
 
   const auto every = testing::every_screen(testing::text_bytes(art), SnapshotFormat::ansi);
-  ASSERT_TRUE(std::holds_alternative<SnapshotScreens>(every))
-      << std::get<SnapshotError>(every).reason;
-  const auto& screens = std::get<SnapshotScreens>(every);
+  ASSERT_TRUE(every.has_value()) << every.error().reason;
+  const auto& screens = *every;
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_EQ(screens[0].notes.size(), 0u);
   const SnapshotResult second = screens[1];
@@ -254,7 +253,7 @@ TEST(AnsiSnapshot, ArtTallerThanAScreenIsShownAScreenAtATime) {
   // Rows that were only passed over do not make another screen.
   const auto exact = testing::every_screen(
       testing::text_bytes(std::string(25 * 80, 'x') + "\r\n\n"), SnapshotFormat::ansi);
-  EXPECT_EQ(std::get<SnapshotScreens>(exact).size(), 1u);
+  EXPECT_EQ((*exact).size(), 1u);
 }
 
 TEST(AnsiSnapshot, ArtThatCannotBeReadIsAnErrorSayingWhere) {

@@ -74,7 +74,7 @@ TEST(BinSnapshot, AllScreensOfDisplayMemoryAreItsPages) {
   const Bytes two_pages = numbered_cells(2 * 4096 / 2);
   const auto every = testing::every_screen(two_pages, SnapshotFormat::bin);
   ASSERT_EQ(testing::error_kind(every), std::nullopt);
-  const auto& screens = std::get<SnapshotScreens>(every);
+  const auto& screens = *every;
   ASSERT_EQ(screens.size(), 2u);
   for (std::uint8_t page = 0; page < 2; ++page) {
     EXPECT_EQ(screens[page].page, page);

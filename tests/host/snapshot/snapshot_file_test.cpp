@@ -41,7 +41,7 @@ TEST_F(SnapshotFile, ACharacterDeviceNamedVcsaIsAConsoleDump) {
   fs::create_symlink("/dev/null", device);
   const auto from_device = load_snapshot_file(device, {});
   EXPECT_EQ(testing::error_kind(from_device), testing::error_kind(load_vcsa({}, {})))
-      << std::get<SnapshotError>(from_device).message();
+      << from_device.error().message();
   // A plain file of that name, or a device of another, still needs --format.
   EXPECT_EQ(testing::error_kind(load_snapshot_file(write("vcsa2", Bytes(4004, 0)), {})),
             SnapshotErrorKind::unknown_format);
@@ -89,7 +89,7 @@ TEST_F(SnapshotFile, ErrorsNameTheFileAndSayWhy) {
       continue;
     const auto result = load_snapshot_file(c.path, {});
     ASSERT_EQ(testing::error_kind(result), c.kind) << c.path;
-    const SnapshotError& error = std::get<SnapshotError>(result);
+    const SnapshotError& error = result.error();
     EXPECT_EQ(error.file, c.path.string());
     EXPECT_EQ(error.message().rfind(c.path.string() + ": ", 0), 0u) << error.message();
     EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.path << ": " << error.reason;

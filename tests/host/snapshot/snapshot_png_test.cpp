@@ -32,7 +32,7 @@ Bytes rgb_png(std::uint32_t width, std::uint32_t height,
       picture.samples.insert(picture.samples.end(), {colour.red, colour.green, colour.blue});
     }
   }
-  return encode_png(picture);
+  return encode_png(picture).value();
 }
 
 Bytes indexed_png(std::uint32_t width, std::uint32_t height, std::vector<Rgb> palette,
@@ -42,7 +42,7 @@ Bytes indexed_png(std::uint32_t width, std::uint32_t height, std::vector<Rgb> pa
     for (std::uint32_t x = 0; x < width; ++x)
       picture.samples.push_back(index_at(x, y));
   }
-  return encode_png(picture);
+  return encode_png(picture).value();
 }
 
 // An emulator's 256-entry palette: the 16 colours first, then entries no 16-colour mode uses.

@@ -79,11 +79,11 @@ inline SnapshotScreensResult every_screen(const Bytes& bytes, SnapshotFormat for
 
 inline const ScreenSnapshot& loaded(const SnapshotResult& result) {
   static const ScreenSnapshot none{};
-  if (const auto* error = error_of(result)) {
-    ADD_FAILURE() << "not loaded: " << error->message();
+  if (!result) {
+    ADD_FAILURE() << "not loaded: " << result.error().message();
     return none;
   }
-  return std::get<ScreenSnapshot>(result);
+  return *result;
 }
 
 inline const Bytes& text_memory(const SnapshotResult& result) {
@@ -99,14 +99,12 @@ inline const Bytes& text_memory(const SnapshotResult& result) {
 // Of one screen's result or of every screen's.
 template <typename Loaded>
 std::optional<SnapshotErrorKind> error_kind(const Expected<Loaded, SnapshotError>& result) {
-  const auto* error = error_of(result);
-  return error ? std::optional(error->kind) : std::nullopt;
+  return result ? std::nullopt : std::optional(result.error().kind);
 }
 
 template <typename Loaded>
 std::string error_reason(const Expected<Loaded, SnapshotError>& result) {
-  const auto* error = error_of(result);
-  return error ? error->reason : "(loaded)";
+  return result ? "(loaded)" : result.error().reason;
 }
 
 }  // namespace huetrace::host::testing

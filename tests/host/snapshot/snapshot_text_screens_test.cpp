@@ -129,7 +129,7 @@ TEST(TextScreens, EveryTextFormatShowsItsRowsAScreenAtATimeCroppedWithNotes) {
 
       const auto every = testing::every_screen(file, format.format);
       ASSERT_EQ(testing::error_kind(every), std::nullopt) << what;
-      const auto& screens = std::get<SnapshotScreens>(every);
+      const auto& screens = *every;
       ASSERT_EQ(screens.size(), shown.screens) << what;
       EXPECT_EQ(std::get<TextScreen>(screens[0].screen).memory, testing::text_memory(first))
           << what;
@@ -159,9 +159,9 @@ TEST(TextScreens, EveryTextFormatShowsItsRowsAScreenAtATimeCroppedWithNotes) {
 
 TEST(TextScreens, APictureHoldsOneScreenAndSaysAllScreensDoesNotApply) {
   const PngPicture black{320, 200, {}, Bytes(320 * 200 * 3, 0)};
-  const auto every = testing::every_screen(encode_png(black), SnapshotFormat::png);
+  const auto every = testing::every_screen(encode_png(black).value(), SnapshotFormat::png);
   ASSERT_EQ(testing::error_kind(every), std::nullopt);
-  const auto& screens = std::get<SnapshotScreens>(every);
+  const auto& screens = *every;
   ASSERT_EQ(screens.size(), 1u);
   const auto& notes = screens[0].notes;
   EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const std::string& note) {

@@ -38,16 +38,16 @@ class PseudoTerminal {
 
 TEST(TerminalCheck, AcceptsATerminalOfAtLeast80x25) {
   PseudoTerminal exact(80, 25), larger(132, 50);
-  EXPECT_EQ(check_full_screen_terminal("htcfg", exact.fd(), exact.fd()), Expected<Done>(Done{}));
-  EXPECT_EQ(check_full_screen_terminal("htcfg", larger.fd(), larger.fd()), Expected<Done>(Done{}));
+  EXPECT_EQ(check_full_screen_terminal("htcfg", exact.fd(), exact.fd()), Done{});
+  EXPECT_EQ(check_full_screen_terminal("htcfg", larger.fd(), larger.fd()), Done{});
 }
 
 TEST(TerminalCheck, NamesTheSizeNeededWhenTheTerminalIsSmaller) {
   PseudoTerminal narrow(79, 25), short_one(80, 24);
   EXPECT_EQ(check_full_screen_terminal("htcfg", narrow.fd(), narrow.fd()),
-            Expected<Done>("htcfg: needs a terminal of at least 80x25, this one is 79x25"));
+            Unexpected("htcfg: needs a terminal of at least 80x25, this one is 79x25"));
   EXPECT_EQ(check_full_screen_terminal("htcfg", short_one.fd(), short_one.fd()),
-            Expected<Done>("htcfg: needs a terminal of at least 80x25, this one is 80x24"));
+            Unexpected("htcfg: needs a terminal of at least 80x25, this one is 80x24"));
 }
 
 TEST(TerminalCheck, NeedsATerminalOnBothInputAndOutput) {
@@ -55,7 +55,7 @@ TEST(TerminalCheck, NeedsATerminalOnBothInputAndOutput) {
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   const Expected<Done> expected =
-      "htcfg: needs a terminal of at least 80x25 on standard input and output";
+      Unexpected("htcfg: needs a terminal of at least 80x25 on standard input and output");
   EXPECT_EQ(check_full_screen_terminal("htcfg", pipe_ends[0], terminal.fd()), expected);
   EXPECT_EQ(check_full_screen_terminal("htcfg", terminal.fd(), pipe_ends[1]), expected);
   close(pipe_ends[0]);

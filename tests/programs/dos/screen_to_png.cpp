@@ -37,9 +37,11 @@ int fail(const std::string& message) {
 }
 
 int write_png(const huetrace::host::PngPicture& picture, const char* name) {
-  const std::vector<std::uint8_t> png = huetrace::host::encode_png(picture);
+  const auto png = huetrace::host::encode_png(picture);
+  if (!png)
+    return fail(png.error());
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   return out.good() ? 0 : fail(std::string("cannot write ") + name);
 }
 

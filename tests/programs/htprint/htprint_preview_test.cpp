@@ -33,7 +33,7 @@ Rgb dot_colour(InkCode ink) {
   if (ink == ink::white)
     return Rgb{};
   const Bytes stream{0x1B, 'r', ink, 0x1B, '*', 39, 1, 0, 0x80, 0, 0};
-  return printer::render_stream(stream, {}).pages.at(0).pixel(0, 0);
+  return printer::render_stream(stream, {}).value().pages.at(0).pixel(0, 0);
 }
 
 // The dot row where the body starts: the header is printed at the printer's own line spacing,
@@ -66,9 +66,8 @@ class HtprintPreview : public ::testing::Test {
 
 TEST_F(HtprintPreview, EveryPixelOfACgaSampleIsItsInkAtTheDotsTheRulesGiveIt) {
   const auto loaded = host::load_snapshot_file(cga_sample, {});
-  ASSERT_TRUE(std::holds_alternative<host::ScreenSnapshot>(loaded));
-  const auto& screen =
-      std::get<host::GraphicsScreen>(std::get<host::ScreenSnapshot>(loaded).screen);
+  ASSERT_TRUE(loaded.has_value());
+  const auto& screen = std::get<host::GraphicsScreen>((*loaded).screen);
   ASSERT_EQ(screen.width, 320);
   ASSERT_EQ(screen.height, 200);
   const SettingsBlock base = builtin_block;
@@ -130,7 +129,7 @@ TEST_F(HtprintPreview, IsTheStreamAsHtviewRendersItWithItsPagesNumbered) {
   EXPECT_EQ(result.err,
             "htprint: preview: " + path("tall.png") + ": 2 pages, tall-1.png and tall-2.png\n");
   const printer::Printout rendered =
-      printer::render_stream(testing::TestFolder::read(path("tall.prn")), {});
+      printer::render_stream(testing::TestFolder::read(path("tall.prn")), {}).value();
   ASSERT_EQ(rendered.pages.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(path("tall.png")));
   EXPECT_FALSE(std::filesystem::exists(path("tall-3.png")));
@@ -158,12 +157,13 @@ class PreviewPages : public printer::PageReceiver {
  public:
   explicit PreviewPages(std::string preview_stem) : preview_stem_(std::move(preview_stem)) {}
 
-  void take(Page page) override {
+  printer::PrintoutResult<host::Done> take(Page page) override {
     const std::string file = preview_stem_ + "-" + std::to_string(++pages_) + ".png";
     const testing::PngPicture preview = testing::read_png_picture(file);
     EXPECT_TRUE(preview.rgb == page.rgb()) << file;
     last_inked_ = std::any_of(page.pixels.begin(), page.pixels.end(),
                               [&](std::uint16_t colour) { return page.palette[colour] != Rgb{}; });
+    return host::Done{};
   }
   std::size_t pages() const { return pages_; }
   bool last_inked() const { return last_inked_; }
@@ -188,7 +188,7 @@ TEST_F(HtprintPreview, ATallPrintoutIsPreviewedWhole) {
                            folder_.write("tall.ans", Bytes(art.begin(), art.end()))});
   ASSERT_EQ(result.status, 0) << result.err;
   PreviewPages previews(path("tall"));
-  printer::render_stream(testing::TestFolder::read(stream), {}, previews);
+  ASSERT_TRUE(printer::render_stream(testing::TestFolder::read(stream), {}, previews));
   EXPECT_GT(previews.pages(), 200u / 11 + 1);
   EXPECT_TRUE(previews.last_inked());
   EXPECT_FALSE(
@@ -220,7 +220,7 @@ TEST_F(HtprintPreview, EverySampleIsPreviewedInAFewColoursWithEveryPixelAsRender
       const auto result = run(args);
       ASSERT_EQ(result.status, 0) << result.err;
       const printer::Printout rendered =
-          printer::render_stream(testing::TestFolder::read(path("out.prn")), {});
+          printer::render_stream(testing::TestFolder::read(path("out.prn")), {}).value();
       const auto files = printer::page_files(path("out.png"), rendered.pages.size());
       for (std::size_t page = 0; page < rendered.pages.size(); ++page) {
         const testing::PngPicture preview = testing::read_png_picture(files[page].string());
@@ -331,9 +331,10 @@ TEST_F(HtprintPreview, IsWrittenAsTheLinkedWritersWriteTheStream) {
     const auto result = run({"-o", path("shot.prn"), "--preview", preview, sample});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string linked = path(std::string("linked.") + form);
-    printer::write_printout(printer::render_stream(testing::TestFolder::read(path("shot.prn")), {}),
-                            linked, printer::dots_per_inch,
-                            {"cga640x200.png", std::string("htprint ") + options::project_version});
+    ASSERT_TRUE(printer::write_printout(
+        printer::render_stream(testing::TestFolder::read(path("shot.prn")), {}).value(), linked,
+        printer::dots_per_inch,
+        {"cga640x200.png", std::string("htprint ") + options::project_version}));
     const Bytes written = testing::TestFolder::read(preview);
     ASSERT_FALSE(written.empty());
     EXPECT_TRUE(without_creation_date(written) ==

@@ -35,7 +35,7 @@ class Htprint : public ::testing::Test {
     host::PngPicture picture{640, 200, {}, Bytes(640 * 200 * 3, 0)};
     for (std::size_t i = 0; i < picture.samples.size(); i += 3 * 7)
       picture.samples[i] = 0xAA;  // red
-    folder_.write("picture.png", host::encode_png(picture));
+    folder_.write("picture.png", host::encode_png(picture).value());
   }
 
   std::string path(const std::string& name) const { return folder_.path(name); }
@@ -211,7 +211,7 @@ TEST_F(Htprint, ExitStatusSaysWhatWentWrong) {
   no_port.lpt_port = 5;
   write_all(path("noport.cfg"), settings_file(no_port));
   write_all(path("odd.bin"), Bytes(4001, 0x20));
-  write_all(path("big.png"), host::encode_png({800, 600, {}, Bytes(800 * 600 * 3, 0)}));
+  write_all(path("big.png"), host::encode_png({800, 600, {}, Bytes(800 * 600 * 3, 0)}).value());
   struct Case {
     std::vector<std::string> args;
     int status;

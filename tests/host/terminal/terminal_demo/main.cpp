@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
   using host::Terminal;
   const bool keep = argc > 1 && std::string_view(argv[1]) == "--keep";
   auto opened = Terminal::open("terminal_demo", keep ? ScreenAtEnd::keep : ScreenAtEnd::restore);
-  if (const auto* problem = std::get_if<std::string>(&opened)) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 2;
   }
-  return terminal_demo::run(*std::get<std::unique_ptr<Terminal>>(opened), keep);
+  return terminal_demo::run(**opened, keep);
 }

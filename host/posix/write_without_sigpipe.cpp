@@ -1,4 +1,4 @@
-#include "host/sink/private/printer_sink_write.h"
+#include "host/posix/write_without_sigpipe.h"
 
 #include <signal.h>
 #include <unistd.h>
