@@ -8,6 +8,7 @@
 
 #include "host/printer/cp437.h"
 #include "host/printer/private/character_tables.h"
+#include "host/printer/private/glyphs.h"
 #include "platform/ascii.h"
 
 namespace huetrace::printer {
@@ -395,7 +396,14 @@ void PrinterState::apply_setting(const Setting& setting) {
       }
       break;
     case 'k':
-      style_.typeface = n;
+      // The face's number or, as ESC t takes, its ASCII digit.
+      if (is_typeface(n)) {
+        style_.typeface = n;
+      } else if (n >= '0' && n <= '9') {
+        style_.typeface = static_cast<std::uint8_t>(n - '0');
+      } else {
+        skip("ESC k " + std::to_string(n));
+      }
       break;
     case 'P':
       pitch_ = 10;

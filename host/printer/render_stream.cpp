@@ -166,9 +166,11 @@ class PrinterModel {
     }
   }
 
+  // The face chosen in letter quality; draft sets the sans-serif face on its own grid.
   const Typeface& typeface() {
     if (options_.font.empty()) {
-      return Typeface::system_default();
+      const TextStyle& style = state_.style();
+      return Typeface::of_face(style.letter_quality ? style.typeface : sans_serif_face);
     }
     if (!own_typeface_) {
       own_typeface_ = Typeface::load(options_.font);
@@ -192,10 +194,10 @@ void PrinterModel::draw_character(std::uint8_t code) {
     return;
   }
   const Placement at = state_.place();
-  const CellMask* beyond = character->beyond_cp437 != 0
-                               ? typeface().glyph_beyond_cp437(character->beyond_cp437)
-                               : nullptr;
-  const CellMask& glyph = beyond ? *beyond : typeface().glyph(character->code);
+  const Typeface& face = typeface();
+  const CellMask* beyond =
+      character->beyond_cp437 != 0 ? face.glyph_beyond_cp437(character->beyond_cp437) : nullptr;
+  const CellMask& glyph = beyond ? *beyond : face.glyph(character->code);
   TextStyle style = state_.style();
   style.italic = style.italic || character->italic;
   const int width = static_cast<int>(dot_of(state_.glyph_width()));

@@ -24,13 +24,21 @@ inline bool is_drawn_character(std::uint8_t code) {
   return code >= 0xB0 && code <= 0xDF;
 }
 
+// The faces ESC k chooses by number in letter quality; draft has its own, the sans-serif face set
+// on a coarser grid of dots.
+inline constexpr std::uint8_t sans_serif_face = 1;
+bool is_typeface(std::uint8_t number);
+
 // Every code page 437 character: the drawn ones, and letters and signs from a font.
 class Typeface {
  public:
-  // Throws std::runtime_error naming the file when it cannot be loaded.
-  static Typeface load(const std::filesystem::path& font);
-  // DejaVu Sans Mono from the system's font folders, loaded once; throws when it is not there.
-  static const Typeface& system_default();
+  // The characters `font` lacks are `fallback`'s, or spaces. Throws std::runtime_error naming the
+  // file when it cannot be loaded.
+  static Typeface load(const std::filesystem::path& font, const Typeface* fallback = nullptr);
+  // The font of face `number` (ESC k) from the system's font folders, loaded once; throws naming
+  // the font and its Debian package when it is not there. The sans-serif face for a number no
+  // printer of the family has.
+  static const Typeface& of_face(std::uint8_t number);
 
   // The glyph of a byte of code page 437; the control range prints its pictures.
   const CellMask& glyph(std::uint8_t code) const { return glyphs_[code]; }

@@ -3,6 +3,8 @@
 // slants it, emphasis adds a dot to the right, script letters are two thirds tall).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/host/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
@@ -94,6 +96,54 @@ TEST(TextStyles, MasterSelectSetsEveryStyleAtOnce) {
             strip(cat({letter_quality, bytes({esc, 'E', esc, 'W', 1}), text("Hi")})).rgb());
   EXPECT_EQ(strip(cat({letter_quality, bytes({esc, '!', 0x28, esc, '!', 0}), text("Hi")})).rgb(),
             strip(cat({letter_quality, text("Hi")})).rgb());
+}
+
+// ESC k chooses the face letter quality prints in: Roman at power-on and after ESC @; draft keeps
+// its own letters, and a number no printer has leaves the face as it was.
+TEST(Typefaces, EachFacePrintsItsOwnLettersInLetterQualityOnly) {
+  const auto in_face = [](int face) { return bytes({esc, 'x', 1, esc, 'k', face}); };
+  const std::string letters = "AgW&";
+  std::set<std::vector<std::uint8_t>> faces;
+  for (int face = 0; face <= 4; ++face) {
+    faces.insert(strip(cat({in_face(face), text(letters)})).rgb());
+  }
+  EXPECT_EQ(faces.size(), 5u) << "Roman, Sans Serif, Courier, Prestige and Script print alike";
+
+  struct Case {
+    const char* what;
+    Bytes stream;
+    Bytes same_as;
+  };
+  const std::vector<Case> cases = {
+      {"Roman at power-on", letter_quality, in_face(0)},
+      {"ESC @ returns to Roman", cat({in_face(2), bytes({esc, '@', esc, 'x', 1})}), in_face(0)},
+      {"draft ignores the face", bytes({esc, 'k', 4}), bytes({esc, 'k', 2})},
+      {"the face chosen in draft prints in letter quality", bytes({esc, 'k', 2, esc, 'x', 1}),
+       in_face(2)},
+      {"the ASCII digit chooses as the number does", bytes({esc, 'x', 1, esc, 'k', '2'}),
+       in_face(2)},
+      {"a number no printer has keeps the face", cat({in_face(2), bytes({esc, 'k', 20})}),
+       in_face(2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(strip(cat({c.stream, text(letters)})).rgb() ==
+                strip(cat({c.same_as, text(letters)})).rgb())
+        << c.what;
+  }
+  EXPECT_EQ(print(cat({in_face(20), text("A")})).skipped_commands.size(), 1u);
+}
+
+// A proportional font's wide letters are squeezed into the cell, so fixed pitch stays fixed; what
+// a face's font lacks comes from the sans-serif face rather than printing as a space.
+TEST(Typefaces, WideLettersFitTheCellAndMissingOnesComeFromSansSerif) {
+  for (int face = 0; face <= 4; ++face) {
+    const Extent m = extent_of(strip(cat({bytes({esc, 'x', 1, esc, 'k', face}), text("M")})));
+    EXPECT_GE(m.left, 0) << "face " << face;
+    EXPECT_LT(m.right, dots_per_inch / 10) << "face " << face;
+    // The won sign of the Korean set, which not every face's font has.
+    const Page won = strip(cat({bytes({esc, 'x', 1, esc, 'k', face, esc, 'R', 13}), text("\\")}));
+    EXPECT_GT(won.palette.size(), 1u) << "face " << face << " prints no won sign";
+  }
 }
 
 }  // namespace
