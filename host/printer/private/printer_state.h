@@ -70,6 +70,8 @@ class PrinterState {
   long long y() const { return y_; }
   long long right_margin() const { return right_margin_; }
   void move_past_image(long long width);
+  // Puts the head back to `x` on its line, where text that CAN or DEL took back began.
+  void return_to(long long x) { x_ = x; }
 
   // The density an image is printed in: ESC K, L, Y and Z take theirs from ESC ?.
   std::uint8_t density_of(const BitImage& image) const;
