@@ -22,8 +22,8 @@ class PdfDocument {
 
   virtual ~PdfDocument() = default;
   // A page `page_points` long, its picture (at `dpi`) `printable_points` wide in the middle of
-  // the paper. Throws std::runtime_error when the picture cannot be made; cairo's reason when the
-  // page could not be drawn.
+  // the paper; a picture of no pixels leaves the page blank. cairo's reason when the page could
+  // not be drawn.
   virtual std::optional<std::string> add_page(const Page& picture, int dpi, double page_points,
                                               double printable_points) = 0;
   // Writes what is left of the document; cairo's reason when it could not.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,11 @@ struct PdfFile {
   std::optional<std::string> error;
 };
 
+// A page's side of `length` pixels at `from_dpi` as scale_to_dpi makes it at `dpi`.
+int scaled_length(int length, int from_dpi, int dpi) {
+  return std::max(1, static_cast<int>(static_cast<long long>(length) * dpi / from_dpi));
+}
+
 bool write_to_file(void* closure, std::span<const std::uint8_t> bytes) {
   auto& pdf = *static_cast<PdfFile*>(closure);
   if (!pdf.error)
@@ -41,13 +47,19 @@ class PdfPages final : public PrintoutWriter {
 
   void take(Page page) override {
     const int dpi = destination_.dpi;
+    // Blank paper is left unpainted, at any resolution: it is not scaled first.
+    const bool blank =
+        std::ranges::all_of(page.palette, [](Rgb colour) { return colour == Rgb{}; });
     std::optional<Page> scaled;
-    if (page.dpi != dpi)
+    if (page.dpi != dpi && !blank)
       scaled = scale_to_dpi(page, dpi);
-    const Page& picture = scaled ? *scaled : page;
-    if (picture.width > max_picture_side || picture.height > max_picture_side) {
-      throw std::length_error("a page of " + std::to_string(picture.width) + " x " +
-                              std::to_string(picture.height) + " pixels at " + std::to_string(dpi) +
+    const Page nothing_to_paint;
+    const Page& picture = blank ? nothing_to_paint : scaled ? *scaled : page;
+    const int width = scaled_length(page.width, page.dpi, dpi);
+    const int height = scaled_length(page.height, page.dpi, dpi);
+    if (width > max_picture_side || height > max_picture_side) {
+      throw std::length_error("a page of " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels at " + std::to_string(dpi) +
                               " dpi is too large for a PDF picture (" +
                               std::to_string(max_picture_side) + " pixels a side at most)");
     }

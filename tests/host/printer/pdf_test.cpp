@@ -37,12 +37,12 @@ std::string info_line(const std::string& info, const std::string& name) {
   return info.substr(from, info.find('\n', from) - from);
 }
 
-// Page `number` of the PDF as poppler draws it at 180 dpi.
+// Page `number` of the PDF as poppler draws it at `dpi`.
 huetrace::testing::PngPicture rendered_page(const std::string& pdf, int number,
-                                            const std::string& png) {
+                                            const std::string& png, int dpi = dots_per_inch) {
   const std::string n = std::to_string(number);
-  EXPECT_EQ(std::system(("timeout 20 pdftoppm -r 180 -png -singlefile -f " + n + " -l " + n + " " +
-                         pdf + " " + png.substr(0, png.size() - 4))
+  EXPECT_EQ(std::system(("timeout 20 pdftoppm -r " + std::to_string(dpi) + " -png -singlefile -f " +
+                         n + " -l " + n + " " + pdf + " " + png.substr(0, png.size() - 4))
                             .c_str()),
             0);
   return huetrace::testing::read_png_picture(png);
@@ -96,6 +96,69 @@ TEST(Pdf, HoldsEveryPageAtThePapersSizeWithItsInks) {
   EXPECT_EQ(info_line(wide_info, "Pages"), "1") << wide_info;
   EXPECT_EQ(info_line(wide_info, "Page size"), "1072.8 x 134.4 pts")
       << "14.9 x (330 + 6) / 180 inches";
+}
+
+// Every pixel of a page as poppler draws the PDF at the PDF's resolution is the pixel of the PNG
+// page at that resolution, and the sprocket strips either side are blank paper.
+void expect_drawn_as_png_page(const huetrace::testing::PngPicture& drawn, const Page& png_page,
+                              int margin) {
+  ASSERT_EQ(drawn.width, png_page.width + 2 * margin);
+  ASSERT_EQ(drawn.height, png_page.height);
+  int wrong = 0;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const int on_page = x - margin;
+      const Rgb expected =
+          on_page >= 0 && on_page < png_page.width ? png_page.pixel(on_page, y) : Rgb{};
+      if (drawn.pixel(x, y) != expected && wrong++ < 5) {
+        const Rgb got = drawn.pixel(x, y);
+        ADD_FAILURE() << "at " << x << "," << y << ": " << int{got.red} << " " << int{got.green}
+                      << " " << int{got.blue} << " instead of " << int{expected.red} << " "
+                      << int{expected.green} << " " << int{expected.blue};
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Two one-inch pages: on the first, the seven inks printed over each other in changing patterns
+// make many colours, with their edges at every pixel offset; the second holds one small block
+// only, where the first page's colours must not show through.
+TEST(Pdf, PagesDrawnAtTheirResolutionAreThePngPages) {
+  if (!have_poppler())
+    GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
+  std::uint32_t seed = 1;
+  const auto next_byte = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  Bytes stream;
+  for (int ink = 0; ink <= 6; ++ink) {
+    std::vector<std::array<std::uint8_t, 3>> columns(300);
+    for (auto& column : columns)
+      column = {next_byte(), next_byte(), next_byte()};
+    stream = cat({stream, bytes({esc, 'r', ink, esc, '$', ink * 20, 0}), bit_image(39, columns),
+                  bytes({'\r'})});
+  }
+  stream = cat({stream, bytes({esc, 'r', 4}), text("\n\nTeXt 123"), bytes({0x0C, esc, 'r', 1}),
+                bit_image(39, std::vector(3, std::array<std::uint8_t, 3>{0x81, 0, 0x18}))});
+  PageOptions one_inch;
+  one_inch.page_length_inches = 1.0;
+  const Printout printout = print(stream, one_inch);
+  ASSERT_EQ(printout.pages.size(), 2u);
+  ASSERT_GE(printout.pages[0].palette.size(), 16u) << "a page of many colours";
+
+  huetrace::testing::TestFolder folder;
+  const std::string pdf = folder.path("printout.pdf");
+  for (const int dpi : {dots_per_inch, 720}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    write_printout(printout, pdf, dpi, {"colours", "test"});
+    for (int page = 0; page < 2; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      expect_drawn_as_png_page(rendered_page(pdf, page + 1, folder.path("page.png"), dpi),
+                               scale_to_dpi(printout.pages[page], dpi), dpi / 4);
+    }
+  }
 }
 
 // A disk that fills up on the way keeps the old file, and no temporary is left.
