@@ -221,11 +221,16 @@ long long PrinterState::pitch_width() const {
 
 long long PrinterState::character_width() const {
   const long long width = pitch_width() + intercharacter_space_;
-  return style_.double_width || one_line_double_width_ ? 2 * width : width;
+  return double_width() ? 2 * width : width;
 }
 
 long long PrinterState::glyph_width() const {
-  return style_.double_width || one_line_double_width_ ? 2 * pitch_width() : pitch_width();
+  return double_width() ? 2 * pitch_width() : pitch_width();
+}
+
+long long PrinterState::proportional_width(long long advance) const {
+  const long long width = advance + intercharacter_space_;
+  return double_width() ? 2 * width : width;
 }
 
 long long PrinterState::column_width() const {

@@ -47,7 +47,7 @@ bool prints_the_line(const Command& command) {
 
 // A character placed on the line but not printed yet.
 struct PendingCharacter {
-  const CellMask* glyph;
+  CellMask glyph;
   bool drawn;  // a box-drawing character
   TextStyle style;
   int width;  // the glyph's dots across before emphasis
@@ -243,18 +243,32 @@ void PrinterModel::draw_character(std::uint8_t code) {
   if (!character) {
     return;
   }
-  const Placement at = state_.place();
-  if (!line_.empty() && line_.front().at.y != at.y) {
-    print_line();  // the line was full: this character starts the next
-  }
   const Typeface& face = typeface();
-  const CellMask* beyond =
+  const Glyph* beyond =
       character->beyond_cp437 != 0 ? face.glyph_beyond_cp437(character->beyond_cp437) : nullptr;
+  const Glyph& glyph = beyond ? *beyond : face.glyph(character->code);
   TextStyle style = state_.style();
   style.italic = style.italic || character->italic;
-  line_.push_back({beyond ? beyond : &face.glyph(character->code),
-                   !beyond && is_drawn_character(character->code), style,
-                   static_cast<int>(dot_of(state_.glyph_width())), at, state_.ink()});
+  PendingCharacter pending{glyph.dots, !beyond && is_drawn_character(character->code),
+                           style,      static_cast<int>(dot_of(state_.glyph_width())),
+                           {},         state_.ink()};
+  if (style.proportional) {
+    // As wide as the glyph's advance whatever the pitch or condensed, its dots moved to the left
+    // of the cell they are centred in.
+    const int advance = std::clamp(glyph.advance, 1, cell_width);
+    pending.at = state_.place(state_.proportional_width(advance * units_per_dot));
+    const int shift = (cell_width - advance) / 2;
+    for (std::uint32_t& row : pending.glyph) {
+      row >>= shift;
+    }
+    pending.width = state_.double_width() ? 2 * cell_width : cell_width;
+  } else {
+    pending.at = state_.place();
+  }
+  if (!line_.empty() && line_.front().at.y != pending.at.y) {
+    print_line();  // the line was full: this character starts the next
+  }
+  line_.push_back(pending);
 }
 
 void PrinterModel::print_character(const PendingCharacter& character) {
@@ -263,11 +277,11 @@ void PrinterModel::print_character(const PendingCharacter& character) {
   // Letter quality in the plain style at 10 an inch is the cell as it is.
   if (style == TextStyle{.letter_quality = true, .typeface = style.typeface} &&
       character.width == cell_width && state_.head() == PrintHead::twenty_four_pin) {
-    print_dots(*character.glyph, at, character.ink);
+    print_dots(character.glyph, at, character.ink);
     return;
   }
   const DotMask mask =
-      styled_glyph(*character.glyph, character.drawn, style, character.width, state_.head());
+      styled_glyph(character.glyph, character.drawn, style, character.width, state_.head());
   print_dots(mask.rows, at, character.ink);
   if (style.double_strike) {
     print_dots(mask.rows, at, character.ink);  // a second pass over the first darkens it

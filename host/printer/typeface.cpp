@@ -109,13 +109,15 @@ bool load_in_cell(FT_Face face, char32_t character) {
   return loaded;
 }
 
-std::optional<CellMask> rendered_glyph(FT_Face face, char32_t character) {
-  CellMask mask{};
+std::optional<Glyph> rendered_glyph(FT_Face face, char32_t character) {
+  Glyph glyph;
+  CellMask& mask = glyph.dots;
   if (!load_in_cell(face, character)) {
     return std::nullopt;
   }
   const FT_GlyphSlot slot = face->glyph;
   const int advance = static_cast<int>(slot->advance.x >> 6);
+  glyph.advance = advance;
   const int left = (cell_width - advance) / 2 + slot->bitmap_left;
   const int top = baseline - slot->bitmap_top;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -132,7 +134,7 @@ std::optional<CellMask> rendered_glyph(FT_Face face, char32_t character) {
       }
     }
   }
-  return mask;
+  return glyph;
 }
 
 std::vector<std::filesystem::path> font_folders() {
@@ -199,20 +201,20 @@ Typeface Typeface::load(const std::filesystem::path& font, const Typeface* fallb
       continue;  // DEL is a control code in a printer stream
     }
     if (auto drawn = drawn_character(byte)) {
-      typeface.glyphs_[byte] = *drawn;
+      typeface.glyphs_[byte] = {*drawn, cell_width};
     } else {
       typeface.glyphs_[byte] = rendered_glyph(face.get(), cp437_glyph(byte))
-                                   .value_or(fallback ? fallback->glyphs_[byte] : CellMask{});
+                                   .value_or(fallback ? fallback->glyphs_[byte] : Glyph{});
     }
   }
   for (std::size_t i = 0; i < std::size(characters_beyond_cp437); ++i) {
     typeface.beyond_cp437_[i] = rendered_glyph(face.get(), characters_beyond_cp437[i])
-                                    .value_or(fallback ? fallback->beyond_cp437_[i] : CellMask{});
+                                    .value_or(fallback ? fallback->beyond_cp437_[i] : Glyph{});
   }
   return typeface;
 }
 
-const CellMask* Typeface::glyph_beyond_cp437(char32_t character) const {
+const Glyph* Typeface::glyph_beyond_cp437(char32_t character) const {
   for (std::size_t i = 0; i < std::size(characters_beyond_cp437); ++i) {
     if (characters_beyond_cp437[i] == character) {
       return &beyond_cp437_[i];

@@ -17,6 +17,13 @@ inline constexpr int cell_height = 30;
 // Bit x of row y is the dot at column x, row y of the cell.
 using CellMask = std::array<std::uint32_t, cell_height>;
 
+// A character's dots in its cell and how far proportional spacing moves past it (the font's
+// advance, centred in the cell as the dots are).
+struct Glyph {
+  CellMask dots{};
+  int advance = cell_width;
+};
+
 // Box-drawing, shade and block characters (0xB0-0xDF), drawn to the cell's edges so that they
 // join their neighbours on the line and on the lines above and below; nothing for other codes.
 std::optional<CellMask> drawn_character(std::uint8_t code);
@@ -41,14 +48,14 @@ class Typeface {
   static const Typeface& of_face(std::uint8_t number);
 
   // The glyph of a byte of code page 437; the control range prints its pictures.
-  const CellMask& glyph(std::uint8_t code) const { return glyphs_[code]; }
+  const Glyph& glyph(std::uint8_t code) const { return glyphs_[code]; }
   // The glyph of a character code page 437 lacks, one of characters_beyond_cp437; nothing for
   // any other.
-  const CellMask* glyph_beyond_cp437(char32_t character) const;
+  const Glyph* glyph_beyond_cp437(char32_t character) const;
 
  private:
-  std::array<CellMask, 256> glyphs_{};
-  std::array<CellMask, std::size(characters_beyond_cp437)> beyond_cp437_{};
+  std::array<Glyph, 256> glyphs_{};
+  std::array<Glyph, std::size(characters_beyond_cp437)> beyond_cp437_{};
 };
 
 }  // namespace huetrace::printer

@@ -87,6 +87,10 @@ class PrinterState {
   long long character_width() const;
   // The width of the character's own dots: the pitch's, doubled for double width.
   long long glyph_width() const;
+  // The width of a proportional character whose glyph moves the head `advance` units, with the
+  // intercharacter space, both doubled for double width.
+  long long proportional_width(long long advance) const;
+  bool double_width() const { return style_.double_width || one_line_double_width_; }
 
   // The tops of the pages the head has gone onto since last asked, the earliest first.
   std::vector<long long> take_new_pages();

@@ -146,6 +146,47 @@ TEST(Typefaces, WideLettersFitTheCellAndMissingOnesComeFromSansSerif) {
   }
 }
 
+// In proportional spacing each character moves the head by its own width, whatever the pitch and
+// condensed; double width doubles it and the intercharacter space (1/180 inch in letter quality)
+// comes on top. The head's place is shown by a bar of all 24 pins printed there.
+TEST(ProportionalSpacing, EachCharacterMovesTheHeadByItsOwnWidth) {
+  const auto head_after = [](const Bytes& stream) {
+    const Page page = strip(cat({bytes({esc, 'x', 1}), stream, bit_image(39, {all_pins})}));
+    for (int x = 0; x < page.width; ++x) {
+      if (inked(page, x, 0) && inked(page, x, 23) && inked(page, x, 12) && inked(page, x, 1)) {
+        return x * 2;  // in 1/360 inch
+      }
+    }
+    return -1;
+  };
+  const Bytes proportional = bytes({esc, 'p', 1});
+  const int narrow = head_after(cat({proportional, text("iiii")}));
+  const int wide = head_after(cat({proportional, text("MMMM")}));
+  EXPECT_LT(narrow, wide);
+  EXPECT_LT(narrow, 4 * 36) << "narrower than 10 an inch";
+  const int two = head_after(cat({proportional, text("ab")}));
+
+  struct Case {
+    const char* what;
+    Bytes stream;
+    int at;  // 1/360 inch
+  };
+  const std::vector<Case> cases = {
+      {"ESC p 0: the pitch again", cat({proportional, bytes({esc, 'p', 0}), text("ab")}), 72},
+      {"ESC ! 2 is proportional", cat({bytes({esc, '!', 2}), text("ab")}), two},
+      {"the pitch changes nothing", cat({bytes({esc, 'M'}), proportional, text("ab")}), two},
+      {"condensed changes nothing", cat({bytes({0x0F}), proportional, text("ab")}), two},
+      {"double width doubles", cat({bytes({esc, 'W', 1}), proportional, text("ab")}), 2 * two},
+      {"intercharacter space on top", cat({bytes({esc, ' ', 3}), proportional, text("ab")}),
+       two + 2 * 6},
+      {"both doubled", cat({bytes({esc, ' ', 3, esc, 'W', 1}), proportional, text("ab")}),
+       2 * (two + 2 * 6)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(head_after(c.stream), c.at) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace huetrace::printer::testing
 
