@@ -18,6 +18,7 @@ inline constexpr std::uint8_t shift_out = 0x0E;         // SO: a printer's doubl
 inline constexpr std::uint8_t shift_in = 0x0F;          // SI: a printer's condensed type
 inline constexpr std::uint8_t device_control_2 = 0x12;  // DC2: a printer's condensed type ends
 inline constexpr std::uint8_t device_control_4 = 0x14;  // DC4: a printer's double width ends
+inline constexpr std::uint8_t cancel = 0x18;            // CAN: a printer's line is taken back
 inline constexpr std::uint8_t end_of_file = 0x1A;       // SUB, which ends a DOS text file
 inline constexpr std::uint8_t escape = 0x1B;
 inline constexpr std::uint8_t first_printable = 0x20;  // the codes below it control

@@ -8,6 +8,7 @@
 
 #include "host/printer/cp437.h"
 #include "host/printer/private/character_tables.h"
+#include "host/printer/private/glyphs.h"
 #include "platform/ascii.h"
 
 namespace huetrace::printer {
@@ -219,11 +220,16 @@ long long PrinterState::pitch_width() const {
 
 long long PrinterState::character_width() const {
   const long long width = pitch_width() + intercharacter_space_;
-  return style_.double_width || one_line_double_width_ ? 2 * width : width;
+  return double_width() ? 2 * width : width;
 }
 
 long long PrinterState::glyph_width() const {
-  return style_.double_width || one_line_double_width_ ? 2 * pitch_width() : pitch_width();
+  return double_width() ? 2 * pitch_width() : pitch_width();
+}
+
+long long PrinterState::proportional_width(long long advance) const {
+  const long long width = advance + intercharacter_space_;
+  return double_width() ? 2 * width : width;
 }
 
 long long PrinterState::column_width() const {
@@ -394,7 +400,14 @@ void PrinterState::apply_setting(const Setting& setting) {
       }
       break;
     case 'k':
-      style_.typeface = n;
+      // The face's number or, as ESC t takes, its ASCII digit.
+      if (is_typeface(n)) {
+        style_.typeface = n;
+      } else if (n >= '0' && n <= '9') {
+        style_.typeface = static_cast<std::uint8_t>(n - '0');
+      } else {
+        skip("ESC k " + std::to_string(n));
+      }
       break;
     case 'P':
       pitch_ = 10;

@@ -39,7 +39,7 @@ struct PageOptions {
   // The most pages, far more than any real printout makes: a stream that goes further (garbage,
   // thousands of form feeds) is refused rather than rendered for minutes into as many files.
   std::size_t page_limit = 1000;
-  std::filesystem::path font;  // empty: DejaVu Sans Mono, looked for in the system's font folders
+  std::filesystem::path font;  // every face's; empty: each face's own, from the system's fonts
 };
 
 struct Rgb {

@@ -16,6 +16,7 @@
 #include "host/printer/private/printer_state.h"
 #include "host/printer/private/printout_errors.h"
 #include "host/printer/private/styled_glyph.h"
+#include "platform/ascii.h"
 
 namespace huetrace::printer {
 namespace {
@@ -36,6 +37,25 @@ long long dot_of(long long units) {
   return units / units_per_dot;
 }
 
+// The commands that print the line's text before they are carried out (and so before CAN or DEL
+// could take it back); the feeds print it too, as the head leaves the line.
+bool prints_the_line(const Command& command) {
+  return std::holds_alternative<CarriageReturn>(command) ||
+         std::holds_alternative<Reset>(command) || std::holds_alternative<BitImage>(command) ||
+         std::holds_alternative<NineDotImage>(command) ||
+         std::holds_alternative<RasterImage>(command);
+}
+
+// A character placed on the line but not printed yet.
+struct PendingCharacter {
+  CellMask glyph;
+  bool drawn;  // a box-drawing character
+  TextStyle style;
+  int width;  // the glyph's dots across before emphasis
+  Placement at;
+  Ink ink;
+};
+
 // The printer: its state, the paper and the pages torn off it.
 class PrinterModel {
  public:
@@ -51,13 +71,22 @@ class PrinterModel {
                    : 0) {}
 
   void execute(const Command& command) {
+    if (prints_the_line(command)) {
+      print_line();
+    }
     if (!state_.apply(command)) {
       std::visit([this](const auto& c) { draw(c); }, command);
+    } else if (const auto* control = std::get_if<Control>(&command)) {
+      take_back(control->code);
+    }
+    const std::vector<long long> new_pages = state_.take_new_pages();
+    if (!line_.empty() && (!new_pages.empty() || line_.front().at.y != state_.y())) {
+      print_line();
     }
     if (strip_limit_rows_ != 0 && dot_of(state_.y()) > strip_limit_rows_) {
       strip_too_long();
     }
-    for (long long top : state_.take_new_pages()) {
+    for (long long top : new_pages) {
       if (strip_limit_rows_ == 0) {
         tear_off_page(static_cast<int>(dot_of(top) - torn_rows_));
       }
@@ -67,6 +96,7 @@ class PrinterModel {
   // The pages the printer has not finished yet: as many as the paper fed or printed on reaches
   // into, one at least; or the strip down to the lowest of those, a page long if blank.
   PrintoutSummary finish() {
+    print_line();
     const long long length =
         std::max(paper_.inked_rows(), (state_.y() + units_per_dot - 1) / units_per_dot);
     if (strip_limit_rows_ != 0) {
@@ -95,6 +125,24 @@ class PrinterModel {
   // A control code ESC I 1 makes printable.
   void draw(const Control& control) { draw_character(control.code); }
   void draw_character(std::uint8_t code);
+  void print_character(const PendingCharacter& character);
+  // Prints the text of the line kept in hand.
+  void print_line() {
+    for (const PendingCharacter& character : line_) {
+      print_character(character);
+    }
+    line_.clear();
+  }
+  // CAN takes back the line's text not printed yet, DEL its last character; the head returns to
+  // where what was taken back began.
+  void take_back(std::uint8_t code) {
+    if (line_.empty() || (code != ascii::cancel && code != ascii::del)) {
+      return;
+    }
+    const auto first = code == ascii::cancel ? line_.begin() : line_.end() - 1;
+    state_.return_to(first->at.x);
+    line_.erase(first, line_.end());
+  }
   void draw(const BitImage& image);
   void draw(const NineDotImage& image);
   void draw(const RasterImage& image);
@@ -123,9 +171,9 @@ class PrinterModel {
     }
   }
 
-  void print(long long x, long long y, int width, int height) {
+  void print(long long x, long long y, int width, int height, Ink ink) {
     check_strip(y + height);
-    paper_.print(static_cast<int>(x), y, width, height, state_.ink());
+    paper_.print(static_cast<int>(x), y, width, height, ink);
   }
 
   [[noreturn]] void strip_too_long() const {
@@ -135,7 +183,7 @@ class PrinterModel {
   }
 
   template <typename Rows>
-  void print_dots(const Rows& rows, const Placement& at) {
+  void print_dots(const Rows& rows, const Placement& at, Ink ink) {
     const long long left = dot_of(at.x);
     const long long top = dot_of(at.y);
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -143,7 +191,7 @@ class PrinterModel {
       for (std::uint64_t bits = rows[row]; bits != 0;) {
         const int first = std::countr_zero(bits);
         const int length = std::countr_one(bits >> first);
-        print(left + first, top + static_cast<long long>(row), length, 1);
+        print(left + first, top + static_cast<long long>(row), length, 1, ink);
         bits &= length == 64 ? 0 : ~(((std::uint64_t{1} << length) - 1) << first);
       }
     }
@@ -169,14 +217,17 @@ class PrinterModel {
       if ((pins >> (pin_count - 1 - pin) & 1u) != 0) {
         const long long top = state_.y() + pin * pin_pitch;
         const long long top_row = dot_of(top);
-        print(dot_of(x), top_row, 2, static_cast<int>(dot_of(top + pin_pitch) - top_row));
+        print(dot_of(x), top_row, 2, static_cast<int>(dot_of(top + pin_pitch) - top_row),
+              state_.ink());
       }
     }
   }
 
+  // The face chosen in letter quality; draft sets the sans-serif face on its own grid.
   const Typeface& typeface() {
     if (options_.font.empty()) {
-      return Typeface::system_default();
+      const TextStyle& style = state_.style();
+      return Typeface::of_face(style.letter_quality ? style.typeface : sans_serif_face);
     }
     if (!own_typeface_) {
       own_typeface_ = Typeface::load(options_.font);
@@ -192,6 +243,7 @@ class PrinterModel {
   long long pages_finished_ = 0;
   long long torn_rows_ = 0;
   std::optional<Typeface> own_typeface_;
+  std::vector<PendingCharacter> line_;  // on one line, the order they came in
 };
 
 void PrinterModel::draw_character(std::uint8_t code) {
@@ -199,30 +251,53 @@ void PrinterModel::draw_character(std::uint8_t code) {
   if (!character) {
     return;
   }
-  const Placement at = state_.place();
-  const CellMask* beyond = character->beyond_cp437 != 0
-                               ? typeface().glyph_beyond_cp437(character->beyond_cp437)
-                               : nullptr;
-  const CellMask& glyph = beyond ? *beyond : typeface().glyph(character->code);
+  const Typeface& face = typeface();
+  const Glyph* beyond =
+      character->beyond_cp437 != 0 ? face.glyph_beyond_cp437(character->beyond_cp437) : nullptr;
+  const Glyph& glyph = beyond ? *beyond : face.glyph(character->code);
   TextStyle style = state_.style();
   style.italic = style.italic || character->italic;
-  const int width = static_cast<int>(dot_of(state_.glyph_width()));
+  PendingCharacter pending{glyph.dots, !beyond && is_drawn_character(character->code),
+                           style,      static_cast<int>(dot_of(state_.glyph_width())),
+                           {},         state_.ink()};
+  if (style.proportional) {
+    // As wide as the glyph's advance whatever the pitch or condensed, its dots moved to the left
+    // of the cell they are centred in.
+    const int advance = std::clamp(glyph.advance, 1, cell_width);
+    pending.at = state_.place(state_.proportional_width(advance * units_per_dot));
+    const int shift = (cell_width - advance) / 2;
+    for (std::uint32_t& row : pending.glyph) {
+      row >>= shift;
+    }
+    pending.width = state_.double_width() ? 2 * cell_width : cell_width;
+  } else {
+    pending.at = state_.place();
+  }
+  if (!line_.empty() && line_.front().at.y != pending.at.y) {
+    print_line();  // the line was full: this character starts the next
+  }
+  line_.push_back(pending);
+}
+
+void PrinterModel::print_character(const PendingCharacter& character) {
+  const TextStyle& style = character.style;
+  const Placement& at = character.at;
   // Letter quality in the plain style at 10 an inch is the cell as it is.
   if (style == TextStyle{.letter_quality = true, .typeface = style.typeface} &&
-      width == cell_width && state_.head() == PrintHead::twenty_four_pin) {
-    print_dots(glyph, at);
+      character.width == cell_width && state_.head() == PrintHead::twenty_four_pin) {
+    print_dots(character.glyph, at, character.ink);
     return;
   }
-  const DotMask mask = styled_glyph(glyph, !beyond && is_drawn_character(character->code), style,
-                                    width, state_.head());
-  print_dots(mask.rows, at);
+  const DotMask mask =
+      styled_glyph(character.glyph, character.drawn, style, character.width, state_.head());
+  print_dots(mask.rows, at, character.ink);
   if (style.double_strike) {
-    print_dots(mask.rows, at);  // a second pass over the first darkens it
+    print_dots(mask.rows, at, character.ink);  // a second pass over the first darkens it
   }
   if (style.underline) {
     const int row = style.double_height ? 2 * underline_row : underline_row;
     print(dot_of(at.x), dot_of(at.y) + row,
-          static_cast<int>(dot_of(at.x + at.width) - dot_of(at.x)), 1);
+          static_cast<int>(dot_of(at.x + at.width) - dot_of(at.x)), 1, character.ink);
   }
 }
 
@@ -313,7 +388,7 @@ void PrinterModel::draw(const RasterImage& image) {
       }
       const long long left = dot_of(state_.x() + column * column_units);
       const long long right = dot_of(state_.x() + (end - 1) * column_units) + 1;
-      print(left, y, static_cast<int>(right - left), 1);
+      print(left, y, static_cast<int>(right - left), 1, state_.ink());
       column = end;
     }
   }

@@ -2,7 +2,10 @@
 #include FT_FREETYPE_H
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,10 +20,51 @@ namespace {
 // Letters fill the 24 pins of the head: 22-pixel type with its baseline 21 dots below the top.
 constexpr int type_size = 22;
 constexpr int baseline = 21;
+constexpr int capital_height = 16;  // DejaVu Sans Mono's at that size
 // A dot prints where the font covers at least half of it.
 constexpr int coverage_threshold = 128;
 
-constexpr const char* font_name = "DejaVuSansMono.ttf";
+// Where a face's font usually is, and the Debian package that puts it there.
+struct FaceFont {
+  std::uint8_t number;
+  const char* path;
+  const char* package;
+};
+
+constexpr const char* dejavu = "fonts-dejavu-core";
+constexpr const char* liberation = "fonts-liberation";
+constexpr const char* urw = "fonts-urw-base35";
+constexpr const char* sans_mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+constexpr const char* chancery = "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf";
+
+// The faces of the family's printers, each from the nearest font a package has: OCR-A and OCR-B,
+// the Orators and the Thai faces print in the sans-serif face.
+constexpr FaceFont face_fonts[] = {
+    {0, serif, liberation},                                                     // Roman
+    {1, sans_mono, dejavu},                                                     // Sans Serif
+    {2, "/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf", urw},  // Courier
+    {3, "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf", liberation},  // Prestige
+    {4, chancery, urw},                                                                  // Script
+    {5, sans_mono, dejavu},                                                              // OCR-B
+    {6, sans_mono, dejavu},                                                              // OCR-A
+    {7, sans_mono, dejavu},                                                              // Orator
+    {8, sans_mono, dejavu},                                                              // Orator-S
+    {9, chancery, urw},                                                                  // Script C
+    {10, serif, liberation},                                                             // Roman T
+    {11, "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", liberation},  // Sans H
+    {30, sans_mono, dejavu},
+    {31, sans_mono, dejavu},
+};
+
+const FaceFont* face_font(std::uint8_t number) {
+  for (const FaceFont& font : face_fonts) {
+    if (font.number == number) {
+      return &font;
+    }
+  }
+  return nullptr;
+}
 
 struct LibraryDeleter {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
@@ -34,14 +78,47 @@ struct FaceDeleter {
                  "cannot load the font " + font.string() + ": " + reason);
 }
 
-CellMask rendered_glyph(FT_Face face, char32_t character) {
-  CellMask mask{};
+// Sizes the font so that its capitals are as tall as the sans-serif face's, whatever share of the
+// em they take in its design.
+void match_capital_height(FT_Face face) {
+  const FT_UInt index = FT_Get_Char_Index(face, 'H');
+  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
+    return;
+  }
+  const FT_Pos height = face->glyph->metrics.height;
+  if (height > 0 && height != FT_Pos{capital_height} << 6) {
+    const auto size = static_cast<FT_UInt>((FT_Pos{type_size * capital_height} << 6) / height);
+    FT_Set_Pixel_Sizes(face, 0, size);
+  }
+}
+
+// Loads and renders the glyph, squeezed across when it is wider than the cell (the letters of a
+// proportional font such as M and W); false for a character the font lacks.
+bool load_in_cell(FT_Face face, char32_t character) {
   const FT_UInt index = FT_Get_Char_Index(face, character);
-  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) {
-    return mask;  // a character the font lacks prints as a space
+  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
+    return false;
+  }
+  const FT_Pos advance = face->glyph->advance.x;
+  if (advance <= FT_Pos{cell_width} << 6) {
+    return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+  }
+  FT_Matrix squeeze{(FT_Fixed{cell_width} << 22) / advance, 0, 0, 0x10000};
+  FT_Set_Transform(face, &squeeze, nullptr);
+  const bool loaded = FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0;
+  FT_Set_Transform(face, nullptr, nullptr);
+  return loaded;
+}
+
+std::optional<Glyph> rendered_glyph(FT_Face face, char32_t character) {
+  Glyph glyph;
+  CellMask& mask = glyph.dots;
+  if (!load_in_cell(face, character)) {
+    return std::nullopt;
   }
   const FT_GlyphSlot slot = face->glyph;
   const int advance = static_cast<int>(slot->advance.x >> 6);
+  glyph.advance = advance;
   const int left = (cell_width - advance) / 2 + slot->bitmap_left;
   const int top = baseline - slot->bitmap_top;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -58,7 +135,7 @@ CellMask rendered_glyph(FT_Face face, char32_t character) {
       }
     }
   }
-  return mask;
+  return glyph;
 }
 
 std::vector<std::filesystem::path> font_folders() {
@@ -73,8 +150,8 @@ std::vector<std::filesystem::path> font_folders() {
   return folders;
 }
 
-std::filesystem::path find_system_font() {
-  const std::filesystem::path usual = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+std::filesystem::path find_system_font(const FaceFont& font) {
+  const std::filesystem::path usual = font.path;
   std::error_code error;
   if (std::filesystem::is_regular_file(usual, error)) {
     return usual;
@@ -86,20 +163,20 @@ std::filesystem::path find_system_font() {
     auto options = std::filesystem::directory_options::skip_permission_denied;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, options, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (it->path().filename() == font_name && it->is_regular_file(error)) {
+      if (it->path().filename() == usual.filename() && it->is_regular_file(error)) {
         return it->path();
       }
     }
     error.clear();
   }
   stop_rendering(PrintoutErrorKind::no_font,
-                 std::string("no font for the printer's letters: ") + font_name + " is not in " +
-                     searched + " (on Debian it comes with the package fonts-dejavu-core)");
+                 "no font for the printer's letters: " + usual.filename().string() + " is not in " +
+                     searched + " (on Debian it comes with the package " + font.package + ")");
 }
 
 }  // namespace
 
-Typeface Typeface::load(const std::filesystem::path& font) {
+Typeface Typeface::load(const std::filesystem::path& font, const Typeface* fallback) {
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) {
     font_error(font, "FreeType did not start");
@@ -117,6 +194,7 @@ Typeface Typeface::load(const std::filesystem::path& font) {
   if (FT_Set_Pixel_Sizes(face.get(), 0, type_size) != 0) {
     font_error(font, "it has no scalable outlines");
   }
+  match_capital_height(face.get());
   Typeface typeface;
   for (int code = 0x01; code < 0x100; ++code) {
     const auto byte = static_cast<std::uint8_t>(code);
@@ -124,18 +202,20 @@ Typeface Typeface::load(const std::filesystem::path& font) {
       continue;  // DEL is a control code in a printer stream
     }
     if (auto drawn = drawn_character(byte)) {
-      typeface.glyphs_[byte] = *drawn;
+      typeface.glyphs_[byte] = {*drawn, cell_width};
     } else {
-      typeface.glyphs_[byte] = rendered_glyph(face.get(), cp437_glyph(byte));
+      typeface.glyphs_[byte] = rendered_glyph(face.get(), cp437_glyph(byte))
+                                   .value_or(fallback ? fallback->glyphs_[byte] : Glyph{});
     }
   }
   for (std::size_t i = 0; i < std::size(characters_beyond_cp437); ++i) {
-    typeface.beyond_cp437_[i] = rendered_glyph(face.get(), characters_beyond_cp437[i]);
+    typeface.beyond_cp437_[i] = rendered_glyph(face.get(), characters_beyond_cp437[i])
+                                    .value_or(fallback ? fallback->beyond_cp437_[i] : Glyph{});
   }
   return typeface;
 }
 
-const CellMask* Typeface::glyph_beyond_cp437(char32_t character) const {
+const Glyph* Typeface::glyph_beyond_cp437(char32_t character) const {
   for (std::size_t i = 0; i < std::size(characters_beyond_cp437); ++i) {
     if (characters_beyond_cp437[i] == character) {
       return &beyond_cp437_[i];
@@ -144,9 +224,28 @@ const CellMask* Typeface::glyph_beyond_cp437(char32_t character) const {
   return nullptr;
 }
 
-const Typeface& Typeface::system_default() {
-  static const Typeface typeface = load(find_system_font());
-  return typeface;
+bool is_typeface(std::uint8_t number) {
+  return face_font(number) != nullptr;
+}
+
+const Typeface& Typeface::of_face(std::uint8_t number) {
+  static std::mutex loading;
+  static std::map<std::string, Typeface> loaded;  // by font file: faces may share one
+  const FaceFont* font = face_font(number);
+  if (font == nullptr) {
+    font = face_font(sans_serif_face);
+  }
+  const std::lock_guard lock(loading);
+  const auto load_once = [&](const FaceFont& face, const Typeface* fallback) -> const Typeface& {
+    auto known = loaded.find(face.path);
+    if (known == loaded.end()) {
+      known = loaded.emplace(face.path, load(find_system_font(face), fallback)).first;
+    }
+    return known->second;
+  };
+  // What a face's font lacks (box corners, Greek, the won sign) comes from the sans-serif face.
+  const Typeface& sans_serif = load_once(*face_font(sans_serif_face), nullptr);
+  return font->number == sans_serif_face ? sans_serif : load_once(*font, &sans_serif);
 }
 
 }  // namespace huetrace::printer

@@ -70,6 +70,8 @@ class PrinterState {
   long long y() const { return y_; }
   long long right_margin() const { return right_margin_; }
   void move_past_image(long long width);
+  // Puts the head back to `x` on its line, where text that CAN or DEL took back began.
+  void return_to(long long x) { x_ = x; }
 
   // The density an image is printed in: ESC K, L, Y and Z take theirs from ESC ?.
   std::uint8_t density_of(const BitImage& image) const;
@@ -85,6 +87,10 @@ class PrinterState {
   long long character_width() const;
   // The width of the character's own dots: the pitch's, doubled for double width.
   long long glyph_width() const;
+  // The width of a proportional character whose glyph moves the head `advance` units, with the
+  // intercharacter space, both doubled for double width.
+  long long proportional_width(long long advance) const;
+  bool double_width() const { return style_.double_width || one_line_double_width_; }
 
   // The tops of the pages the head has gone onto since last asked, the earliest first.
   std::vector<long long> take_new_pages();

@@ -134,6 +134,42 @@ TEST(Characters, TextPastTheRightMarginGoesOnTheNextLine) {
   }
 }
 
+// CAN takes back the text of the line not printed yet and DEL its last character; what prints
+// the line (CR, a feed, a full line, graphics) puts it beyond their reach, and the settings made
+// between stay.
+TEST(Characters, CancelAndDeleteTakeBackTheLinesTextNotYetPrinted) {
+  constexpr std::uint8_t can = 0x18;
+  constexpr std::uint8_t del = 0x7F;
+  const std::string full_line(80, 'X');
+  struct Case {
+    const char* what;
+    Bytes stream;
+    Bytes same_as;
+  };
+  const std::vector<Case> cases = {
+      {"CAN: the line's text", cat({text("ABC"), bytes({can}), text("D")}), text("D")},
+      {"CAN keeps the settings", cat({text("A"), bytes({esc, 'E', can}), text("B")}),
+       cat({bytes({esc, 'E'}), text("B")})},
+      {"CAN keeps the ink", cat({text("A"), bytes({esc, 'r', 1, can}), text("B")}),
+       cat({bytes({esc, 'r', 1}), text("B")})},
+      {"CAN after CR", cat({text("ABC\r"), bytes({can}), text("D")}), text("ABC\rD")},
+      {"CAN after a feed", cat({text("AB"), bytes({esc, 'J', 30, can}), text("C")}),
+       cat({text("AB"), bytes({esc, 'J', 30}), text("C")})},
+      {"CAN after graphics", cat({text("AB"), bit_image(39, {all_pins}), bytes({can})}),
+       cat({text("AB"), bit_image(39, {all_pins})})},
+      {"CAN after a full line", cat({text(full_line + "YZ"), bytes({can}), text("W")}),
+       text(full_line + "W")},
+      {"DEL: the last character", cat({text("ABC"), bytes({del}), text("D")}), text("ABD")},
+      {"DEL twice", cat({text("ABC"), bytes({del, del}), text("D")}), text("AD")},
+      {"DEL after CR", cat({text("A\r"), bytes({del}), text("B")}), text("A\rB")},
+      {"DEL of an overstruck character", cat({text("A"), bytes({0x08}), text("_"), bytes({del})}),
+       text("A")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(strip(c.stream).rgb() == strip(c.same_as).rgb()) << c.what;
+  }
+}
+
 TEST(Characters, AMissingFontIsNamedWhenTextIsPrinted) {
   PageOptions options;
   options.font = "/no/such/folder/font.ttf";

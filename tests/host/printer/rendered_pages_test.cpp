@@ -183,10 +183,10 @@ TEST(RenderedPages, APageHasNoneOfTheColoursItNoLongerShows) {
 // In letter quality, as HT prints its text; draft has coarser dots of its own.
 TEST(RenderedPages, ALetterPrintsTheDotsOfItsGlyph) {
   const std::string letters = "Ag@\x9B";
-  const Page page = strip(cat({bytes({esc, 'x', 1}), text(letters)}));
+  const Page page = strip(cat({bytes({esc, 'x', 1, esc, 'k', 1}), text(letters)}));
   for (std::size_t cell = 0; cell < letters.size(); ++cell) {
     const CellMask& glyph =
-        Typeface::system_default().glyph(static_cast<std::uint8_t>(letters[cell]));
+        Typeface::of_face(sans_serif_face).glyph(static_cast<std::uint8_t>(letters[cell])).dots;
     for (int y = 0; y < cell_height; ++y) {
       for (int x = 0; x < cell_width; ++x) {
         const bool dot = (glyph[y] >> x & 1u) != 0;

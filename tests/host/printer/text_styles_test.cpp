@@ -3,6 +3,8 @@
 // slants it, emphasis adds a dot to the right, script letters are two thirds tall).
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/host/printer/printout_test_support.h"
 
 namespace huetrace::printer::testing {
@@ -94,6 +96,95 @@ TEST(TextStyles, MasterSelectSetsEveryStyleAtOnce) {
             strip(cat({letter_quality, bytes({esc, 'E', esc, 'W', 1}), text("Hi")})).rgb());
   EXPECT_EQ(strip(cat({letter_quality, bytes({esc, '!', 0x28, esc, '!', 0}), text("Hi")})).rgb(),
             strip(cat({letter_quality, text("Hi")})).rgb());
+}
+
+// ESC k chooses the face letter quality prints in: Roman at power-on and after ESC @; draft keeps
+// its own letters, and a number no printer has leaves the face as it was.
+TEST(Typefaces, EachFacePrintsItsOwnLettersInLetterQualityOnly) {
+  const auto in_face = [](int face) { return bytes({esc, 'x', 1, esc, 'k', face}); };
+  const std::string letters = "AgW&";
+  std::set<std::vector<std::uint8_t>> faces;
+  for (int face = 0; face <= 4; ++face) {
+    faces.insert(strip(cat({in_face(face), text(letters)})).rgb());
+  }
+  EXPECT_EQ(faces.size(), 5u) << "Roman, Sans Serif, Courier, Prestige and Script print alike";
+
+  struct Case {
+    const char* what;
+    Bytes stream;
+    Bytes same_as;
+  };
+  const std::vector<Case> cases = {
+      {"Roman at power-on", letter_quality, in_face(0)},
+      {"ESC @ returns to Roman", cat({in_face(2), bytes({esc, '@', esc, 'x', 1})}), in_face(0)},
+      {"draft ignores the face", bytes({esc, 'k', 4}), bytes({esc, 'k', 2})},
+      {"the face chosen in draft prints in letter quality", bytes({esc, 'k', 2, esc, 'x', 1}),
+       in_face(2)},
+      {"the ASCII digit chooses as the number does", bytes({esc, 'x', 1, esc, 'k', '2'}),
+       in_face(2)},
+      {"a number no printer has keeps the face", cat({in_face(2), bytes({esc, 'k', 20})}),
+       in_face(2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(strip(cat({c.stream, text(letters)})).rgb() ==
+                strip(cat({c.same_as, text(letters)})).rgb())
+        << c.what;
+  }
+  EXPECT_EQ(print(cat({in_face(20), text("A")})).skipped_commands.size(), 1u);
+}
+
+// A proportional font's wide letters are squeezed into the cell, so fixed pitch stays fixed; what
+// a face's font lacks comes from the sans-serif face rather than printing as a space.
+TEST(Typefaces, WideLettersFitTheCellAndMissingOnesComeFromSansSerif) {
+  for (int face = 0; face <= 4; ++face) {
+    const Extent m = extent_of(strip(cat({bytes({esc, 'x', 1, esc, 'k', face}), text("M")})));
+    EXPECT_GE(m.left, 0) << "face " << face;
+    EXPECT_LT(m.right, dots_per_inch / 10) << "face " << face;
+    // The won sign of the Korean set, which not every face's font has.
+    const Page won = strip(cat({bytes({esc, 'x', 1, esc, 'k', face, esc, 'R', 13}), text("\\")}));
+    EXPECT_GT(won.palette.size(), 1u) << "face " << face << " prints no won sign";
+  }
+}
+
+// In proportional spacing each character moves the head by its own width, whatever the pitch and
+// condensed; double width doubles it and the intercharacter space (1/180 inch in letter quality)
+// comes on top. The head's place is shown by a bar of all 24 pins printed there.
+TEST(ProportionalSpacing, EachCharacterMovesTheHeadByItsOwnWidth) {
+  const auto head_after = [](const Bytes& stream) {
+    const Page page = strip(cat({bytes({esc, 'x', 1}), stream, bit_image(39, {all_pins})}));
+    for (int x = 0; x < page.width; ++x) {
+      if (inked(page, x, 0) && inked(page, x, 23) && inked(page, x, 12) && inked(page, x, 1)) {
+        return x * 2;  // in 1/360 inch
+      }
+    }
+    return -1;
+  };
+  const Bytes proportional = bytes({esc, 'p', 1});
+  const int narrow = head_after(cat({proportional, text("iiii")}));
+  const int wide = head_after(cat({proportional, text("MMMM")}));
+  EXPECT_LT(narrow, wide);
+  EXPECT_LT(narrow, 4 * 36) << "narrower than 10 an inch";
+  const int two = head_after(cat({proportional, text("ab")}));
+
+  struct Case {
+    const char* what;
+    Bytes stream;
+    int at;  // 1/360 inch
+  };
+  const std::vector<Case> cases = {
+      {"ESC p 0: the pitch again", cat({proportional, bytes({esc, 'p', 0}), text("ab")}), 72},
+      {"ESC ! 2 is proportional", cat({bytes({esc, '!', 2}), text("ab")}), two},
+      {"the pitch changes nothing", cat({bytes({esc, 'M'}), proportional, text("ab")}), two},
+      {"condensed changes nothing", cat({bytes({0x0F}), proportional, text("ab")}), two},
+      {"double width doubles", cat({bytes({esc, 'W', 1}), proportional, text("ab")}), 2 * two},
+      {"intercharacter space on top", cat({bytes({esc, ' ', 3}), proportional, text("ab")}),
+       two + 2 * 6},
+      {"both doubled", cat({bytes({esc, ' ', 3, esc, 'W', 1}), proportional, text("ab")}),
+       2 * (two + 2 * 6)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(head_after(c.stream), c.at) << c.what;
+  }
 }
 
 }  // namespace
