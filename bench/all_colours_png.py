@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the 640x350 picture whose every printed band holds all 16 EGA colours.
 
     bench/all_colours_png.py OUTPUT.png

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One idle timer tick through HT's hooked chain: it runs 18.2 times a second for as long as HT is
 // resident, with no request pending and no hot-key window open. The bare machine's tick is the
 // baseline the hook adds to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timings of the dump engine on the virtual PC: the printer channel alone, and whole dumps of the
 // heaviest screens. Figures are read by hand; nothing here is asserted.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # HTCFG's CPU time while it waits for a key, in a terminal of its own.
 #
 #   bench/htcfg_idle.sh BUILD_FOLDER [SECONDS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instructions a call of one function costs, itself and all it calls, counted by callgrind.
 #
 #   bench/instructions_per_call.sh NAME COMMAND [ARG]...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One INT round trip on the virtual PC: a program's hook in front of the BIOS, as HT's hooks sit
 // in front of every service the dump engine calls, on a real clock as the programs run. The
 // equipment list is the service that does least, so it shows what the path itself costs; reading

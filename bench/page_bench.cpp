@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htview's work for one page against libpng alone: the 640x350 EGA sample printed at
 // magnification 2 (the default settings) is one 8 x 11 inch page at 180 dpi, 1440 x 1980 dots of
 // a few colours. "htview_page" renders the stream and writes the page as htview does;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A printout as one PDF against the same printout as PNG pages, whole `htview` processes.
 #
 #   bench/pdf_pages.sh BUILD_FOLDER [RUNS [STREAM]]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The largest stream the dump engine makes: a 640x350 EGA screen at magnification 4 in landscape,
 // 27 bands of 4 strips, each strip one pass per screen colour of 1400 density-39 columns.
 #include <benchmark/benchmark.h>

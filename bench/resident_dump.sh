@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The resident HT's CPU time for one dump of a screen snapshot, and while it waits.
 #
 #   bench/resident_dump.sh BUILD_FOLDER [SNAPSHOT] [DUMPS]

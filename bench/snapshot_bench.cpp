@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the largest picture a snapshot can be: every pixel's colour matched.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fuzz target per parser of outside input. Each defines fuzz_one_input, which feeds the
 // bytes to its parser, checks what came back, and says whether the parser accepted them, so a
 // replay can show which parser a target really reaches.

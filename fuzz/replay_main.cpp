@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files without libFuzzer (any compiler):
 //   NAME_replay [--accept FILE...] [--reject FILE...]
 // fails unless the target's parser accepts every file after --accept and refuses every file

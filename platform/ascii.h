@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ASCII control characters by name: what the BIOS teletype, DOS command tails, screen
 // snapshots, terminals and printer streams give a meaning to. One set for every side, the PC's
 // programs, the platform and the host.

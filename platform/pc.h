@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boundary between the programs' own code and the PC they run on.
 //
 // Everything HT and HTCFG need of the machine goes through this header: an opaque Pc, a register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed places of the PC that programs read directly: BIOS data bytes, display segments, I/O ports
 // and the bits of the status bytes behind them.
 #pragma once

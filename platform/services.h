@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typed BIOS and DOS services. Each builds the registers of its call and issues the interrupt, so
 // every hook in the chain (HT's own included) sees it exactly as a PC program would make it.
 // Register-level code outside this file appears only where a register contract is the subject.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_samples FOLDER                  writes the sample screens into FOLDER
 // make_samples --check FOLDER          exits 1 unless FOLDER holds the screens this program makes
 // make_samples --print HTPRINT FOLDER OUT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "samples/sample_screens.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project's own sample screens, one per family of printed screen, built from code so that
 // they can be made again and checked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least any program can take to do htprint's job on a PNG screenshot: start, decode the PNG
 // with libpng, write as many bytes as the printer stream has. htprint's whole-process time is
 // measured against this one's (bench/README).

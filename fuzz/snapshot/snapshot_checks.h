@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every loaded snapshot must be, whatever bytes it came from; a fuzz target stops at the
 // first input that breaks it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How every host step that can fail reports it: the value it made, or the error a user is shown
 // (a message, or a record that also says which kind of error it is).
 //

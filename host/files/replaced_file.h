@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that a run replaces as a whole: a printout's pages, a printer stream, a settings file.
 // The new contents go to a temporary file in the same folder, which is renamed over the old file
 // only once it is complete and on the disk, so a failure on the way (a full disk, a killed run)

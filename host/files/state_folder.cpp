@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/files/state_folder.h"
 
 #include <cstdlib>

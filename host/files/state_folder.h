@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Huetrace keeps what must outlive a process: the resident copy's log, the records of
 // printouts being appended to files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a file that a user named: never more than the caller can use, and never a wait on a
 // FIFO or device that nobody feeds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's end of the link, and the int 16h of a client's virtual PC that uses it: the three
 // service calls reach the resident copy in its own process; with none listening, int 16h behaves
 // as the BIOS alone would, so `identify` finds nothing resident.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the resident link lives: a folder of the user's own, and the socket and install lock in it.
 #pragma once
 

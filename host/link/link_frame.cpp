@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/link/link_frame.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages of the resident link: what travels on the Unix socket between a resident HT and
 // the processes that call it (a second `ht`, `htcfg`, `htkeys`).
 //

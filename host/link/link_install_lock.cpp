@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/link/link_install_lock.h"
 
 #include <fcntl.h>

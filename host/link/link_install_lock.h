@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lock that keeps two installs started at once from both becoming resident. An installer
 // takes it when no resident copy answers and holds it until its resident machine listens (or it
 // ends); one that finds it held waits, then asks again and finds that copy.

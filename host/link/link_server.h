@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident copy's end of the link: a listening Unix socket and the connections of callers,
 // served without waiting, so the machine's clock and dumps go on whatever a caller does.
 #pragma once

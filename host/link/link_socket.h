@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one exchange a client makes on the resident link.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/pipe_pair.h"
 
 #include <fcntl.h>

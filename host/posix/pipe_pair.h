@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pipe's two ends, each closed on exec and when dropped.
 #pragma once
 

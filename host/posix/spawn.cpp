@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/spawn.h"
 
 #include <fcntl.h>

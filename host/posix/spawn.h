@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting another program: posix_spawn with the arguments as a list (never through a shell
 // unless the caller runs one), its standard streams wired as asked.
 #pragma once

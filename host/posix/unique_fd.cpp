@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/unique_fd.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/posix/write_without_sigpipe.h"
 
 #include <signal.h>

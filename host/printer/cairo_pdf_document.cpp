@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <cairo-pdf.h>
 #include <cairo.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/cp437.h"
 
 #include <array>

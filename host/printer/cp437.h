@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437, the PC's character set, in Unicode: what the printer's character table 1 prints
 // for the bytes above 0x7F, what a terminal draws for each screen byte, and which byte a character
 // typed on the terminal stands for.

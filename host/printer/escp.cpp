@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/escp.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ESC/P byte streams as typed commands, as the ESC/P command reference for 24-pin printers (ESC/P
 // and ESC/P2) defines them: the control codes, ESC and its command byte, and each command's
 // parameters.

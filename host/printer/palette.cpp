@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/private/palette.h"
 #include "host/printer/private/printout_errors.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PDF file a printout's pages are drawn into, made with cairo. Most programs link cairo's
 // document in (cairo_pdf_document.cpp); htprint, which writes a PDF only for a preview, loads it
 // the first time it writes one (on_demand/), so that its other runs do not load cairo and the dozen

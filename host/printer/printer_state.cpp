@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/private/printer_state.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a colour 24-pin ESC/P printer makes of a byte stream: pages of 180 dpi paper, as PNG.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/printout_name.h"
 
 namespace huetrace::printer {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files a printer's printouts become one by one in a folder (htview --follow, the pdf:
 // printer sink): named by the local time each ended, so that they sort as they came.
 #pragma once

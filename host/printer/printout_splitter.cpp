@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/printout_splitter.h"
 
 #include <algorithm>

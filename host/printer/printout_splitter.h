@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where one printout ends and the next begins in a printer's byte stream as it arrives (a printer
 // file that an emulator or a resident program appends to): at a reset (ESC @) that follows
 // printed data, as every job of HT's and most programs' ends, and when the stream falls silent,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/printer/private/styled_glyph.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/evdev_keyboard.h"
 
 #include <fcntl.h>

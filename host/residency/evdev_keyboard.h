@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real keyboard as the resident machine's: the Linux input devices of keyboards (evdev), whose
 // Ctrl, Shift and Alt presses and releases become the PC scan codes a PC keyboard sends for them,
 // fed to the machine's keyboard controller. These are the keys HT can be asked with; other keys

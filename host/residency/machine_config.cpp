@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/machine_config.h"
 
 #include "host/files/user_file.h"

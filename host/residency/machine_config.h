@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine configuration: what the resident machine's printer ports, screen and DOS are on
 // this host. It is not HT's settings, which stay the 42-byte record.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/program_output.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program by its argument list (no shell sees any of it) and gives what it wrote on its
 // standard output, within bounds of time and size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/residency.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that stays resident on Linux: the process forks, the parent ends with the program's
 // exit code, and the child goes on as the resident machine, detached from the terminal, its clock
 // real, reached through the link.

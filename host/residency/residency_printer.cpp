@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/residency_printer.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printer port of the resident machine: the sink its machine configuration names, opened at the
 // first byte of a dump. A file or a printer device then stays open, each dump delivered when it
 // ends, so a dump allocates nothing; it is opened again when its path names another file by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/residency_screen.h"
 
 #include "host/snapshot/snapshot_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident machine's screen when the machine configuration names a source other than the
 // display: a small resident program of the host's on int 10h reads the source and puts its screen
 // into the display each time a dump asks for the video mode, its first question, so that the

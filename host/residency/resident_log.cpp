@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/resident_log.h"
 
 #include <fcntl.h>

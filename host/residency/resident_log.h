@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident copy's log: what went wrong, or what the user should know, while the copy runs in
 // the background with nobody to tell. One line each, after the local time.
 #pragma once

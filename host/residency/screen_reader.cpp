@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/screen_reader.h"
 
 #include <charconv>

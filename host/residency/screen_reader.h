@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the screen that a source names, now: a snapshot file, a Linux console through its vcsa
 // device, a tmux pane through `tmux capture-pane` and the ANSI reader. A source that cannot be
 // read gives the reason, never another screen.

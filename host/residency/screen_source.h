@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the resident machine's dumps take their screen from, as the machine configuration names
 // it; read afresh at every dump.
 #pragma once

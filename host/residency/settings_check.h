@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings that reach the resident copy from outside (over the link, from any program) may hold
 // values that HTCFG's editor never makes: a dump follows them as they are, and the log says so.
 #pragma once

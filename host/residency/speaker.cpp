@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/speaker.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident machine's speaker on the host: the tones in its recorded port 0x61 writes, played
 // through the Linux console's tone call or the PC-speaker input device where the host has one,
 // and skipped silently where it has neither.

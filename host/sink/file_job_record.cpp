@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sink/file_job_record.h"
 
 #include <fcntl.h>

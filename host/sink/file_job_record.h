@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printout appended to a file is recorded while it is written: the file, and its length before
 // the job's first byte, in the state folder's jobs/ (one record per file, named by its device and
 // inode). The record is on the disk before the job's first byte is, and goes once the job is on the

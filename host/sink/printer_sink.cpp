@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sink/printer_sink.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a printer port's stream goes on Linux: a file, a device, a command, a printer on the
 // network, standard output.
 // The engine sends one byte per BIOS call, so every sink buffers; what it could not deliver, or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of printer sinks, as the machine configuration and htprint's -o give them:
 // "file:PATH", "device:PATH", "command:CMD", "pdf:FOLDER", "pdf+prn:FOLDER" or
 // "socket:HOST[:PORT]".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen snapshots: a screen read from a file, ready to be put into the virtual PC's display before
 // a dump. Each file format has one loader that turns bytes into a ScreenSnapshot or a typed error;
 // nothing here touches a Pc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ANSI art files (.ans) and terminal captures: the art read onto a grid as wide as its SAUCE
 // record says (or the screen), shown 25 rows at a time on a text screen.
 #include "host/snapshot/private/snapshot_ansi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw text cells, optionally followed by a SAUCE record that gives the width. A file of one
 // display page at most, or of whole pages that fit display memory, is display memory from its
 // first byte: every page kept, the one asked for shown. Any other file holds rows of cells back to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/snapshot_display.h"
 
 #include "host/snapshot/snapshot_modes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts a snapshot into the virtual PC's display, as the program that drew the screen would have
 // left it: the mode set through the BIOS, text cells in display memory from its first byte, the
 // page made active, pixels on page 0.

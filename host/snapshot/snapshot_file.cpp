@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the loader and reading the file, the device or standard input.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video modes a snapshot can be shown in: the printed ones, as the BIOS lays them out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/snapshot_palette.h"
 
 #include <algorithm>

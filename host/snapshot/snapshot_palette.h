@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard colours of the graphics modes, and the matching of a picture's colours to them.
 // Captures scale the adapters' 6-bit palettes to 8 bits in different ways, so a colour matches
 // within a small tolerance per channel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG screenshots as DOS emulators write them. The picture's size gives the mode (unless one is
 // given); its colours become the mode's colour numbers.
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a screen picture as a PNG, the way DOS emulators write their screenshots: indexed with
 // the palette it is given, or plain red, green, blue. The samples and the tests make their
 // pictures with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/snapshot_print.h"
 
 #include "host/snapshot/snapshot_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A snapshot printed by the dump engine, unchanged, on a virtual PC whose display holds the
 // snapshot and whose printer port (the one the settings' lpt_port names) has the given sink.
 #pragma once

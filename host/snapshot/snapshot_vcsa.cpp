@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linux console dumps as /dev/vcsa gives them: lines, columns, cursor column and row, then one
 // 16-bit cell each, character in the low byte.
 #include "host/snapshot/private/snapshot_bytes.h"

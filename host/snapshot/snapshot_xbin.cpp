@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XBin: a header, an optional palette and font (not used: the printer has its own), then the
 // cells, plain or run-length compressed.
 #include <algorithm>

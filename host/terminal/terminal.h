@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal a full-screen program runs in: it mirrors the virtual PC's text screen (code page
 // 437 glyphs, colours, blink, the hardware cursor) and types the terminal's keys into the BIOS
 // keyboard buffer.

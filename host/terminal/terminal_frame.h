@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the PC's display shows at one moment, as the terminal presenter draws it: the 80x25 text
 // cells of the displayed page and the hardware cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC graphics characters of code page 437 that HT's and HTCFG's screens and HT's printed logo
 // are drawn with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour mapping editor (F2): the three screen-colour-to-ink maps of the working block in the
 // Screen to Ink mapping box, one entry under a cursor, changed a step at a time with "+" and "-".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG's keyboard, clock and standard output: the key reader with its key codes, timed waits,
 // and lines for DOS's standard output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htcfg/dispatch.h"
 
 #include "pc/htcfg/colour_editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key dispatcher that every key the option panel does not use itself goes through.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htcfg/file_name_field.h"
 
 #include "pc/common/screen/screen_text.h"

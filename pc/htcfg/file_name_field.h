@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line file-name field of F5 and F6.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window (F1): over the main screen until any key, then the screen exactly as it was.
 #pragma once
 

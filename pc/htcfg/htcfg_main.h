@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG from start to end: screen set-up and title page, the resident HT's identity and settings,
 // the main screen and the option panel, and the way out.
 #pragma once

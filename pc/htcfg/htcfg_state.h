@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG's whole state: one record that the platform places in PC memory as the program's data, so
 // the settings block and the file names have the far addresses that int 16h and DOS take.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen conventions all of HTCFG's screens share: the attributes of their elements, boxes, the
 // message line and the function-key labels; and the title page and main screen built from them.
 #pragma once

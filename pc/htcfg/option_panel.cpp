@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htcfg/option_panel.h"
 
 #include <array>

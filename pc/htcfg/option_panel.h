@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option panel, HTCFG's resting state: nine options of the working block, one line each in the
 // Options box, moved between with the cursor keys and changed with "+" and "-".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htcfg/resident_link.h"
 
 #include "platform/services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG's side of the resident service interrupt (common/settings/resident_service.h): the three
 // calls it makes, each with the settings block in HTCFG's own record.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen string put together at run time (a box row, an option line with its value) in a fixed
 // buffer, for the screen writer. Anything past the buffer's end is left off, never written past it.
 #pragma once

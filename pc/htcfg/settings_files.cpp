@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htcfg/settings_files.h"
 
 #include "pc/common/screen/screen_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that move the working block as a whole: load a settings file (F5), save one (F6),
 // set the defaults (F9) and write it into the resident HT (F10).
 #pragma once

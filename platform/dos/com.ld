@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A tiny-model .COM program: one segment, the image from offset 0x100 on.
  *
  * The resident part (everything not compiled into a "transient/" folder) comes first and ends

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Where DOS starts a .COM program (offset 0x100, all segment registers at the PSP) and the
 // start-up code, which belongs to the part that a resident program gives back.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # .COM programs for a real-mode DOS PC, built from the freestanding sources with g++ -m16 (the
 # 16-bit C++ headers come with g++-multilib), ld and objcopy. Where that toolchain is missing the
 # programs are not built, and HUETRACE_DOS_BUILD is OFF. Included by every folder that builds DOS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-mode DOS PC behind platform/pc.h. A program is one tiny-model .COM file: code, data and
 // stack share the segment DOS loaded it at (offset 0x100 on), so the far address of anything in
 // the program is {CS, its offset}. Services are real INT calls; handlers are entered through the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Interrupt entry and exit for handlers written in C++, and calls from C++ into other interrupt
 // handlers. The C++ code is 32-bit code run in real mode (calll/retl, 32-bit stack slots) that
 // assumes SS = DS = ES = CS and a clear direction flag, so every way into it passes through here.

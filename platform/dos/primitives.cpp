@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The primitives of platform/pc.h on a real-mode DOS PC.
 #include <array>
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few library functions that compiled code calls by itself (structure copies, std::copy,
 // std::fill, comparisons), since no C library is linked.
 #include <cstddef>

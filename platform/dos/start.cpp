@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up after start.S: constructors, the stack for handlers entered from other stacks, the
 // program, and its end. Only needed once, so it lies in the part a resident program gives back.
 #include <cstdint>

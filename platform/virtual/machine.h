@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual PC: the machine behind platform/pc.h on Linux, and the host's handle on it.
 //
 // It is assembled from devices (memory, interrupt controller, keyboard controller, speaker, timer,

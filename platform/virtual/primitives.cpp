@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The primitives of platform/pc.h on the virtual PC: each is the machine's own operation.
 #include "platform/pc.h"
 #include "platform/virtual/machine.h"

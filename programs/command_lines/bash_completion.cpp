@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/command_lines/bash_completion.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program's bash completion, made from its option table: its options, what each option's value
 // is (files of some extensions, one of some words, or anything), and what its operands are.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What is made from every program's option table at build time:
 //   command_lines options PROGRAM   each spelling of each option, one a line (the manual page's
 //   check) command_lines bash PROGRAM      the program's bash completion

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HT.COM: the resident screen printer on a DOS PC. Its record is the resident image, the one
 // static of the program; the installer runs in the part of the program that staying resident
 // gives back.

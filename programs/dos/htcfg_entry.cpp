@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG.COM: the settings editor on a DOS PC. Its record is HTCFG's state, the one static of the
 // program.
 #include "pc/htcfg/htcfg_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTLPT.COM: a printer port into a file, for DOS machines and emulators without a printer. Its
 // record is HtlptImage, the one static of the program; the installer runs in the part of the
 // program that staying resident gives back.

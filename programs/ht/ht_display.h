@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the installer's screen goes. On a terminal that can show 80x25 it is drawn there at every
 // tick and at the end, and stays when `ht` ends, the shell carrying on below it as DOS does.
 // Anywhere else (a login script, a pipe) the installer runs the same, and its messages are written

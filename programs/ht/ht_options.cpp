@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/ht/ht_options.h"
 
 #include <array>

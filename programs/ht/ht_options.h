@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ht's command line: as on DOS, `ht [cfgfile]`, with the options every program has, and the
 // questions a resident copy answers: how it is, and to end.
 #pragma once

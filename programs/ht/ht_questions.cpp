@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/ht/ht_questions.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `ht --status` and `ht --stop` ask of the resident copy through the link, and how they
 // answer the user: on standard output, or why not on standard error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/ht/ht_resident.h"
 
 #include <chrono>

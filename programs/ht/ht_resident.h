@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident HT's machine as the machine configuration describes it: a printer on each of LPT1
 // to LPT3, the screen its dumps print (when it is not the display) and the real keyboards it
 // watches; what goes wrong is written in the resident log and told by the status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ht: HT's installer on a virtual PC whose display is the terminal. Installed, HT goes on resident
 // in a background process of its own; run again, it finds that copy through the link and hands it
 // a settings file's contents.

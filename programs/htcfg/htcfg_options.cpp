@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/htcfg/htcfg_options.h"
 
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htcfg's command line: as on DOS, no arguments, with the options every program has.
 #pragma once
 

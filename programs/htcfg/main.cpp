@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htcfg: HTCFG, the full-screen editor of HT's settings, on a virtual PC whose screen and
 // keyboard are this terminal and whose drive C: is the current directory.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/htkeys/htkeys_options.h"
 
 #include <array>

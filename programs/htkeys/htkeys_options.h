@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htkeys's command line.
 #pragma once
 

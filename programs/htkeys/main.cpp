@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htkeys: sends scan-code bytes to the resident HT's keyboard controller, one interrupt each, so
 // that a desktop shortcut or a script can ask for a dump.
 #include <cstdio>

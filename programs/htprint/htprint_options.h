@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htprint's command line.
 #pragma once
 

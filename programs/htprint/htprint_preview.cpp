@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/htprint/htprint_preview.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htprint's preview: the stream the printer took, rendered as htview renders a stream file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/htprint/htprint_settings.h"
 
 #include <unistd.h>

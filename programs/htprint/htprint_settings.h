@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings files for htprint: read and checked as HT's installer reads and checks them, written
 // as a save writes them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htprint: HT's dump engine, unchanged, on a screen snapshot file.
 #include <sys/stat.h>
 #include <unistd.h>

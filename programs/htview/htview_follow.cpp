@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/htview/htview_follow.h"
 
 #include "host/printer/printout_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htview --follow: a printer file that grows (HTLPT's, an emulator's, the file: of a resident ht)
 // watched, and each printout written as it ends into a folder, as a new file named by the time
 // it ended, so that the files sort as the printouts came. It goes on when the file is truncated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/htview/htview_options.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htview's command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htview: what a colour 24-pin printer would print from a byte stream, as PNG pages or a PDF.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, the definitions of build_version.h: VERSION, and the description of the git
 # checkout in SOURCE_DIR when there is one. Run at every build; the file changes only when the
 # description does, so nothing is rebuilt otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version every program's --version gives, written into the build at every build.
 #pragma once
 

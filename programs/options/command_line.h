@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every program's command line in one form: a table of GNU options, each row declared once, from
 // which come the parser (getopt_long), the --help text, the check of the manual page and the
 // shell completion. A program adds an option by adding a row.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the end-to-end scripts share: a temporary runtime, config and install folder of their own,
 # checks that count failures, and a record of the resident copies they started, which are the
 # only processes they end (by id), along with a tmux server of their own.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `ht` as a user meets it: installed in a terminal (tmux), its screen left there and the copy
 # resident in the background; asked for a dump by htkeys, which it prints into LPT1.PRN as
 # htprint prints the same screen with the same settings; run again, with and without a settings

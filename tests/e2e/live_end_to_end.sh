@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The resident ht printing what the user is looking at: a tmux pane of a private tmux server (its
 # printout is htprint's of the same capture), the Linux console in front when Ctrl is pressed
 # twice on a recorded evdev keyboard (in a folder that stands for /), and a screen source that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A network printer for the end-to-end scripts: it listens on a free port of 127.0.0.1, says the
 // port on standard output, and after each connection it served writes what every connection
 // brought so far to OUT (under a temporary name first, so that OUT is always whole). It ends

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Residency with real processes: htkeys without a resident copy, the link folder kept private, a
 # killed copy's socket replaced by the next install, SIGTERM removing it, and two installs started
 # at once leaving one resident copy while the other takes the already-resident path.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The resident HT when things go wrong, as a user meets it: the log and `ht --status` say why a
 # dump failed, a printer that takes nothing leaves the link answering, SIGTERM ends a copy stalled
 # in a dump at once and a new `ht` then stays resident, `ht --stop` ends one within a second, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in installer for end-to-end tests of residency: it asks through int 16h whether a
 // resident copy answers, and if none does, installs the tests' resident program and stays
 // resident the way `ht` does, with the machine configuration's LPT1 attached. Exit codes

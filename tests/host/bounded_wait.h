@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waits a test makes, each with a limit: a test that would hang fails with a message instead.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary folder for one test, named after it and this process, removed afterwards; with
 // whole-file reads and writes.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages as man shows them: no warnings from mandoc's lint or from groff, and every
 # option a program takes (from its option table) named in its page.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into an empty prefix, as a user installs: the programs, the manual pages, the
 # completion, the DOS programs and the samples where they belong, and the installed htprint and
 # htview printing an installed sample on their own, htprint's PDF preview with the PDF writer it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program as a user runs it: the built binary, its standard output and error caught in files of
 // a test folder.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --help and --version as every program answers them: on standard output with status 0, or, when
 // standard output cannot take the answer, a write error and a failure status.
 #include <gtest/gtest.h>

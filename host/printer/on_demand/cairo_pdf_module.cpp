@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PDF module's entry point, around the linked-in document of cairo_pdf_document.cpp.
 #include <type_traits>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo's PDF document, loaded from its module the first time a document is opened. The module
 // lives at a fixed place relative to the program's own file (HUETRACE_PDF_MODULE, as installed and
 // in the build tree alike), never where a search path or the user would say.

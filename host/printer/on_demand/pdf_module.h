@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module cairo's PDF document is loaded from (pdf_document.h): a shared object of its own,
 // whose one entry point opens a document.
 #pragma once

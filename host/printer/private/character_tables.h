@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a printable byte prints under the character table and the international character set the
 // stream chose (ESC t, ESC ( t, ESC R).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer's characters: code page 437 (and the few characters of the international sets it
 // lacks) in cells of 18 x 30 dots (10 per inch, 6 lines per inch).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours numbered in the order they are first met, each once: the palette of a page.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Continuous paper at 180 dots per inch, growing downwards as the printer feeds it. Only the part
 // below the last page torn off is kept, so that a long printout takes no more memory than a page.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PrintoutWriter of a PDF, which PrintoutWriter::to chooses for a name ending in .pdf.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the printer puts things: the head's place on the paper and every setting that moves it
 // (pitch, margins, tab stops, units, line spacing, page length and margins, the skip over the
 // perforation), as the ESC/P and ESC/P2 commands set them. Positions count in 1/2160 inch, the

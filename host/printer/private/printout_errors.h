@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer's errors as its parts make them. The inner parts (the model, its paper, palette
 // and typeface) end a rendering midway by throwing RenderingStopped; the function of printout.h
 // that started them catches it and gives its error to the caller. Nothing outside the printer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A character as the printer's head draws it in a style: squeezed or stretched to its pitch,
 // double width or height, super- or subscript, italic, emphasised, and in draft on a coarser grid
 // of dots than letter quality's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sink/private/printer_sink_appended.h"
 
 #include <sys/file.h>

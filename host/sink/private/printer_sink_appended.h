@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file that printouts are appended to, to be printed later: it holds whole jobs only. A job is
 // what the sink takes up to the delivery that ends it (a flush, or the end of the output); one that
 // fails on the way (a write error, a full disk), or is given up, is cut off the file again, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sink/private/printer_sink_command.h"
 
 #include <signal.h>

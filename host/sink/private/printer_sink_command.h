@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream piped into a command (a raw print queue, a converter), run through /bin/sh -c as the
 // user wrote it: running what the user configured is this sink's job. The pipe is written without
 // blocking, as a device is; at the end the command gets the end of its input and is waited for,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printer device (/dev/usb/lp0, a FIFO, a serial line), a command's pipe or a printer's network
 // connection, written without
 // blocking: while the output takes nothing and the buffer is full, a byte is not taken, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printer that is a folder of PDFs: each job (one dump) is rendered by the virtual printer, as
 // htview renders a stream, into a new PDF named by the time it ended (printout_name.h), written
 // whole under a temporary name and put in place only when complete. The stream itself is kept

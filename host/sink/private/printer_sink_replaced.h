@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printout that replaces a file: written under a temporary name and put in place only when the
 // whole stream is on the disk, so a failed run (a full disk) keeps the file that was there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printer on the network that takes the raw stream on a TCP port (9100 as a rule), as office
 // printers and print servers do. The connection is made without waiting, within the `connect`
 // bound, trying each address the host has in turn; bytes are held until it is made, then written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sink/private/printer_sink_stream.h"
 
 #include "host/posix/write_without_sigpipe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sink over a file descriptor that takes every byte: files and standard output, whose writes
 // do not wait on a printer.
 #pragma once

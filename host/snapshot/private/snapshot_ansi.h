@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ANSI art and terminal output: text with escape sequences that move a cursor over a grid of
 // cells and set the attribute it writes in, read as DOS's ANSI driver and a terminal would show it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a file's bytes front to back, every read checked against the length there is.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/private/snapshot_ega_text.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a 640x350 picture is a screenshot of an EGA text screen: 80x25 cells of 8x14 pixels,
 // each a character of the font in a foreground on a background colour.
 #pragma once

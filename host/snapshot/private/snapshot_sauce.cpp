@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/private/snapshot_sauce.h"
 
 #include <algorithm>

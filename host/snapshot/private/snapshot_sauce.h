@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SAUCE record that art tools append to a file: 128 bytes at the very end, an optional comment
 // block of 64-byte lines before it, and usually an end-of-file byte before both. The fields are
 // those of the SAUCE description (Standard Architecture for Universal Comment Extensions, 00.5):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each text format's screens, 25 rows at a time (or, for display memory, its pages): the first or
 // every one. The loaders in snapshot.h give the first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/private/snapshot_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the text loaders share: choosing the text mode from the file and the options, checking a
 // memory image against the display memory it goes into, and showing rows of cells a screen at a
 // time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/snapshot/private/snapshot_utf8.h"
 
 #include <algorithm>

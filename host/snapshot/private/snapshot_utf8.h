@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text in UTF-8 shown on a PC's text screen: each character as the code page 437 cells a terminal
 // gives it, so that a pane prints as it is shown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a full-screen program can run on the terminal it was started from.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys typed on the terminal as the PC keyboard would have given them: BIOS keystrokes of scan
 // code and character, extended keys with character 0.
 #pragma once

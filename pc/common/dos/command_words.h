@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words of a DOS program's command tail (PSP offset 0x80: a length byte, the text, a CR),
 // separated by spaces.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/common/dos/dos_flags.h"
 
 #include <array>

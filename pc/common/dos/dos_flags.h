@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS's InDOS and critical-error bytes: a resident program may call DOS from an interrupt only
 // while both are clear. HT and HTLPT find them the same way.
 #pragma once

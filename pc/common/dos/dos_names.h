@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How DOS reads the names of files and devices: ASCII letters without regard to case, and the
 // printer ports' device names.
 #pragma once

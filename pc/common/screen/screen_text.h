@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen strings as data: the control codes of the screen writer and a builder that lets a screen
 // read like the screen it draws.
 //

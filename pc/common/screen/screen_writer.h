@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen writer: interprets screen strings (screen_text.h) into text-mode video memory with
 // its own cursor, attribute and column window, and keeps the hardware cursor in step or hidden.
 // Both programs use it; the installer's form differs in start-up and in two codes.

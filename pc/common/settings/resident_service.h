@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident service interrupt as both programs speak it: int 16h with a function code in AX and
 // the settings block at DS:SI. A resident HT answers `identify` with its reply word; with no HT
 // resident the BIOS gets the call and answers nothing useful.

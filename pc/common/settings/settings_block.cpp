@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/common/settings/settings_block.h"
 
 namespace huetrace {

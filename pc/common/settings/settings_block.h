@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 42-byte settings record. The same bytes, in the same layout, are HT's resident copy, a
 // settings file and HTCFG's working copy; every transfer moves the whole block.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dump engine's record: one per resident HT, embedded in its resident image next to the
 // settings, sized for the largest screen so that nothing is allocated during a dump.
 #pragma once

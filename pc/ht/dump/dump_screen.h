@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single entry of the dump engine: prints the current screen on the printer that the
 // settings name. Called by the pop-up context, one dump at a time.
 #pragma once

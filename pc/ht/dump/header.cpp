@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/dump/private/dump_parts.h"
 #include "pc/ht/dump/private/printer_channel.h"
 

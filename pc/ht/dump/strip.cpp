@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/dump/private/strip.h"
 
 #include "pc/ht/dump/dump_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/installer/hook_handlers.h"
 
 #include <array>

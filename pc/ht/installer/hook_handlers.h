@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making HT resident: what the installer finds out about DOS and the machine, and the set-up of
 // the resident image and its hooks that follows from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/installer/install_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HT's install screen: the title page, the box its messages stand in, the messages themselves and
 // the clean-up that leaves DOS a normal bottom row. All of it goes through the screen writer in
 // the installer's form, and none of it stays in memory once HT is resident.

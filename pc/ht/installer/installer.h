@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HT's installer: the transient part of the program, run once per invocation. It shows the title
 // screen, loads a settings file named on the command line, and then either makes HT resident or
 // hands the file's settings to the copy that already is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every message of HT's installer: its place on the 80x25 screen, its attribute, its beeps and its
 // text. The activation line begins with the banner's "Press <...> twice", so only its end is here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/resident/activation.h"
 
 #include "pc/ht/resident/popup.h"

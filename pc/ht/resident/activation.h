@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hot-key detection and deferred activation. The keyboard interrupt only records a request; the
 // timer and DOS-idle interrupts serve it at the first moment the interrupted program, the BIOS
 // and DOS can be left alone, and the timer drops it with the warble after too many tries.

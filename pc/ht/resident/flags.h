@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two flag bytes that every resident handler reads and changes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/resident/hot_key.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The activation keys HT knows, the resident signature text that names the current one, and the
 // press-release-press-release sequence that keyboard_hook matches.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/resident/popup.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pop-up context: a dump runs at an arbitrary moment inside another program, so popup moves
 // onto HT's own stack, makes HT the current DOS process, keeps everything a keystroke or a disk
 // error could change, and puts it all back afterwards.

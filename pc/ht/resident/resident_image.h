@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HT's resident image: every byte of state the resident program has, in one record that the
 // platform places in PC memory as the program's data. Handlers reach it with own_record.
 #pragma once

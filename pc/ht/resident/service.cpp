@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/resident/service.h"
 
 #include "pc/ht/resident/resident_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HT's services on the BIOS keyboard interrupt: other programs identify the resident copy and
 // fetch or replace its settings through int 16h; every other call goes on to the BIOS.
 #pragma once

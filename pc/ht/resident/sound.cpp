@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/resident/sound.h"
 
 #include "platform/pc_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HT's only sound: the warble that says a request could not be served.
 #pragma once
 

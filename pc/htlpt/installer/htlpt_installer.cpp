@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htlpt/installer/htlpt_installer.h"
 
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTLPT's installer: `HTLPT [LPT1|LPT2|LPT3] [FILE]` makes the port's printer a file (LPT1 and
 // HTLPTn.PRN in the current folder unless named); `HTLPT /U`, or HTLPT again, says which port and
 // file a resident copy has. It stays until the machine restarts, like HT.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htlpt/resident/dos_printing.h"
 
 #include <array>

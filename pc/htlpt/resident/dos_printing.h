@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS's printing on HTLPT's port: DOS's printer output (AH=05h, which prints on PRN, LPT1),
 // writes (AH=40h) to the standard printer handle and to every handle that stands for the port's
 // printer device — opened by a name DOS takes as that device (PRN for LPT1, LPTn, with any drive,

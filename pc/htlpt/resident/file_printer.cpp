@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/htlpt/resident/file_printer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTLPT's resident part: a printer port whose bytes go into a file, for DOS machines and emulators
 // that have no printer. It answers int 17h for its port as a ready printer would, and DOS's
 // printing for that port too (dos_printing.h), keeps the bytes in a buffer, and appends them to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte offsets shared by the assembly entry code and the C++ side of the DOS platform. The
 // static_asserts in primitives.cpp hold them to the C++ records they describe.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Places the linker script (com.ld) and the assembly entry code define.
 #pragma once
 

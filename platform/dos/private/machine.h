@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one PC a DOS program runs on, shared by the primitives, the start-up code and the entry
 // code's dispatcher.
 #pragma once

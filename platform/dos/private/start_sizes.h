@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stack room a program needs above its image: handlers entered from other stacks before the
 // program stays resident, then the program's own stack (start.S checks it, start.cpp uses it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens a DOS PC shows HT: the BIOS modes only, printed as they always were. The virtual PC
 // has its own header of this name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system BIOS apart from video: the timer and keyboard interrupts, the keyboard, printer,
 // equipment, disk and time services, and the data area they keep.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS data area at 0040:0000 (and the print-screen byte at 0050:0000): the fields the
 // virtual BIOS keeps, beyond the few that programs read (platform/pc_layout.h).
 #pragma once

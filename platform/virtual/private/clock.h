@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Machine time and the timer that turns it into ticks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/virtual/private/dos.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS: int 21h with the functions the programs use, int 20h, the idle and default interrupts,
 // its kernel segment (InDOS and critical-error bytes, the code that locates the latter), memory
 // blocks, programs with their PSP, and how a program ended.

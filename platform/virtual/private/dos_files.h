@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file handles on a host folder, the current directory of drive C:. Names are DOS names
 // relative to it; none may leave it. A created file is written under a temporary name and takes
 // its place only when it is closed after every write went through, so a save that fails or

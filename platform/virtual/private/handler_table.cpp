@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/virtual/private/handler_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the addresses in the vector table lead to: the built-in firmware routines of the BIOS and
 // DOS, and the handlers that programs registered.
 #pragma once

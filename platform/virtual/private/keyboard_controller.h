@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard controller's output side: scan-code bytes wait in line and reach port 0x60 one at
 // a time, each raising IRQ 1, the next one only after the previous was read.
 #pragma once

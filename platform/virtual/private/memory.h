@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first megabyte, addressed the real-mode way. Program records live inside it, so host code
 // also reaches it through plain pointers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS's memory blocks: a chain of 16-byte control blocks in conventional memory, each saying
 // whether it is the last, which program owns the block after it, and how many paragraphs it has.
 #pragma once

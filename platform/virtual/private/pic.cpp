@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/virtual/private/pic.h"
 
 #include "platform/pc_layout.h"

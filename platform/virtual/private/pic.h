@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8259 interrupt controller, as far as a PC's BIOS and resident programs use it: a request
 // and an in-service bit per line, fixed priorities (line 0 first), end of interrupt, and a read
 // of either register chosen by the last command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPT1 to LPT3, each with the sink the host attached to it, or none.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Port 0x61 as the speaker sees it: every write is kept with the machine time it was made at, so
 // tones can be read back as edges.
 #pragma once

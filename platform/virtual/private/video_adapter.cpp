@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/virtual/private/video_adapter.h"
 
 #include <algorithm>

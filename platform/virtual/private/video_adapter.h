@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display adapter: which BIOS video mode it shows and, for the graphics modes, the pixels of
 // every page. Text cells are not kept here: they are ordinary memory at B800 or B000.
 #pragma once

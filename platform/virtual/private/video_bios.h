@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // int 10h: the video BIOS of a CGA/EGA-class adapter (text modes 0-3 and 7, graphics modes 4-6
 // and 0Dh-10h): mode, cursor, page, scrolling, pixels and teletype output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/expected/expected.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A full disk for this process and the programs it starts: files cannot grow past `bytes` while
 // the limit stands. Writes then fail with EFBIG; with `signal_ignored` false the programs started
 // meanwhile get SIGXFSZ as a user's `ulimit -f` gives it, unless they hold it back themselves.

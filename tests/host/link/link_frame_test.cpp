@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link's messages: their bytes as documented, every way a message can be malformed, and
 // decoding that never goes past what it was given.
 #include <gtest/gtest.h>

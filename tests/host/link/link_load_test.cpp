@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The link under load, on a private socket: a burst of callers at once while other processes'
 // connections sit idle or stop half-way through a message, over and over.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident link end to end inside one process: a client machine's int 16h reaching the tests'
 // resident program in a real-time machine through a Unix socket, and what the link refuses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text: letters from the font, CP437 box and block characters that join, overstrike, the margin.
 #include <gtest/gtest.h>
 

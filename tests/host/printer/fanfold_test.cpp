@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fanfold paper as drawn around the print: tractor strips with sprocket holes every half inch,
 // perforations, and the bands of greenbar paper under the ink.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graphics of both heads, from the densities and pin layouts of the command reference: ESC * in
 // every density, ESC K/L/Y/Z and their reassignment by ESC ?, the 9-pin ESC ^, and ESC/P2 raster
 // graphics (ESC .) as they are and in runs.

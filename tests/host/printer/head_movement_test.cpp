@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the head puts dots: bit-image columns, horizontal moves and line feeds.
 #include <gtest/gtest.h>
 

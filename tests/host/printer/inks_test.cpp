@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ribbon colours on white paper, and ink over ink.
 #include <gtest/gtest.h>
 

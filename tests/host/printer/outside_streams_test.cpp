@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams that printer drivers nobody here wrote make: Ghostscript's ESC/P and ESC/P2 drivers
 // print a two-page PostScript document, and the ink must land where Ghostscript's own raster of
 // the same pages, at the driver's resolution, has black. The stream's first dot is the corner of

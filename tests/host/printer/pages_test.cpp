@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cutting the paper into pages, PNG files and other resolutions.
 #include <gtest/gtest.h>
 #include <png.h>

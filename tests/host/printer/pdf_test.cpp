@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printout as one PDF, read back by poppler's tools as a viewer would read it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PNG file as the picture it shows, and the form it is stored in.
 #pragma once
 

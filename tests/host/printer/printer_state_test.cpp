@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the head goes, from the rules of the ESC/P and ESC/P2 command reference: each case is a
 // stream and the place, in 1/360 inch, where the next character would be printed.
 #include <gtest/gtest.h>

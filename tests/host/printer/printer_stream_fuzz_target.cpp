@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz entry of the printer model: any bytes through the parser and the paper. It builds into
 // the test binary, whose robustness test runs it, and, with clang, into a libFuzzer program.
 #include "tests/host/printer/printer_stream_fuzz_target.h"

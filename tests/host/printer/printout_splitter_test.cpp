@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a growing printer file's printouts end: resets after data, silences, whatever pieces the
 // bytes arrive in.
 #include "host/printer/printout_splitter.h"

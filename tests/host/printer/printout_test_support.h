@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams built by hand from the ESC/P rules, and looks at the paper they print.
 #pragma once
 

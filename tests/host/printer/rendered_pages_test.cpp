@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages pixel for pixel as the renderer made them when these cases were recorded: real dumps of
 // the sample screens and a stream of every kind of head movement, ink over ink and cuts across
 // bands. Each case's pages are kept as a 64-bit FNV-1a digest of their sizes and RGB pixels, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams of any bytes: random, cut anywhere, full of commands with wild parameters.
 #include <gtest/gtest.h>
 

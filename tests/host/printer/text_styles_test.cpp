@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How text looks in each style: the extent of a letter's dots, from what each style does on the
 // paper (a pitch squeezes the letter into its cell, double width and height stretch it, italic
 // slants it, emphasis adds a dot to the right, script letters are two thirds tall).

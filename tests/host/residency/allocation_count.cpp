@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/host/residency/allocation_count.h"
 
 #include <cstdlib>

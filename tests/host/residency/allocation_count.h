@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the heap allocations this thread makes while a count is open, for tests of code that
 // must allocate nothing where it runs often (the resident machine's ticks and dumps). The test
 // binary's operator new counts them; it allocates as the library's would.

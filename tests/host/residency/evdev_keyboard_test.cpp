@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real keyboard through evdev: the scan codes of the shift-type keys, and recorded event
 // streams read through a FIFO as a device gives them, whole events only.
 #include <fcntl.h>

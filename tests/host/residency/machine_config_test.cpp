@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine configuration file: every key, defaults, and errors that name the line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

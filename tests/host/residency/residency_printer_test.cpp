@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A resident machine's printer port: each dump is delivered when it ends; a file or a device stays
 // open from dump to dump unless its path comes to name another file; a command and a FIFO see
 // each dump as a job of its own.

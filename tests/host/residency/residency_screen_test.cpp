@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen source named as the resident machine's screen is in the display whenever the video
 // mode is asked for, read afresh each time; one that cannot be read says why.
 #include <gtest/gtest.h>

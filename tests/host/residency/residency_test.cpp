@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident machine's loop on the real clock: ticks as they fall, keyboard bytes on their
 // schedule, a queue that says when it is full.
 #include <gtest/gtest.h>

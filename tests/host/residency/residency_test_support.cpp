@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/host/residency/residency_test_support.h"
 
 #include <sys/stat.h>

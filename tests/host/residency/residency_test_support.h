@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the link and residency tests share: a private temporary folder, and a resident machine
 // (the tests' own resident program on a real-time virtual PC) answering on a socket in it.
 #pragma once

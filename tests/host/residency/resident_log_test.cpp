@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident copy's log: a line for each note after the local time, in a folder only the user
 // can enter, found where the XDG rules put state.
 #include "host/residency/resident_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen sources as the resident machine reads them at a dump: the foreground console through
 // its vcsa device (in a folder standing for /), a tmux pane through tmux and the ANSI reader, and
 // what a source that cannot be read says.

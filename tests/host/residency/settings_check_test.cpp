@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/residency/settings_check.h"
 
 #include <gtest/gtest.h>

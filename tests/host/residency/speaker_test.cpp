@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tones read back from the speaker port's recorded writes.
 #include <gtest/gtest.h>
 

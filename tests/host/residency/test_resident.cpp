@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/host/residency/test_resident.h"
 
 #include "platform/services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small resident program of the tests' own, with the service interrupt's register contract
 // (identify, put_settings, get_settings on int 16h) and a keyboard hook that keeps every byte
 // from port 0x60. On each timer tick it prints what the keyboard brought, and any bytes a test

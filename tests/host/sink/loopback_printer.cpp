@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/host/sink/loopback_printer.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A network printer of the tests' own on the loopback interface: it listens on a free port of
 // 127.0.0.1 or ::1 and serves one connection after another on a thread of its own, each the way
 // it was told to, until it is destroyed. Every wait in it is bounded.

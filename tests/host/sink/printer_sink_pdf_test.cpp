@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of PDFs as a printer: each job a new PDF as the virtual printer prints it, the stream
 // kept beside it where asked, and nothing left of a job that fails or is given up.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sink/sink_name.h"
 
 #include <gtest/gtest.h>

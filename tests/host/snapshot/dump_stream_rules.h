@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every printer stream of a dump shows, built from the rules of the stream, for tests that
 // check a dump reached the printer whole.
 #pragma once

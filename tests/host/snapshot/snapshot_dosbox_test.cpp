@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screens from DOSBox 0.74. The screenshots it saved (Ctrl+F5) on its SVGA, CGA and EGA machines
 // are of screens a small DOS program drew through the BIOS (int 10h, function 0Ch): colour number
 // (x / 16 + y / 8 + 1 on every pixel whose x and y are multiples of 8) of as many bits as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small snapshot files made in the tests, and access to what a loader gave.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One rule for every text format: the file's rows shown 25 at a time, cropped to the screen's
 // width with a note, a note when rows are left out, every screen with --all-screens.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/private/terminal_check.h"
 
 #include <fcntl.h>

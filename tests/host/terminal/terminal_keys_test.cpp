@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/terminal/private/terminal_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal presenter end to end: the demo program runs in a tmux pane of a private tmux
 // server, and the pane's contents, colours, cursor and output show what reached the terminal.
 #include <gtest/gtest.h>

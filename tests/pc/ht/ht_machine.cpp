@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/pc/ht/ht_machine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A virtual PC with HT resident on it, set up as the installer leaves it, and a small script of
 // the things that happen to a resident program: keyboard bytes, timer ticks, DOS idle calls,
 // InDOS, disk calls, print screen, printer refusals. It records what HT sends on: printer bytes,

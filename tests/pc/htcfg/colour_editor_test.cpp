@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour mapping editor: its cursor over three columns, the ink steps, the Screen column, the
 // F2 highlight and the commands it serves.
 #include <gtest/gtest.h>

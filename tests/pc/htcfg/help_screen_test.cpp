@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window: its frame and 20 lines, the key that closes it, and the screen it gives back.
 #include <gtest/gtest.h>
 

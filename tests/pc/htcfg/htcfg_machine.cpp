@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/pc/htcfg/htcfg_machine.h"
 
 #include <algorithm>

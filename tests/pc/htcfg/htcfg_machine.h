@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG on a virtual PC, alone or with HT resident on the same machine (or an older HT that only
 // answers identify), driven by a script of keys and checks. A check runs when HTCFG next waits
 // for a key, after every key before it has been handled; when the script is used up, HTCFG is

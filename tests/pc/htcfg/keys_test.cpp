@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key reader's codes and the moves between options that dispatch_key makes.
 #include <gtest/gtest.h>
 

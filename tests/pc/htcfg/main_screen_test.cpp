@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTCFG's start, title page, main screen and way out, with and without a resident HT.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The nine options: their lines, and what "+" and "-" do to each, bounds and odd values included.
 #include <gtest/gtest.h>
 

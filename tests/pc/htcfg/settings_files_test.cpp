@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // F5, F6, F9 and F10: settings files, defaults and the resident copy, with every failure and what
 // each leaves of the working block and the unsaved-changes flag.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTLPT on the virtual PC: where it prints, what its runs say, and how it keeps every byte while
 // DOS may not be called, while its buffer is full and while the disk is.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Machine time: the timer's 18.2 Hz ticks, the BIOS tick count and the delay loop.
 #include <gtest/gtest.h>
 

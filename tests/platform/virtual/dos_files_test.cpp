@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file calls on a host folder: the round trip, the errors, names that would leave the
 // folder, and the replace that never loses the old file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS: version, InDOS and the critical-error byte, vectors, DTA, PSP, Ctrl-Break, extended
 // error, memory, character input and how programs end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hardware interrupts: delivered at safe points only while IF is set, nested when a handler
 // enables interrupts, and seen in the interrupt controller's in-service register.
 #include <gtest/gtest.h>

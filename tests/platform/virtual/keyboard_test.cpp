@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard path: scan-code bytes as IRQ 1, the BIOS's translation into its buffer, int 16h.
 #include <gtest/gtest.h>
 

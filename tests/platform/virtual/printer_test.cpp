@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS print call and the sinks behind LPT1-3.
 #include <gtest/gtest.h>
 

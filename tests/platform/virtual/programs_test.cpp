@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Programs on the virtual PC: the PSP and record a load builds, and which record a running
 // handler sees.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupt dispatch through the vector table and the two ways a hook chains to the handler it
 // replaced.
 #include <gtest/gtest.h>

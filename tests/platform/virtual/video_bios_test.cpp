@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video BIOS: modes, pages, text cells, pixels and the teletype bell.
 #include <gtest/gtest.h>
 

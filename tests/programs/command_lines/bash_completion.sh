@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The generated bash completion, as bash calls it: options, their values (after a space, after
 # '=' whether or not bash split the word there), operands, files filtered by extension.
 set -u

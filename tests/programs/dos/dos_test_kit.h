@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the DOS test programs share: the words of their command line, text comparison and waits
 // on the BIOS tick count.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the DOS scenarios (dosbox-scenario, qemu-scenario) share: skipping, failing, and the checks
 # of the files a DOS session left. Sourced; the scenario sets `drive` (the folder of DOS's files),
 # `htprint`, and counts `failures`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screen_to_png: the colour numbers of a graphics screen that a DOS test program saved (one byte
 // per pixel, row by row) as a PNG snapshot in the mode's standard colours, for htprint; or a
 // screenshot QEMU saved as PPM (`screendump`) of a 320x200 mode, which QEMU doubles both ways, as

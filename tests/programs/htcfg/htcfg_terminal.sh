@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # htcfg in a real terminal: an 80x25 tmux pane on a private tmux server, driven by its keys.
 # Without a resident copy: the title page, the main screen, help, a save, an option change, the
 # leave question and the way out; a terminal that is too small, an output that is no terminal and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htprint --preview: the stream it sent, rendered as htview renders a stream, checked against the
 // rules by which the engine places a screen's pixels on the paper.
 #include <gtest/gtest.h>

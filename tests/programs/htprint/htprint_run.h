@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htprint as a user runs it, and the settings files it reads.
 #pragma once
 

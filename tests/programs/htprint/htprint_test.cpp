@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // htprint as a user runs it: the built binary, in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several htprint runs appending to one file at once, and one killed in the middle of its job:
 // the file holds whole printouts only, each once.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # htview from the command line: output names, page files, tall, blank and unreadable streams, a
 # FIFO.
 set -u

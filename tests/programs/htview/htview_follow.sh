@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # htview --follow on a real file that grows, as an emulator's printer file does: three printouts
 # a few seconds apart become three PDFs, each soon after it ends; a file cut back, one deleted and
 # made again, and a SIGTERM with a printout in hand; a later run writes nothing twice.

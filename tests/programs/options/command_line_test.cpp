@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line parser every program uses, and the tables of the programs themselves.
 #include "programs/options/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed printer byte sequences written at compile time from text and single bytes, so that each
 // table reads like the bytes it sends.
 #pragma once

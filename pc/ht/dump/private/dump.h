@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One dump in progress: the machine, the resident settings (read in place, since a put_settings
 // may replace them between two printer bytes) and the engine's record.
 #pragma once

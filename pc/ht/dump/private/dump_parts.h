@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of a dump that the driver runs in turn: the printed header, the text body and the
 // steps of the graphics band loop.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boxed logo that opens a printed header: a double frame in Green, the product name in block
 // letters in Cyan, the maker's name in Orange. Codes 0x80 and up print as the PC graphics
 // characters under the character table the header selects.

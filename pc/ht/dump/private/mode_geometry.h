@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the dump knows of each BIOS video mode, and how far it may magnify in portrait.
 #pragma once
 

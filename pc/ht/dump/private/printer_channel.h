@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every byte of a dump goes to the printer here: one BIOS printer call per byte on the port that
 // `lpt_port` names, offered again while the printer reports time-out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PrinterStrings: the engine's fixed printer byte sequences, each ended by the mark byte, which is
 // never sent. ESC r selects an ink, ESC 3 n sets the line spacing to n/180 inch, ESC x/k/t 1 select
 // letter quality, the sans-serif typeface and the PC graphics character table, ESC @ resets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One strip of a graphics band as the printer gets it: the 24-dot columns of one colour, worked
 // out column by column from the colour's plane as they are sent, so that no magnified copy of the
 // band is ever held. Each of the strip's band rows is blown up to `magnification` dot rows and

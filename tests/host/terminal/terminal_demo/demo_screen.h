@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the terminal demo draws what, shared by the demo and the test that looks at it in tmux.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program for the terminal test: draws boxes, every colour, blinking text and code page
 // 437 glyphs with the screen writer on the virtual PC, then shows each keystroke it reads until
 // Esc. "h" hides the cursor and shows it again. With --keep its screen stays on the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/common/screen/screen_writer.h"
 
 #include <gtest/gtest.h>

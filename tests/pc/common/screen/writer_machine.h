@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A virtual PC running one program whose record is a screen writer, and the screen as tests
 // describe it: runs of characters on a blank 80x25 screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/pc/ht/dump/dump_machine.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A machine to dump on: a virtual PC running a program whose record holds the resident settings
 // and the engine, as HT's resident image does, with a screen in a given mode and printers that
 // record what they are given.

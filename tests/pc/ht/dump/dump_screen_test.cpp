@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/dump/dump_screen.h"
 
 #include <gtest/gtest.h>

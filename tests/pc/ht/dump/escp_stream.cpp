@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/pc/ht/dump/escp_stream.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' own reading of an ESC/P byte stream: a splitter into commands, and a page of dots as
 // a 24-pin printer would place them, so that streams are judged by what they print.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pc/ht/dump/private/printer_channel.h"
 
 #include <gtest/gtest.h>

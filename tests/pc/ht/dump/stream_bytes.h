@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte streams written in tests from the printer commands they stand for.
 #pragma once
 

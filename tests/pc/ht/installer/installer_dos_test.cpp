@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS the installer finds: too old, version 2 or later, or one whose critical-error byte it
 // cannot locate; the ways to that byte, and the search for DOS's compare instruction on it.
 #include <gtest/gtest.h>

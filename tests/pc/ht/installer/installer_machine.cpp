@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/pc/ht/installer/installer_machine.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A virtual PC to run `ht` on, once or several times in a row, with a folder of settings files as
 // drive C:. It records what the installer does that a user or DOS sees: the DOS calls it makes,
 // the bells it rings, the screen and the cursor it leaves, and how the program ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The install screen: the title page and message box cell by cell, the screen every ending
 // leaves to DOS, a monochrome adapter, and the messages as lines for a host without a screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file named on HT's command line: which word names it, which files the installer
 // refuses (whether or not a copy is resident), and which it takes.
 #include <gtest/gtest.h>

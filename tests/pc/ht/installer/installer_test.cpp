@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installer's main roads: a first install, a second run, a settings file pushed into the
 // resident copy, and an older HT already resident.
 #include "pc/ht/installer/installer.h"

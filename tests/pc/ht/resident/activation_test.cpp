@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hot-key matching and the deferred activation, on a virtual PC with HT resident.
 #include "pc/ht/resident/activation.h"
 

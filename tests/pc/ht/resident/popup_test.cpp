@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pop-up context: what a dump changes while it runs and puts back afterwards.
 #include "pc/ht/resident/popup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident service interrupt: its register contract and the keyboard-wait idling.
 #include "pc/ht/resident/service.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The warble, as the speaker port sees it.
 #include "pc/ht/resident/sound.h"
 

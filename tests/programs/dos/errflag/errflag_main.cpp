@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ERRFLAG.COM: gives DOSBox's DOS what HT's installer looks for to find DOS's critical-error byte.
 // A DOS of the PC holds, within 16 KiB of its InDOS byte, its own compare instruction on that
 // byte (0x80 0x3E, the byte's address, a constant) with a load of the stack pointer (0xBC) three

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTTEST.COM: the test suite's hands on a resident HT in DOSBox and on FreeDOS.
 //
 //   HTTEST TEXT FILE   draws a text screen through the BIOS, has HT dump it, saves it to FILE

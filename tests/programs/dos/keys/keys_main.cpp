@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KEYS.COM: puts keystrokes into the BIOS keyboard buffer for the next program to read.
 //
 //   KEYS WORD...   each WORD is a key name (ESC, ENTER, F1 to F10, UP, DOWN, LEFT, RIGHT, and

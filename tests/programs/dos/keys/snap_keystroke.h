@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keystroke KEYS types for the word SNAP, which SCRCAP takes away as the moment to keep the
 // screen: Space's scan code with the character 0xFF, which no keyboard sends.
 #pragma once

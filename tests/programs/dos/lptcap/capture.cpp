@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/programs/dos/lptcap/capture.h"
 
 #include "platform/pc_layout.h"

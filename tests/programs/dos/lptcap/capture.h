@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPTCAP: a resident stand-in for the printers DOSBox lacks. It answers int 17h itself, keeps
 // every byte printed in a memory block of its own, and hands the bytes to a later run of itself,
 // which writes them to a file.

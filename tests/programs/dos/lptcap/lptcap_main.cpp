@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LPTCAP.COM: `LPTCAP` stays resident and captures; `LPTCAP W FILE` writes what was captured to
 // FILE and starts afresh. Exit codes: 0 done, 1 usage or no resident copy, 2 bytes were lost, 3 the
 // file could not be written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PRINTS.COM: a DOS program that prints on LPT1 in every way DOS programs do, a line each, in
 // this order: the BIOS (int 17h), DOS's printer output (AH=05h), a handle opened on PRN, one
 // created on LPT1, one opened on \DEV\PRN.TXT, a duplicate of the PRN handle, the standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PROBE.COM: the DOS platform under its own program. Each check prints "ok NAME" or
 // "FAILED NAME" into PROBE.TXT; the test expects one "ok" line per check, in order.
 #include <algorithm>

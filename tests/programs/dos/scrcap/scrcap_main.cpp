@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SCRCAP.COM: takes a full-screen program's text screen while it runs, for DOSBox, where nothing
 // outside the machine can read it.
 //
