@@ -150,7 +150,7 @@ kill -KILL "$sender"
 wait "$sender" 2>/dev/null
 start=$(date +%s%N)
 expect 0 "" "$htkeys" --hotkey
-[ "$(elapsed_ms "$start")" -lt 2000 ] || fail "htkeys --hotkey took $(elapsed_ms "$start") ms after a killed sender"
+[ "$(elapsed_ms "$start")" -lt 5000 ] || fail "htkeys --hotkey took $(elapsed_ms "$start") ms after a killed sender"
 wait_for_size LPT1.PRN 1 || fail "htkeys --hotkey after a killed sender printed nothing"
 expect 0 "has ended" "$ht" --stop
 

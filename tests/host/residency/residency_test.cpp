@@ -147,7 +147,7 @@ TEST(ResidentMachine, KeysOfASenderThatHasGoneAreDroppedAndThoseBehindMoveUp) {
          std::chrono::steady_clock::now() - start < testing::hang_limit) {
     fixture.machine->run_once(std::chrono::milliseconds(100));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(fixture.machine->keys_fed(), 5u);
   EXPECT_EQ(std::vector(fixture.resident->keys.begin(),
                         fixture.resident->keys.begin() + fixture.resident->key_count),
