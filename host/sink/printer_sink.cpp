@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "host/sink/private/printer_sink_appended.h"
@@ -80,19 +79,10 @@ OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bound
   if (kind == SinkKind::device)
     return DeviceSink::open(target, bounds);
   if (kind == SinkKind::pdf || kind == SinkKind::pdf_and_stream)
-    return open_pdf_folder_sink(target, kind == SinkKind::pdf_and_stream);
+    return PdfFolderSink::open(target, kind == SinkKind::pdf_and_stream);
   if (kind == SinkKind::socket)
     return SocketSink::open(*parse_socket_address(target), bounds);
   return CommandSink::start(target, bounds);
-}
-
-OpenedSink open_pdf_folder_sink(const std::string& folder, bool keep_stream) {
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  if (made || !std::filesystem::is_directory(folder))
-    return Unexpected(folder + " is no folder to write PDFs into" +
-                      (made ? ": " + made.message() : ""));
-  return std::unique_ptr<HostPrinterSink>(new PdfFolderSink(folder, keep_stream));
 }
 
 SinkBounds sink_bounds_from_environment() {

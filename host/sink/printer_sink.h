@@ -96,9 +96,6 @@ using OpenedSink = Expected<std::unique_ptr<HostPrinterSink>>;
 // without waiting). Else the error.
 OpenedSink open_printer_sink(std::string_view sink_name, const SinkBounds& bounds = {});
 
-// Each job rendered by the virtual printer into a new PDF in `folder` (printer_sink_pdf.h).
-OpenedSink open_pdf_folder_sink(const std::string& folder, bool keep_stream);
-
 // A file replaced by the stream once finish() has delivered all of it; until then, and after a
 // failure, the old file stays as it was.
 OpenedSink open_replaced_file_sink(const std::string& path);

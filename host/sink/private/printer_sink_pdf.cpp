@@ -13,6 +13,15 @@ constexpr std::size_t most_job_bytes = std::size_t{64} << 20;
 
 }  // namespace
 
+OpenedSink PdfFolderSink::open(const std::string& folder, bool keep_stream) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made || !std::filesystem::is_directory(folder))
+    return Unexpected(folder + " is no folder to write PDFs into" +
+                      (made ? ": " + made.message() : ""));
+  return std::unique_ptr<HostPrinterSink>(new PdfFolderSink(folder, keep_stream));
+}
+
 PdfFolderSink::PdfFolderSink(std::filesystem::path folder, bool keep_stream)
     : folder_(std::move(folder)), keep_stream_(keep_stream) {}
 

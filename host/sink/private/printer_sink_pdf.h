@@ -17,6 +17,8 @@ namespace huetrace::host {
 
 class PdfFolderSink : public HostPrinterSink {
  public:
+  // The sink on `folder`, made where it is not there; else why it cannot be one.
+  static OpenedSink open(const std::string& folder, bool keep_stream);
   PdfFolderSink(std::filesystem::path folder, bool keep_stream);
 
   bool take(std::uint8_t byte) override;
