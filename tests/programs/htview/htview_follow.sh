@@ -16,6 +16,7 @@ stop_follower() {
   follower=
 }
 trap 'stop_follower; rm -rf "$work"' EXIT
+trap 'exit 143' TERM INT HUP
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
